@@ -1,0 +1,113 @@
+#include "platform/clock.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace tallier {
+namespace {
+
+constexpr const char* weekday_names[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+constexpr const char* month_names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+bool to_local(calendar_time t, struct tm* out) {
+  time_t value = static_cast<time_t>(t);
+  return localtime_r(&value, out) != nullptr;
+}
+
+bool two_digits(std::string_view s, size_t at, int* value) {
+  if (s[at] < '0' || s[at] > '9' || s[at + 1] < '0' || s[at + 1] > '9') return false;
+  *value = (s[at] - '0') * 10 + (s[at + 1] - '0');
+  return true;
+}
+
+bool leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int days_in_month(int year, int month) {
+  static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && leap_year(year) ? 29 : days[month - 1];
+}
+
+}  // namespace
+
+calendar_time make_calendar_time(tm_record& r) {
+  if (r.tm_year < 70 || r.tm_year > 8099) return no_time;
+  if (r.tm_mon < 0 || r.tm_mday < 0 || r.tm_hour < 0 || r.tm_min < 0 || r.tm_sec < 0) {
+    return no_time;
+  }
+  struct tm t = {};
+  t.tm_sec = r.tm_sec;
+  t.tm_min = r.tm_min;
+  t.tm_hour = r.tm_hour;
+  t.tm_mday = r.tm_mday;
+  t.tm_mon = r.tm_mon;
+  t.tm_year = r.tm_year;
+  t.tm_isdst = -1;  // decided from the date by the local rules
+  time_t result = mktime(&t);
+  if (result <= 0) return no_time;
+  r = local_breakdown(static_cast<calendar_time>(result));
+  return static_cast<calendar_time>(result);
+}
+
+tm_record local_breakdown(calendar_time t) {
+  struct tm b = {};
+  tm_record r;
+  if (!to_local(t, &b)) return r;
+  r.tm_sec = static_cast<int16_t>(b.tm_sec);
+  r.tm_min = static_cast<int16_t>(b.tm_min);
+  r.tm_hour = static_cast<int16_t>(b.tm_hour);
+  r.tm_mday = static_cast<int16_t>(b.tm_mday);
+  r.tm_mon = static_cast<int16_t>(b.tm_mon);
+  r.tm_year = static_cast<int16_t>(b.tm_year);
+  r.tm_wday = static_cast<int16_t>(b.tm_wday);
+  r.tm_yday = static_cast<int16_t>(b.tm_yday);
+  r.tm_isdst = static_cast<int16_t>(b.tm_isdst);
+  return r;
+}
+
+std::string time_text(calendar_time t) {
+  struct tm b = {};
+  if (!to_local(t, &b)) return "(none)";
+  char text[64];
+  std::snprintf(text, sizeof text, "%s %s %02d %02d:%02d:%02d %d", weekday_names[b.tm_wday],
+                month_names[b.tm_mon], b.tm_mday, b.tm_hour, b.tm_min, b.tm_sec,
+                b.tm_year + 1900);
+  return text;
+}
+
+bool time_of_run(env& e, calendar_time* now, std::string* error) {
+  const char* pinned = e.get_env("TALLIER_NOW");
+  if (pinned == nullptr) {
+    *now = e.now_seconds();
+    return true;
+  }
+  std::string_view s = pinned;
+  int century = 0, year2 = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  bool shaped = s.size() == 19 && s[4] == '-' && s[7] == '-' && s[10] == 'T' && s[13] == ':' &&
+                s[16] == ':' && two_digits(s, 0, &century) && two_digits(s, 2, &year2) &&
+                two_digits(s, 5, &month) && two_digits(s, 8, &day) && two_digits(s, 11, &hour) &&
+                two_digits(s, 14, &minute) && two_digits(s, 17, &second);
+  int year = century * 100 + year2;
+  bool valid = shaped && year >= 1970 && month >= 1 && month <= 12 && day >= 1 &&
+               day <= days_in_month(year, month) && hour <= 23 && minute <= 59 && second <= 59;
+  if (valid) {
+    struct tm t = {};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    t.tm_isdst = -1;
+    time_t result = mktime(&t);
+    if (result != static_cast<time_t>(-1)) {
+      *now = static_cast<calendar_time>(result);
+      return true;
+    }
+  }
+  *error = "* Invalid TALLIER_NOW: '" + std::string(s) +
+           "' (expected a local time as YYYY-MM-DDThh:mm:ss)\n";
+  return false;
+}
+
+}  // namespace tallier

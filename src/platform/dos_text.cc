@@ -1,0 +1,140 @@
+#include "platform/dos_text.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tallier {
+namespace {
+
+constexpr size_t buffer_size = 1 << 16;
+constexpr char ctrl_z = 0x1A;
+
+}  // namespace
+
+dos_text_reader::dos_text_reader(sequential_file& file) : file_(file), buf_(buffer_size) {}
+
+bool dos_text_reader::fill() {
+  while (!done_) {
+    size_t got = 0;
+    io_status s = file_.read(buf_.data(), buf_.size(), &got);
+    if (!s.ok()) {
+      status_ = s;
+      done_ = true;
+      return false;
+    }
+    if (got == 0) {
+      done_ = true;
+      return false;
+    }
+    char* data = buf_.data();
+    if (char* z = static_cast<char*>(std::memchr(data, ctrl_z, got))) {
+      got = static_cast<size_t>(z - data);
+      done_ = true;
+    }
+    // Drop the carriage returns in place.
+    char* out = static_cast<char*>(std::memchr(data, '\r', got));
+    if (out != nullptr) {
+      const char* in = out;
+      const char* stop = data + got;
+      while (in < stop) {
+        if (*in != '\r') *out++ = *in;
+        ++in;
+      }
+      got = static_cast<size_t>(out - data);
+    }
+    pos_ = 0;
+    end_ = got;
+    if (got > 0) return true;
+  }
+  return false;
+}
+
+bool dos_text_reader::take(size_t max, bool keep_newline, std::string_view* out, bool* newline) {
+  carry_.clear();
+  *newline = false;
+  for (;;) {
+    if (pos_ == end_ && !fill()) break;
+    const char* start = buf_.data() + pos_;
+    size_t room = max - carry_.size();
+    size_t avail = std::min(room, end_ - pos_);
+    const char* nl = static_cast<const char*>(std::memchr(start, '\n', avail));
+    size_t n = nl ? static_cast<size_t>(nl - start) + 1 : avail;
+    pos_ += n;
+    if (nl) *newline = true;
+    size_t keep = (nl && !keep_newline) ? n - 1 : n;
+    bool complete = nl != nullptr || carry_.size() + n == max;
+    if (complete && carry_.empty()) {
+      // The common case: the piece lies whole in the buffer.
+      *out = std::string_view(start, keep);
+      return true;
+    }
+    carry_.append(start, keep);
+    if (complete) break;
+  }
+  if (carry_.empty() && !*newline) return false;
+  *out = carry_;
+  return true;
+}
+
+bool dos_text_reader::read_piece(size_t max, std::string_view* piece) {
+  bool newline = false;
+  return take(max, true, piece, &newline);
+}
+
+bool dos_text_reader::read_line(std::string_view* line, bool* newline) {
+  return take(static_cast<size_t>(-1), false, line, newline);
+}
+
+dos_text_writer::dos_text_writer(writable_file& file) : file_(file) { buf_.reserve(buffer_size); }
+
+void dos_text_writer::drain() {
+  if (status_.ok() && !buf_.empty()) status_ = file_.append(buf_);
+  buf_.clear();
+}
+
+void dos_text_writer::write(std::string_view text) {
+  while (!text.empty()) {
+    size_t nl = text.find('\n');
+    std::string_view part = text.substr(0, nl);
+    buf_.append(part);
+    if (nl != std::string_view::npos) {
+      buf_.append("\r\n");
+      text.remove_prefix(nl + 1);
+    } else {
+      text = {};
+    }
+    if (buf_.size() >= buffer_size) drain();
+  }
+}
+
+void dos_text_writer::write_line(std::string_view line) {
+  buf_.append(line);
+  buf_.append("\r\n");
+  if (buf_.size() >= buffer_size) drain();
+}
+
+io_status dos_text_writer::finish(bool durable) {
+  drain();
+  if (status_.ok()) status_ = file_.flush();
+  if (status_.ok() && durable) status_ = file_.sync();
+  io_status closed = file_.close();
+  if (status_.ok()) status_ = closed;
+  return status_;
+}
+
+io_status replace_text_file(env& e, const std::string& host_path, std::string_view text) {
+  const std::string temp = host_path + ".new";
+  std::unique_ptr<writable_file> file;
+  io_status s = e.open_writable(temp, &file);
+  if (!s.ok()) return s;
+  dos_text_writer writer(*file);
+  writer.write(text);
+  s = writer.finish(true);
+  unsigned mode = 0;
+  if (s.ok() && e.file_mode(host_path, &mode).ok()) s = e.set_file_mode(temp, mode);
+  if (s.ok()) s = e.rename_replace(temp, host_path);
+  if (!s.ok()) e.remove(temp);
+  return s;
+}
+
+}  // namespace tallier

@@ -1,0 +1,70 @@
+// DOS text files: reading drops every carriage return and stops at the first
+// Ctrl-Z; writing turns every newline into carriage return and line feed.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/env.h"
+
+namespace tallier {
+
+class dos_text_reader {
+ public:
+  explicit dos_text_reader(sequential_file& file);
+
+  // The next piece of at most `max` characters, ending after the first
+  // newline when one comes sooner (as a fixed line buffer reads a line).
+  // False at the end of the text. The view lasts until the next call.
+  bool read_piece(size_t max, std::string_view* piece);
+
+  // The next whole line without its newline; *newline tells whether it had
+  // one. False at the end of the text. The view lasts until the next call.
+  bool read_line(std::string_view* line, bool* newline);
+
+  // The first read error; the text then ends early.
+  const io_status& status() const { return status_; }
+
+ private:
+  bool fill();
+  bool take(size_t max, bool keep_newline, std::string_view* out, bool* newline);
+
+  sequential_file& file_;
+  std::vector<char> buf_;
+  size_t pos_ = 0;
+  size_t end_ = 0;
+  bool done_ = false;
+  std::string carry_;
+  io_status status_;
+};
+
+class dos_text_writer {
+ public:
+  explicit dos_text_writer(writable_file& file);
+
+  // Writes text, each newline as CR LF. Errors are kept, not thrown.
+  void write(std::string_view text);
+  // Writes a line and its CR LF.
+  void write_line(std::string_view line);
+
+  // Hands the rest to the file, makes it durable when asked, and closes it.
+  // The first error of the whole write.
+  io_status finish(bool durable);
+
+  const io_status& status() const { return status_; }
+
+ private:
+  void drain();
+
+  writable_file& file_;
+  std::string buf_;
+  io_status status_;
+};
+
+// Writes a whole text file anew in one step: the text goes to a new file in
+// the same directory, is flushed to disk, and is renamed over the old name.
+// On failure the old file stays whole and the new one is removed.
+io_status replace_text_file(env& e, const std::string& host_path, std::string_view text);
+
+}  // namespace tallier

@@ -1,0 +1,124 @@
+// The platform seam: every file, clock and memory operation of a run goes
+// through an env, so that tests can replace it (for example to make a write
+// fail as on a full disk). Paths here are host paths; the DOS names of the
+// board are mapped by dos_path.h.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/io_status.h"
+
+namespace tallier {
+
+class sequential_file {
+ public:
+  virtual ~sequential_file() = default;
+  // Reads up to n bytes; *got is 0 at the end of the file.
+  virtual io_status read(char* buf, size_t n, size_t* got) = 0;
+};
+
+class random_access_file {
+ public:
+  virtual ~random_access_file() = default;
+  // Reads up to n bytes at offset; fewer at the end of the file.
+  virtual io_status read_at(uint64_t offset, size_t n, char* buf, size_t* got) = 0;
+  virtual io_status size(uint64_t* bytes) = 0;
+};
+
+class writable_file {
+ public:
+  virtual ~writable_file() = default;
+  virtual io_status append(std::string_view data) = 0;
+  // Hands everything appended to the system.
+  virtual io_status flush() = 0;
+  // Makes the written text durable (fsync).
+  virtual io_status sync() = 0;
+  virtual io_status close() = 0;
+};
+
+class env {
+ public:
+  virtual ~env() = default;
+
+  virtual io_status open_sequential(const std::string& path,
+                                    std::unique_ptr<sequential_file>* file) = 0;
+  virtual io_status open_random(const std::string& path,
+                                std::unique_ptr<random_access_file>* file) = 0;
+  // Creates the file or empties an existing one.
+  virtual io_status open_writable(const std::string& path,
+                                  std::unique_ptr<writable_file>* file) = 0;
+
+  // Permission bits of an existing file, and setting them.
+  virtual io_status file_mode(const std::string& path, unsigned* mode) = 0;
+  virtual io_status set_file_mode(const std::string& path, unsigned mode) = 0;
+
+  // Renames; fails with EEXIST when `to` exists, as on MS-DOS.
+  virtual io_status rename_no_replace(const std::string& from, const std::string& to) = 0;
+  // Renames over an existing `to` in one step (used for atomic replacement).
+  virtual io_status rename_replace(const std::string& from, const std::string& to) = 0;
+  // Exchanges two existing names in one step; EINVAL or ENOSYS when the file
+  // system cannot.
+  virtual io_status exchange(const std::string& a, const std::string& b) = 0;
+  virtual io_status remove(const std::string& path) = 0;
+
+  // Names of a directory's entries, without "." and "..".
+  virtual io_status list_dir(const std::string& dir, std::vector<std::string>* names) = 0;
+  // True when the name exists (of any kind).
+  virtual bool exists(const std::string& path) = 0;
+
+  // An environment variable, or nullptr.
+  virtual const char* get_env(const char* name) = 0;
+  // Seconds since 1970-01-01 00:00:00 UTC.
+  virtual int64_t now_seconds() = 0;
+  // Bytes of memory still available.
+  virtual uint64_t available_memory() = 0;
+
+  // The real system; never freed.
+  static env& system();
+};
+
+// Forwards every call to another env; a test overrides what it needs.
+class env_wrapper : public env {
+ public:
+  explicit env_wrapper(env& target) : target_(target) {}
+
+  io_status open_sequential(const std::string& p, std::unique_ptr<sequential_file>* f) override {
+    return target_.open_sequential(p, f);
+  }
+  io_status open_random(const std::string& p, std::unique_ptr<random_access_file>* f) override {
+    return target_.open_random(p, f);
+  }
+  io_status open_writable(const std::string& p, std::unique_ptr<writable_file>* f) override {
+    return target_.open_writable(p, f);
+  }
+  io_status file_mode(const std::string& p, unsigned* m) override { return target_.file_mode(p, m); }
+  io_status set_file_mode(const std::string& p, unsigned m) override {
+    return target_.set_file_mode(p, m);
+  }
+  io_status rename_no_replace(const std::string& a, const std::string& b) override {
+    return target_.rename_no_replace(a, b);
+  }
+  io_status rename_replace(const std::string& a, const std::string& b) override {
+    return target_.rename_replace(a, b);
+  }
+  io_status exchange(const std::string& a, const std::string& b) override {
+    return target_.exchange(a, b);
+  }
+  io_status remove(const std::string& p) override { return target_.remove(p); }
+  io_status list_dir(const std::string& d, std::vector<std::string>* n) override {
+    return target_.list_dir(d, n);
+  }
+  bool exists(const std::string& p) override { return target_.exists(p); }
+  const char* get_env(const char* name) override { return target_.get_env(name); }
+  int64_t now_seconds() override { return target_.now_seconds(); }
+  uint64_t available_memory() override { return target_.available_memory(); }
+
+ protected:
+  env& target_;
+};
+
+}  // namespace tallier

@@ -1,0 +1,240 @@
+// The env of the real system: POSIX files, the system clock, /proc/meminfo.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <string_view>
+
+#include "platform/env.h"
+
+namespace tallier {
+namespace {
+
+class posix_sequential_file : public sequential_file {
+ public:
+  explicit posix_sequential_file(int fd) : fd_(fd) {}
+  ~posix_sequential_file() override { ::close(fd_); }
+
+  io_status read(char* buf, size_t n, size_t* got) override {
+    for (;;) {
+      ssize_t r = ::read(fd_, buf, n);
+      if (r >= 0) {
+        *got = static_cast<size_t>(r);
+        return {};
+      }
+      if (errno != EINTR) {
+        *got = 0;
+        return io_status::from_errno();
+      }
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+class posix_random_access_file : public random_access_file {
+ public:
+  explicit posix_random_access_file(int fd) : fd_(fd) {}
+  ~posix_random_access_file() override { ::close(fd_); }
+
+  io_status read_at(uint64_t offset, size_t n, char* buf, size_t* got) override {
+    size_t total = 0;
+    while (total < n) {
+      ssize_t r = ::pread(fd_, buf + total, n - total, static_cast<off_t>(offset + total));
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        *got = total;
+        return io_status::from_errno();
+      }
+      if (r == 0) break;
+      total += static_cast<size_t>(r);
+    }
+    *got = total;
+    return {};
+  }
+
+  io_status size(uint64_t* bytes) override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return io_status::from_errno();
+    *bytes = static_cast<uint64_t>(st.st_size);
+    return {};
+  }
+
+ private:
+  int fd_;
+};
+
+class posix_writable_file : public writable_file {
+ public:
+  explicit posix_writable_file(int fd) : fd_(fd) {}
+  ~posix_writable_file() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  io_status append(std::string_view data) override {
+    while (!data.empty()) {
+      ssize_t r = ::write(fd_, data.data(), data.size());
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        return io_status::from_errno();
+      }
+      data.remove_prefix(static_cast<size_t>(r));
+    }
+    return {};
+  }
+
+  // Nothing is held back in user space: append writes through.
+  io_status flush() override { return {}; }
+
+  io_status sync() override {
+    if (::fsync(fd_) != 0) return io_status::from_errno();
+    return {};
+  }
+
+  io_status close() override {
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return io_status::from_errno();
+    return {};
+  }
+
+ private:
+  int fd_;
+};
+
+// A directory path of a rename target, for the fallback checks.
+bool path_exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+class posix_env : public env {
+ public:
+  io_status open_sequential(const std::string& path,
+                            std::unique_ptr<sequential_file>* file) override {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return io_status::from_errno();
+    // A directory opens on Linux but cannot be read as a text.
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      return io_status{EISDIR};
+    }
+    *file = std::make_unique<posix_sequential_file>(fd);
+    return {};
+  }
+
+  io_status open_random(const std::string& path,
+                        std::unique_ptr<random_access_file>* file) override {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return io_status::from_errno();
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      return io_status{EISDIR};
+    }
+    *file = std::make_unique<posix_random_access_file>(fd);
+    return {};
+  }
+
+  io_status open_writable(const std::string& path,
+                          std::unique_ptr<writable_file>* file) override {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return io_status::from_errno();
+    *file = std::make_unique<posix_writable_file>(fd);
+    return {};
+  }
+
+  io_status file_mode(const std::string& path, unsigned* mode) override {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return io_status::from_errno();
+    *mode = st.st_mode & 07777;
+    return {};
+  }
+
+  io_status set_file_mode(const std::string& path, unsigned mode) override {
+    if (::chmod(path.c_str(), mode) != 0) return io_status::from_errno();
+    return {};
+  }
+
+  io_status rename_no_replace(const std::string& from, const std::string& to) override {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (errno != EINVAL && errno != ENOSYS) return io_status::from_errno();
+    // The file system has no such flag: check, then rename.
+    if (path_exists(to)) return io_status{EEXIST};
+    if (::rename(from.c_str(), to.c_str()) != 0) return io_status::from_errno();
+    return {};
+  }
+
+  io_status rename_replace(const std::string& from, const std::string& to) override {
+    if (::rename(from.c_str(), to.c_str()) != 0) return io_status::from_errno();
+    return {};
+  }
+
+  io_status exchange(const std::string& a, const std::string& b) override {
+    // Tests force the three-rename fallback with this setting.
+    const char* forced = std::getenv("TALLIER_NO_EXCHANGE");
+    if (forced != nullptr && *forced != '\0' && std::strcmp(forced, "0") != 0) {
+      return io_status{EINVAL};
+    }
+    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) != 0) {
+      return io_status::from_errno();
+    }
+    return {};
+  }
+
+  io_status remove(const std::string& path) override {
+    if (::unlink(path.c_str()) != 0) return io_status::from_errno();
+    return {};
+  }
+
+  io_status list_dir(const std::string& dir, std::vector<std::string>* names) override {
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (d == nullptr) return io_status::from_errno();
+    names->clear();
+    while (struct dirent* e = ::readdir(d)) {
+      if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+      names->emplace_back(e->d_name);
+    }
+    ::closedir(d);
+    return {};
+  }
+
+  bool exists(const std::string& path) override { return path_exists(path); }
+
+  const char* get_env(const char* name) override { return std::getenv(name); }
+
+  int64_t now_seconds() override { return static_cast<int64_t>(std::time(nullptr)); }
+
+  uint64_t available_memory() override {
+    std::ifstream meminfo("/proc/meminfo");
+    std::string line;
+    constexpr std::string_view key = "MemAvailable:";
+    while (std::getline(meminfo, line)) {
+      if (line.compare(0, key.size(), key) == 0) {
+        return std::strtoull(line.c_str() + key.size(), nullptr, 10) * 1024;
+      }
+    }
+    long pages = ::sysconf(_SC_AVPHYS_PAGES);
+    long page_size = ::sysconf(_SC_PAGESIZE);
+    if (pages < 0 || page_size < 0) return 0;
+    return static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_size);
+  }
+};
+
+}  // namespace
+
+env& env::system() {
+  static posix_env* instance = new posix_env;
+  return *instance;
+}
+
+}  // namespace tallier

@@ -1,0 +1,21 @@
+// The keyword configuration file.
+#pragma once
+
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/env.h"
+#include "run/settings.h"
+
+namespace tallier {
+
+// Reads the file `configfile` into the settings and builds cfg.dlformat.
+// False when the file cannot be opened and was named with -c: the run then
+// ends with exit code 1.
+bool read_config(env& e, console& con, std::string_view configfile, settings& s);
+
+// The value of a keyword line: the text after the keyword and the white
+// space behind it; empty when nothing follows.
+std::string_view Get_Arg(std::string_view line);
+
+}  // namespace tallier

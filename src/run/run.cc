@@ -1,0 +1,103 @@
+#include "run/run.h"
+
+#include <cstdio>
+#include <new>
+#include <optional>
+
+#include "collect/download_table.h"
+#include "platform/clock.h"
+#include "run/command_line.h"
+#include "run/config_file.h"
+#include "run/settings.h"
+
+namespace tallier {
+namespace {
+
+struct run_state {
+  settings s;
+  held_switches held;
+  calendar_time system_time = 0;
+  tm_record systemdate;
+  std::optional<download_table> dlfiles;
+};
+
+// The start-up of a run. Returns the exit code when the run ends here.
+std::optional<int> initialize(env& e, console& con, int argc, char** argv, run_state& r) {
+  std::string clock_error;
+  if (!time_of_run(e, &r.system_time, &clock_error)) {
+    con.err("%s", clock_error.c_str());
+    return 1;
+  }
+  r.systemdate = local_breakdown(r.system_time);
+
+  if (!read_switches(argc, argv, r.s, r.held)) {
+    display_help(con, r.s.cfg);
+    return 1;
+  }
+  con.progress("TALLIER begin execution on    : %s\n", time_text(r.system_time).c_str());
+  if (!read_config(e, con, r.s.cfg.configfile, r.s)) return 1;
+  configstruct& cfg = r.s.cfg;
+  apply_held_switches(r.held, cfg);
+  con.progress("Available memory              : %llu bytes\n",
+               static_cast<unsigned long long>(e.available_memory()));
+
+  try {
+    r.dlfiles.emplace(cfg.maxfiles);
+  } catch (const std::bad_alloc&) {
+    con.err("* Unable to allocate memory for internal file list!\n");
+    return 1;
+  }
+
+  if (cfg.insert_override != 0) con.progress("Insert at column           : %d\n", cfg.insert_override);
+  if (!cfg.skipfiledates) con.progress("Finding file description immediately after filename\n");
+  if (r.held.nomailer) con.progress("Not reading mailer log file\n");
+  if (r.s.nolog) con.progress("Not reading Maximus log file\n");
+  return std::nullopt;
+}
+
+void report_modes(console& con, const settings& s) {
+  const configstruct& cfg = s.cfg;
+  if (cfg.noupdate) {
+    con.progress("FILES listings will not be modified.\n");
+  } else if (cfg.nochange) {
+    con.progress("TEST MODE: only .BAK files will be written.\n");
+  }
+  if (cfg.nobak && !cfg.noupdate && !cfg.nochange) con.progress("*.BAK files will be deleted.\n");
+  for (const std::string& entry : s.ignore.filearea) {
+    con.progress("Excluding file listing        : %s\n", entry.c_str());
+  }
+  for (const std::string& entry : s.ignore.updatearea) {
+    con.progress("Including file listing        : %s\n", entry.c_str());
+  }
+  for (const std::string& entry : s.ignore.toparea) {
+    con.progress("Ignoring topfiles in area     : %s\n", entry.c_str());
+  }
+}
+
+}  // namespace
+
+int run_tallier(env& e, console& con, int argc, char** argv) {
+  con.out("\n");
+  con.out("\n");
+  con.progress("TALLIER 1.0\n");
+  con.out("\n");
+
+  run_state r;
+  if (std::optional<int> code = initialize(e, con, argc, argv, r)) return *code;
+  report_modes(con, r.s);
+
+  // The phases of download collection and listing update follow here.
+
+  con.progress("File counts updated   : %d/%u.\n", 0, r.dlfiles->filecount());
+  con.progress("End of processing.\n");
+  return 0;
+}
+
+int run_tallier(int argc, char** argv) {
+  console con(stdout, stderr, console_mark(stdout));
+  int code = run_tallier(env::system(), con, argc, argv);
+  con.flush();
+  return code;
+}
+
+}  // namespace tallier

@@ -1,0 +1,84 @@
+// Mapping DOS paths onto host paths.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "platform/dos_path.h"
+
+namespace tallier {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The real file system with a chosen set of environment variables.
+class fixed_env : public env_wrapper {
+ public:
+  explicit fixed_env(std::map<std::string, std::string> vars)
+      : env_wrapper(env::system()), vars_(std::move(vars)) {}
+  const char* get_env(const char* name) override {
+    auto it = vars_.find(name);
+    return it == vars_.end() ? nullptr : it->second.c_str();
+  }
+
+ private:
+  std::map<std::string, std::string> vars_;
+};
+
+class dos_path_test : public testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("tallier-path-" + std::to_string(::getpid()));
+    fs::create_directories(root_ / "Files" / "upload");
+    std::ofstream(root_ / "Files" / "upload" / "files.bbs") << "x";
+    std::ofstream(root_ / "Files" / "upload" / "Files.Bbs") << "x";
+  }
+  void TearDown() override { fs::remove_all(root_); }
+  fs::path root_;
+};
+
+TEST_F(dos_path_test, drive_prefix_and_rooted_paths) {
+  fixed_env with_c({{"TALLIER_DRIVE_C", root_.string()}, {"TALLIER_DRIVE_D", "/srv/d"}});
+  const std::string r = root_.string();
+  struct row {
+    const char* dos;
+    std::string host;
+  } rows[] = {
+      {"C:\\FILES\\NEW\\X.BBS", r + "/Files/NEW/X.BBS"},
+      {"c:FILES", r + "/Files"},
+      {"\\FILES\\UPLOAD", r + "/Files/upload"},
+      {"/FILES/UPLOAD/", r + "/Files/upload"},
+      {"D:\\A\\B", "/srv/d/A/B"},
+      {"E:\\A\\B", "/A/B"},
+      {"E:B", "B"},
+      {"REL\\PATH.TXT", "REL/PATH.TXT"},
+      {"", ""},
+  };
+  for (const row& x : rows) EXPECT_EQ(host_path(with_c, x.dos), x.host) << x.dos;
+
+  fixed_env without({});
+  EXPECT_EQ(host_path(without, "C:\\FILES"), "/FILES");
+  EXPECT_EQ(host_path(without, "\\MAX\\MAX.LOG"), "/MAX/MAX.LOG");
+}
+
+TEST_F(dos_path_test, case_insensitive_components_take_first_in_byte_order) {
+  fixed_env e({{"TALLIER_DRIVE_C", root_.string()}});
+  // "Files.Bbs" sorts before "files.bbs" in byte order.
+  EXPECT_EQ(host_path(e, "\\FILES\\UPLOAD\\FILES.BBS"), root_.string() + "/Files/upload/Files.Bbs");
+  // An exact spelling wins.
+  EXPECT_EQ(host_path(e, "\\files\\upload\\files.bbs"), root_.string() + "/Files/upload/files.bbs");
+  // A file to be created keeps the spelling given.
+  EXPECT_EQ(host_path(e, "\\FILES\\UPLOAD\\FILES.BAK"), root_.string() + "/Files/upload/FILES.BAK");
+}
+
+TEST(equal_nocase, folds_only_ascii_letters) {
+  EXPECT_TRUE(equal_nocase("Editor.Zip", "EDITOR.ZIP"));
+  EXPECT_FALSE(equal_nocase("EDITOR.ZIP", "EDITOR.ZI"));
+  EXPECT_FALSE(equal_nocase("\xE9", "\xC9"));
+  EXPECT_FALSE(equal_nocase("[", "{"));
+}
+
+}  // namespace
+}  // namespace tallier
