@@ -1,0 +1,112 @@
+// The switches: prefix matching, values, held-aside values and precedence.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run/command_line.h"
+
+namespace tallier {
+namespace {
+
+struct parsed {
+  settings s;
+  held_switches held;
+  bool go_on = true;
+};
+
+parsed parse(std::vector<std::string> args) {
+  args.insert(args.begin(), "tallier");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  parsed p;
+  p.go_on = read_switches(static_cast<int>(argv.size()), argv.data(), p.s, p.held);
+  return p;
+}
+
+TEST(switches, prefixes_values_and_cases) {
+  parsed p = parse({"-LC:\\MAX\\X.LOG", "-Afoo.dat", "-cMY.CFG", "-oTOP.TXT", "-nologs", "-noupdatex",
+                    "-NODATES", "-nomailerz", "-test", "-no", "-x", "plain"});
+  EXPECT_TRUE(p.go_on);
+  EXPECT_EQ(p.s.cfg.logfilename, "C:\\MAX\\X.LOG");
+  EXPECT_EQ(p.s.cfg.areadat, "foo.dat");
+  EXPECT_TRUE(p.s.cfg.parsearea);
+  EXPECT_TRUE(p.s.cfg.useconfig);
+  EXPECT_EQ(p.s.cfg.configfile, "MY.CFG");
+  EXPECT_TRUE(p.held.other_topfile);
+  EXPECT_EQ(p.held.other_fn, "TOP.TXT");
+  EXPECT_EQ(p.s.cfg.topoutput, "TOPLIST.TXT");  // held aside until after the file
+  EXPECT_TRUE(p.s.nolog);
+  EXPECT_TRUE(p.s.cfg.noupdate);
+  EXPECT_TRUE(p.held.tnodates);
+  EXPECT_TRUE(p.s.cfg.skipfiledates);
+  EXPECT_TRUE(p.held.nomailer);
+  EXPECT_TRUE(p.s.cfg.nochange);
+}
+
+TEST(switches, missing_values_and_long_paths) {
+  parsed p = parse({"-l", "-o", "-d", "-c", "-a" + std::string(100, 'p')});
+  EXPECT_EQ(p.s.cfg.logfilename, "");
+  EXPECT_TRUE(p.held.other_topfile);
+  EXPECT_EQ(p.held.other_fn, "");
+  EXPECT_EQ(p.s.ignore.updatearea, std::vector<std::string>{""});
+  EXPECT_TRUE(p.s.cfg.do1file);
+  EXPECT_EQ(p.s.cfg.configfile, "");
+  EXPECT_EQ(p.s.cfg.areadat, std::string(79, 'p'));
+}
+
+TEST(switches, include_list_keeps_fifty_in_order) {
+  std::vector<std::string> args;
+  for (int i = 0; i < 52; ++i) args.push_back("-dL" + std::to_string(i) + ".BBS");
+  parsed p = parse(args);
+  ASSERT_EQ(p.s.ignore.updatearea.size(), 50u);
+  EXPECT_EQ(p.s.ignore.updatearea.front(), "L0.BBS");
+  EXPECT_EQ(p.s.ignore.updatearea.back(), "L49.BBS");
+}
+
+TEST(switches, help_stops_the_loop) {
+  parsed p = parse({"-lA.LOG", "-?", "-lB.LOG"});
+  EXPECT_FALSE(p.go_on);
+  EXPECT_EQ(p.s.cfg.logfilename, "A.LOG");
+}
+
+TEST(switches, insert_column) {
+  struct row {
+    std::vector<std::string> args;
+    int config_column;  // INSERTCOLUMN of the file, applied between the two steps
+    int result;
+  } rows[] = {
+      {{"-i14"}, 0, 14},
+      {{"-i14"}, 20, 14},
+      {{"-i0"}, 20, 20},
+      {{"-ix"}, 0, 0},
+      {{"-ix"}, 20, 20},
+      {{"-i 7"}, 0, 7},
+      {{"-i9", "-ix"}, 20, 9},      // an unreadable -i repeats the one before it
+      {{"-i9", "-i0"}, 20, 20},     // a last -i0 leaves the file's column
+      {{"-i-3"}, 20, 20},           // a negative column is no column
+      {{"-i65536"}, 0, 0},          // nor is one beyond 16 bits
+      {{"-i65535"}, 0, 65535},
+      {{"-i5", "-i-3"}, 0, 5},
+  };
+  for (const row& r : rows) {
+    parsed p = parse(r.args);
+    p.s.cfg.insert_override = static_cast<uint16_t>(r.config_column);
+    apply_held_switches(p.held, p.s.cfg);
+    EXPECT_EQ(p.s.cfg.insert_override, r.result) << r.args.front() << " " << r.args.size();
+  }
+}
+
+TEST(switches, held_values_outrank_the_file) {
+  parsed p = parse({"-oA.TXT", "-nomailer", "-nodates"});
+  // What the configuration file would have set:
+  p.s.cfg.topoutput = "B.TXT";
+  p.s.cfg.mailertype = 1;
+  apply_held_switches(p.held, p.s.cfg);
+  EXPECT_EQ(p.s.cfg.topoutput, "A.TXT");
+  EXPECT_EQ(p.s.cfg.mailertype, 0);
+  EXPECT_FALSE(p.s.cfg.skipfiledates);
+}
+
+}  // namespace
+}  // namespace tallier

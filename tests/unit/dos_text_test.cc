@@ -1,0 +1,151 @@
+// Reading and writing DOS text files.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/dos_text.h"
+
+namespace tallier {
+namespace {
+
+// Bytes in memory, handed out at most `step` at a time, as a slow file would.
+class memory_file : public sequential_file {
+ public:
+  memory_file(std::string bytes, size_t step) : bytes_(std::move(bytes)), step_(step) {}
+  io_status read(char* buf, size_t n, size_t* got) override {
+    *got = std::min({n, step_, bytes_.size() - pos_});
+    bytes_.copy(buf, *got, pos_);
+    pos_ += *got;
+    return {};
+  }
+
+ private:
+  std::string bytes_;
+  size_t step_;
+  size_t pos_ = 0;
+};
+
+std::vector<std::string> pieces(const std::string& bytes, size_t max, size_t step) {
+  memory_file f(bytes, step);
+  dos_text_reader reader(f);
+  std::vector<std::string> out;
+  std::string_view piece;
+  while (reader.read_piece(max, &piece)) out.emplace_back(piece);
+  return out;
+}
+
+std::vector<std::string> lines(const std::string& bytes, size_t step) {
+  memory_file f(bytes, step);
+  dos_text_reader reader(f);
+  std::vector<std::string> out;
+  std::string_view line;
+  bool newline = false;
+  while (reader.read_line(&line, &newline)) out.push_back(std::string(line) + (newline ? "|" : "$"));
+  return out;
+}
+
+using strings = std::vector<std::string>;
+
+TEST(dos_text_reader, pieces_drop_returns_and_stop_at_ctrl_z) {
+  for (size_t step : {1, 3, 7, 100000}) {
+    EXPECT_EQ(pieces("ab\r\ncd\r\n", 254, step), (strings{"ab\n", "cd\n"})) << step;
+    EXPECT_EQ(pieces("a\rb\n\x1A" "after\n", 254, step), (strings{"ab\n"})) << step;
+    EXPECT_EQ(pieces("last", 254, step), (strings{"last"})) << step;
+    EXPECT_EQ(pieces(std::string("n\0l\n", 4), 254, step), (strings{std::string("n\0l\n", 4)}));
+    EXPECT_EQ(pieces("\n\n", 254, step), (strings{"\n", "\n"}));
+    EXPECT_EQ(pieces("", 254, step), strings{});
+    // A line longer than a piece goes on in the next piece.
+    EXPECT_EQ(pieces("abcdefg\nh\n", 3, step), (strings{"abc", "def", "g\n", "h\n"})) << step;
+    EXPECT_EQ(pieces("abc\n", 3, step), (strings{"abc", "\n"})) << step;
+  }
+}
+
+TEST(dos_text_reader, whole_lines_of_any_length) {
+  std::string big(200000, 'x');
+  for (size_t step : {1, 5, 100000}) {
+    EXPECT_EQ(lines("a\r\n\r\nb", step), (strings{"a|", "|", "b$"})) << step;
+    EXPECT_EQ(lines("a\n\x1A\n", step), (strings{"a|"})) << step;
+    EXPECT_EQ(lines("\r\r\r", step), strings{}) << step;
+  }
+  EXPECT_EQ(lines(big + "\n" + big, 70000), (strings{big + "|", big + "$"}));
+}
+
+// A file that fails after handing out some bytes.
+class failing_file : public sequential_file {
+ public:
+  io_status read(char* buf, size_t n, size_t* got) override {
+    if (calls_++ == 0) {
+      *got = std::min<size_t>(n, 3);
+      std::memcpy(buf, "ab\n", *got);
+      return {};
+    }
+    *got = 0;
+    return io_status{EIO};
+  }
+
+ private:
+  int calls_ = 0;
+};
+
+TEST(dos_text_reader, read_error_ends_the_text_and_is_kept) {
+  failing_file f;
+  dos_text_reader reader(f);
+  std::string_view piece;
+  ASSERT_TRUE(reader.read_piece(254, &piece));
+  EXPECT_EQ(piece, "ab\n");
+  EXPECT_FALSE(reader.read_piece(254, &piece));
+  EXPECT_EQ(reader.status().error, EIO);
+}
+
+class string_sink : public writable_file {
+ public:
+  io_status append(std::string_view d) override {
+    data += d;
+    return {};
+  }
+  io_status flush() override { return {}; }
+  io_status sync() override {
+    synced = true;
+    return {};
+  }
+  io_status close() override { return {}; }
+  std::string data;
+  bool synced = false;
+};
+
+TEST(dos_text_writer, newlines_become_crlf) {
+  string_sink sink;
+  dos_text_writer w(sink);
+  w.write("a\nb");
+  w.write("\n\n");
+  w.write_line(std::string("n\0l", 3));
+  EXPECT_TRUE(w.finish(true).ok());
+  EXPECT_EQ(sink.data, std::string("a\r\nb\r\n\r\nn\0l\r\n", 13));
+  EXPECT_TRUE(sink.synced);
+}
+
+TEST(replace_text_file, writes_whole_file_and_keeps_mode) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("tallier-replace-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::string path = (dir / "TALLIER.DAT").string();
+  std::ofstream(path) << "old";
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_TRUE(replace_text_file(env::system(), path, "new\n").ok());
+  std::stringstream text;
+  text << std::ifstream(path, std::ios::binary).rdbuf();
+  EXPECT_EQ(text.str(), "new\r\n");
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  // A directory that does not exist: the error comes back, nothing is left.
+  EXPECT_EQ(replace_text_file(env::system(), (dir / "NO" / "X.DAT").string(), "x").error, ENOENT);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tallier
