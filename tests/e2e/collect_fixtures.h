@@ -48,10 +48,12 @@ inline std::string number_line(const char* label, unsigned n) {
   return p(std::string(label) + text);
 }
 
-// The report of the user log pass.
+// The report of the user log pass; `during` is what the pass prints between
+// its first line and its counts.
 inline std::string user_log_report(const std::string& log, unsigned total, unsigned ignored,
-                                   unsigned duplicates, unsigned files) {
-  return p("Processing                    : " + log + "\n") +
+                                   unsigned duplicates, unsigned files,
+                                   const std::string& during = "") {
+  return p("Processing                    : " + log + "\n") + during +
          number_line("Number of downloads in logfile: ", total) +
          number_line("Downloads counted or ignored  : ", ignored) +
          number_line("Number of duplicate downloads : ", duplicates) +
@@ -66,6 +68,9 @@ inline std::string mailer_report(unsigned total, unsigned ignored, unsigned dupl
          number_line("Number of duplicate F'reqs    : ", duplicates) +
          number_line("Grand total files counted     : ", files);
 }
+
+inline const std::string table_full =
+    "* Warning!  Download file maximum hit; further files in log ignored!\n";
 
 inline std::string mailer_opening(const std::string& mailer, const std::string& log) {
   return p("Mailer                        : " + mailer + "\n") +
