@@ -11,17 +11,42 @@
 namespace tallier {
 namespace {
 
-// One log's half of the file: its name, then month, day and year, then
-// hours, minutes and seconds. Gives the gate: the calendar time of the saved
-// record, or -1 when the name is not the configured one.
-calendar_time read_saved_time(console& con, status_tokens& tokens, std::string& temp,
-                              const std::string& configured, tm_record& saved,
-                              const char* changed_message) {
-  tokens.name(temp, path_width);
+// The file as read: each log's name, its month, day and year, and its hours,
+// minutes and seconds.
+struct saved_times {
+  std::string logname;
+  tm_record lastlogdate;
+  std::string mailername;
+  tm_record lastfreqdate;
+};
+
+void read_record(status_tokens& tokens, tm_record& saved) {
   tokens.numbers(saved.tm_mon, saved.tm_mday, saved.tm_year);
   tokens.numbers(saved.tm_hour, saved.tm_min, saved.tm_sec);
+}
+
+// False on a read error: then nothing of the file is used.
+bool read_saved_times(sequential_file& file, saved_times& saved) {
+  dos_text_reader reader(file);
+  status_tokens tokens(reader);
+  // One work area for both names: a second name that cannot be read leaves
+  // the first one in it.
+  std::string temp;
+  tokens.name(temp, path_width);
+  read_record(tokens, saved.lastlogdate);
+  saved.logname = temp;
+  tokens.name(temp, path_width);
+  read_record(tokens, saved.lastfreqdate);
+  saved.mailername = temp;
+  return reader.status().ok();
+}
+
+// The gate of one log: the calendar time of its saved record, or -1 when the
+// saved name is not the configured one.
+calendar_time gate_of(console& con, const std::string& name, const std::string& configured,
+                      tm_record& saved, const char* changed_message) {
   // A token too long for any configured name is a changed name.
-  if (temp.size() > path_width || !equal_nocase(temp, configured)) {
+  if (name.size() > path_width || !equal_nocase(name, configured)) {
     con.out("%s", changed_message);
     saved.tm_year = 0;
   }
@@ -30,19 +55,6 @@ calendar_time read_saved_time(console& con, status_tokens& tokens, std::string& 
 
 // The saved time as the report shows it.
 std::string gate_text(calendar_time gate) { return gate == no_time ? "(none)" : time_text(gate); }
-
-void read_gates(console& con, const configstruct& cfg, status_tokens& tokens, collect_state& st) {
-  // The work area starts out empty; a second name that cannot be read
-  // leaves the first one in it.
-  std::string temp;
-  st.dltime = read_saved_time(con, tokens, temp, cfg.logfilename, st.lastlogdate,
-                              "* Max Log filename changed; last date is invalid & ignored!\n");
-  con.progress("Last Download                 : %s\n", gate_text(st.dltime).c_str());
-  st.freqtime =
-      read_saved_time(con, tokens, temp, cfg.mailerlogfilename, st.lastfreqdate,
-                      "* Mailer Log filename changed; last date is invalid & ignored!\n");
-  con.progress("Last F'req.                   : %s\n", gate_text(st.freqtime).c_str());
-}
 
 void append_saved_time(std::string& text, const tm_record& saved) {
   char line[64];
@@ -61,16 +73,22 @@ void read_statusfile(env& e, console& con, settings& s, collect_state& st) {
   }
   con.progress("Reading status file           : %s\n", cfg.statusfile.c_str());
   std::unique_ptr<sequential_file> file;
-  if (e.open_sequential(host_path(e, cfg.statusfile), &file).ok()) {
-    dos_text_reader reader(*file);
-    status_tokens tokens(reader);
-    if (tokens.readable()) {
-      read_gates(con, cfg, tokens, st);
-      return;
-    }
+  // Fields that cannot be read keep the values they hold.
+  saved_times saved{{}, st.lastlogdate, {}, st.lastfreqdate};
+  if (!e.open_sequential(host_path(e, cfg.statusfile), &file).ok() ||
+      !read_saved_times(*file, saved)) {
+    con.err("* Unable to open: %s for input!\n", cfg.statusfile.c_str());
+    s.nolastdate = true;
+    return;
   }
-  con.err("* Unable to open: %s for input!\n", cfg.statusfile.c_str());
-  s.nolastdate = true;
+  st.lastlogdate = saved.lastlogdate;
+  st.lastfreqdate = saved.lastfreqdate;
+  st.dltime = gate_of(con, saved.logname, cfg.logfilename, st.lastlogdate,
+                      "* Max Log filename changed; last date is invalid & ignored!\n");
+  con.progress("Last Download                 : %s\n", gate_text(st.dltime).c_str());
+  st.freqtime = gate_of(con, saved.mailername, cfg.mailerlogfilename, st.lastfreqdate,
+                        "* Mailer Log filename changed; last date is invalid & ignored!\n");
+  con.progress("Last F'req.                   : %s\n", gate_text(st.freqtime).c_str());
 }
 
 void write_statusfile(env& e, console& con, const configstruct& cfg, const collect_state& st) {

@@ -26,11 +26,6 @@ int status_tokens::peek() {
   return static_cast<unsigned char>(piece_[pos_]);
 }
 
-bool status_tokens::readable() {
-  peek();
-  return reader_.status().ok();
-}
-
 void status_tokens::skip_space() {
   for (int c = peek(); c >= 0 && is_c_space(static_cast<char>(c)); c = peek()) ++pos_;
 }

@@ -14,9 +14,6 @@ class status_tokens {
  public:
   explicit status_tokens(dos_text_reader& reader) : reader_(reader) {}
 
-  // False when the text cannot be read at all.
-  bool readable();
-
   // The next run of characters up to white space, or false at the end of the
   // text (`out` is then left as it was). Only the first `keep` characters and
   // one more are stored, enough to tell a longer name.

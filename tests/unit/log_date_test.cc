@@ -1,34 +1,13 @@
 // Log timestamps: cutting, parsing and the year of yearless dates.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
+#include "capture.h"
 #include "collect/log_date.h"
 
 namespace tallier {
 namespace {
-
-// A console whose standard output is kept in memory.
-class captured_console {
- public:
-  captured_console() : out_(open_memstream(&text_, &size_)), con_(out_, stderr, "\xFE") {}
-  ~captured_console() {
-    std::fclose(out_);
-    std::free(text_);
-  }
-  console& con() { return con_; }
-  std::string text() {
-    std::fflush(out_);
-    return std::string(text_, size_);
-  }
-
- private:
-  char* text_ = nullptr;
-  size_t size_ = 0;
-  std::FILE* out_;
-  console con_;
-};
 
 tm_record system_in(int year, int month0) {
   tm_record r;
@@ -105,7 +84,7 @@ TEST(set_date, reads_each_text_form) {
     set_date(r.text, r.datetype, r.system, curdate, out.con());
     EXPECT_EQ(of(curdate), r.want) << r.why;
   }
-  EXPECT_EQ(out.text(), "");
+  EXPECT_EQ(out.out(), "");
 }
 
 TEST(set_date, other_types_only_clear_the_second_and_lower_the_month) {
@@ -117,7 +96,7 @@ TEST(set_date, other_types_only_clear_the_second_and_lower_the_month) {
   curdate.tm_year = 90;
   set_date("05 Oct 09:41:07", 4, system_in(1994, 0), curdate, out.con());
   EXPECT_EQ(of(curdate), (fields{0, 0, 0, 4, 4, 90}));
-  EXPECT_EQ(out.text(), "INVALID call to Get_Date\n");
+  EXPECT_EQ(out.out(), "INVALID call to Get_Date\n");
 }
 
 TEST(set_date, unread_months_never_wrap_into_a_valid_one) {
