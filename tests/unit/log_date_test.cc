@@ -26,19 +26,24 @@ fields of(const tm_record& r) {
   return {r.tm_sec, r.tm_min, r.tm_hour, r.tm_mday, r.tm_mon, r.tm_year};
 }
 
+tm_record record_of(const fields& f) {
+  tm_record r;
+  r.tm_sec = static_cast<int16_t>(f.sec);
+  r.tm_min = static_cast<int16_t>(f.min);
+  r.tm_hour = static_cast<int16_t>(f.hour);
+  r.tm_mday = static_cast<int16_t>(f.mday);
+  r.tm_mon = static_cast<int16_t>(f.mon);
+  r.tm_year = static_cast<int16_t>(f.year);
+  return r;
+}
+
 void PrintTo(const fields& f, std::ostream* os) {
   *os << f.sec << " " << f.min << " " << f.hour << " " << f.mday << " " << f.mon << " " << f.year;
 }
 
 TEST(set_date, reads_each_text_form) {
   // The previous timestamp, whose fields show through where nothing is read.
-  tm_record previous;
-  previous.tm_sec = 1;
-  previous.tm_min = 2;
-  previous.tm_hour = 3;
-  previous.tm_mday = 4;
-  previous.tm_mon = 5;
-  previous.tm_year = 6;
+  const tm_record previous = record_of({1, 2, 3, 4, 5, 6});
   const tm_record january_1994 = system_in(1994, 0);
   const tm_record december_2026 = system_in(2026, 11);
   const tm_record october_2026 = system_in(2026, 9);
@@ -89,11 +94,7 @@ TEST(set_date, reads_each_text_form) {
 
 TEST(set_date, other_types_only_clear_the_second_and_lower_the_month) {
   captured_console out;
-  tm_record curdate;
-  curdate.tm_sec = 9;
-  curdate.tm_mday = 4;
-  curdate.tm_mon = 5;
-  curdate.tm_year = 90;
+  tm_record curdate = record_of({9, 0, 0, 4, 5, 90});
   set_date("05 Oct 09:41:07", 4, system_in(1994, 0), curdate, out.con());
   EXPECT_EQ(of(curdate), (fields{0, 0, 0, 4, 4, 90}));
   EXPECT_EQ(out.out(), "INVALID call to Get_Date\n");
@@ -127,13 +128,7 @@ TEST(get_date, cuts_columns_2_to_16) {
 }
 
 TEST(copy_date, copies_six_fields_and_leaves_the_rest) {
-  tm_record from;
-  from.tm_sec = 1;
-  from.tm_min = 2;
-  from.tm_hour = 3;
-  from.tm_mday = 4;
-  from.tm_mon = 5;
-  from.tm_year = 6;
+  tm_record from = record_of({1, 2, 3, 4, 5, 6});
   from.tm_wday = 7;
   from.tm_yday = 8;
   from.tm_isdst = 1;
