@@ -5,7 +5,9 @@
 
 namespace tallier {
 
-constexpr char upper_char(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr char upper_char(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // Turns every letter a-z of the text into A-Z, in place; other bytes stay.
 inline void upper(std::string& inbuf) {

@@ -18,8 +18,9 @@ struct pass_counts {
 
 // One entry that passed its reader's line tests. While the table has room,
 // its date text `dt` is parsed (date type `datetype`) into st.curdate and
-// st.curtime; a text that gives no calendar time leaves st.curdate as it was. It is counted under `fn` when its time is later than `gate` and
-// the table still has room; the entry that fills the table prints the
+// st.curtime; a text that gives no calendar time leaves st.curdate as it
+// was. The entry is counted under `fn` when its time is later than `gate`
+// and the table still has room; the entry that fills the table prints the
 // warning.
 void tally_entry(console& con, collect_state& st, download_table& table, int datetype,
                  calendar_time gate, std::string_view dlpath, std::string_view fn,

@@ -19,10 +19,10 @@ class status_tokens {
   // one more are stored, enough to tell a longer name.
   bool name(std::string& out, size_t keep);
 
-  // Reads up to three numbers into the fields in order; the first token that
+  // Reads up to three numbers into the fields in order. The first token that
   // is missing or no number stops the group and stays unread (but for a sign
-  // in front of it), leaving its field and those after it unchanged. A number beyond the range of a field
-  // reads as the nearest value it can hold.
+  // in front of it), leaving its field and those after it unchanged. A number
+  // beyond the range of a field reads as the nearest value it can hold.
   void numbers(int16_t& first, int16_t& second, int16_t& third);
 
  private:

@@ -152,9 +152,10 @@ TEST(user_log, damaged_logs_are_read_without_fault) {
   // Counted besides: SECOND.PIECE, the NUL name, NODAY, NULHOUR ("1" and a
   // NUL read as hour 1), LAST.ZIP; ignored: the month, negative and garbage.
   const unsigned files = cut_names + 5;
-  EXPECT_EQ(after_memory(r.out), p("Reading status file           : TALLIER.DAT\n") +
-                                     user_log_report("\\MAX\\MAX.LOG", cuts + 8, 3, cuts - cut_names, files) +
-                                     closing(files));
+  EXPECT_EQ(after_memory(r.out),
+            p("Reading status file           : TALLIER.DAT\n") +
+                user_log_report("\\MAX\\MAX.LOG", cuts + 8, 3, cuts - cut_names, files) +
+                closing(files));
   // The saved time is that of the last line whose time converts.
   EXPECT_EQ(dir.read("TALLIER.DAT"), status_text("9 6 126", "10 0 5", "0 0 0", "0 0 0"));
 }
