@@ -4,7 +4,12 @@
 #include <new>
 #include <optional>
 
+#include "collect/collect_state.h"
 #include "collect/download_table.h"
+#include "collect/log_date.h"
+#include "collect/mailer_log.h"
+#include "collect/status_file.h"
+#include "collect/user_log.h"
 #include "platform/clock.h"
 #include "run/command_line.h"
 #include "run/config_file.h"
@@ -17,7 +22,7 @@ struct run_state {
   settings s;
   held_switches held;
   calendar_time system_time = 0;
-  tm_record systemdate;
+  collect_state collect;
   std::optional<download_table> dlfiles;
 };
 
@@ -28,7 +33,7 @@ std::optional<int> initialize(env& e, console& con, int argc, char** argv, run_s
     con.err("%s", clock_error.c_str());
     return 1;
   }
-  r.systemdate = local_breakdown(r.system_time);
+  r.collect.systemdate = local_breakdown(r.system_time);
 
   if (!read_switches(argc, argv, r.s, r.held)) {
     display_help(con, r.s.cfg);
@@ -86,9 +91,21 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
   if (std::optional<int> code = initialize(e, con, argc, argv, r)) return *code;
   report_modes(con, r.s);
 
+  const configstruct& cfg = r.s.cfg;
+  read_statusfile(e, con, r.s, r.collect);
+  if (!r.s.nolog) {
+    if (!parse_log(e, con, cfg.logfilename, r.collect, *r.dlfiles)) return 1;
+    copy_date(r.collect.curdate, r.collect.lastlogdate);
+  }
+  if (cfg.mailertype != 0) {
+    parse_mailer(e, con, cfg, r.collect, *r.dlfiles);
+    copy_date(r.collect.curdate, r.collect.lastfreqdate);
+  }
+
   // The phases of download collection and listing update follow here.
 
   con.progress("File counts updated   : %d/%u.\n", 0, r.dlfiles->filecount());
+  write_statusfile(e, con, cfg, r.collect);
   con.progress("End of processing.\n");
   return 0;
 }
