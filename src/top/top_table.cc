@@ -114,10 +114,12 @@ void top_table::update_topfiles(std::string_view filename, std::string_view file
 
 void top_table::sort_topfiles() {
   // The exchange sort: for each place i, every later place j whose count is
-  // strictly higher swaps with it. Its order among equal counts depends on
-  // the whole sequence of swaps, so it is repeated step by step, on counts
-  // and row numbers only. Empty rows form the tail and never move (a count
-  // of 0 is never higher), so only the filled places take part.
+  // strictly higher swaps with it. One pass rotates the chain of rising
+  // counts after i, and where equal counts land depends on every earlier
+  // rotation (ascending counts move the whole rest of the table on every
+  // pass), so the passes are repeated as they are, on counts and row numbers
+  // only. Empty rows form the tail and never move (a count of 0 is never
+  // higher), so only the filled places take part.
   struct key {
     count_t count;
     uint32_t row;
