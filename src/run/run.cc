@@ -10,10 +10,15 @@
 #include "collect/mailer_log.h"
 #include "collect/status_file.h"
 #include "collect/user_log.h"
+#include "listing/area_walk.h"
+#include "listing/include_list.h"
+#include "listing/listing_run.h"
 #include "platform/clock.h"
 #include "run/command_line.h"
 #include "run/config_file.h"
 #include "run/settings.h"
+#include "top/top_report.h"
+#include "top/top_table.h"
 
 namespace tallier {
 namespace {
@@ -24,6 +29,7 @@ struct run_state {
   calendar_time system_time = 0;
   collect_state collect;
   std::optional<download_table> dlfiles;
+  std::optional<top_table> topfiles;
 };
 
 // The start-up of a run. Returns the exit code when the run ends here.
@@ -50,6 +56,12 @@ std::optional<int> initialize(env& e, console& con, int argc, char** argv, run_s
     r.dlfiles.emplace(cfg.maxfiles);
   } catch (const std::bad_alloc&) {
     con.err("* Unable to allocate memory for internal file list!\n");
+    return 1;
+  }
+  try {
+    r.topfiles.emplace(cfg.maxtopfiles);
+  } catch (const std::bad_alloc&) {
+    con.err("* Unable to allocate memory for topfiles list!\n");
     return 1;
   }
 
@@ -102,9 +114,16 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
     copy_date(r.collect.curdate, r.collect.lastfreqdate);
   }
 
-  // The phases of download collection and listing update follow here.
+  listing_run listings(e, con, r.s, *r.dlfiles, *r.topfiles);
+  if (cfg.parsearea && !cfg.do1file) {
+    con.progress("Reading Area File             : %s\n", cfg.areadat.c_str());
+    parse_areadat(listings);
+  }
+  process_include_list(listings);
 
-  con.progress("File counts updated   : %d/%u.\n", 0, r.dlfiles->filecount());
+  con.progress("File counts updated   : %u/%u.\n", listings.state.totalhits, r.dlfiles->filecount());
+  r.topfiles->sort_topfiles();
+  write_tops(e, con, cfg, *r.topfiles);
   write_statusfile(e, con, cfg, r.collect);
   con.progress("End of processing.\n");
   return 0;

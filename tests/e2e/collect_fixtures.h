@@ -77,10 +77,11 @@ inline std::string mailer_opening(const std::string& mailer, const std::string& 
          p("Processing                    : " + log + "\n");
 }
 
-// The last lines of a run that names no listing and writes TALLIER.DAT.
+// The last lines of a run that names no listing and writes TOPLIST.TXT and TALLIER.DAT.
 inline std::string closing(unsigned files) {
   return p("File counts updated   : 0/" + std::to_string(files) + ".\n") +
-         p("Writing status file   : TALLIER.DAT\n") + p("End of processing.\n");
+         p("Writing topfiles list : TOPLIST.TXT\n") + p("Writing status file   : TALLIER.DAT\n") +
+         p("End of processing.\n");
 }
 
 }  // namespace e2e

@@ -116,6 +116,7 @@ TEST(status_file, noupdate_leaves_it_untouched_and_counts_again) {
                                        status_read("Mon Oct 05 09:41:06 2026", "(none)") +
                                        user_log_report("\\MAX\\MAX.LOG", 1, 0, 0, 1) +
                                        p("File counts updated   : 0/1.\n") +
+                                       p("Writing topfiles list : TOPLIST.TXT\n") +
                                        p("End of processing.\n"));
     EXPECT_EQ(dir.read("TALLIER.DAT"), saved);
   }
@@ -152,10 +153,11 @@ TEST(status_file, a_file_that_cannot_be_read_or_written_is_reported) {
     EXPECT_EQ(after_memory(r.out), p("Not reading Maximus log file\n") +
                                        p("Reading status file           : " + name + "\n") +
                                        p("File counts updated   : 0/0.\n") +
+                                       p("Writing topfiles list : TOPLIST.TXT\n") +
                                        p("Writing status file   : " + name + "\n") +
                                        p("End of processing.\n"))
         << x.why;
-    EXPECT_EQ(dir.list(), (std::vector<std::string>{"SUBDIR", "TALLIER.CFG"})) << x.why;
+    EXPECT_EQ(dir.list(), (std::vector<std::string>{"SUBDIR", "TALLIER.CFG", "TOPLIST.TXT"})) << x.why;
     EXPECT_EQ(dir.read("SUBDIR/KEEP"), "kept") << x.why;
   }
 }
