@@ -81,6 +81,19 @@ class fault_writable_file : public writable_file {
   std::unique_ptr<writable_file> f_;
 };
 
+// Counts an open, and wraps the file it gives so that its operations count
+// too.
+template <typename counted_file, typename file_type, typename opener>
+io_status open_counted(fault_env& e, std::string_view kind, const std::string& path,
+                       std::unique_ptr<file_type>* file, opener open) {
+  io_status s = e.count(kind, path);
+  if (!s.ok()) return s;
+  std::unique_ptr<file_type> inner;
+  s = open(&inner);
+  if (s.ok()) *file = std::make_unique<counted_file>(e, path, std::move(inner));
+  return s;
+}
+
 }  // namespace
 
 fault_env::fault_env(env& target, uint64_t fail_at, int error, bool no_exchange)
@@ -93,30 +106,18 @@ io_status fault_env::count(std::string_view kind, const std::string& path) {
 }
 
 io_status fault_env::open_sequential(const std::string& p, std::unique_ptr<sequential_file>* f) {
-  io_status s = count("open", p);
-  if (!s.ok()) return s;
-  std::unique_ptr<sequential_file> inner;
-  s = target_.open_sequential(p, &inner);
-  if (s.ok()) *f = std::make_unique<fault_sequential_file>(*this, p, std::move(inner));
-  return s;
+  return open_counted<fault_sequential_file>(*this, "open", p, f,
+                                             [&](auto* inner) { return target_.open_sequential(p, inner); });
 }
 
 io_status fault_env::open_random(const std::string& p, std::unique_ptr<random_access_file>* f) {
-  io_status s = count("open", p);
-  if (!s.ok()) return s;
-  std::unique_ptr<random_access_file> inner;
-  s = target_.open_random(p, &inner);
-  if (s.ok()) *f = std::make_unique<fault_random_access_file>(*this, p, std::move(inner));
-  return s;
+  return open_counted<fault_random_access_file>(*this, "open", p, f,
+                                                [&](auto* inner) { return target_.open_random(p, inner); });
 }
 
 io_status fault_env::open_writable(const std::string& p, std::unique_ptr<writable_file>* f) {
-  io_status s = count("create", p);
-  if (!s.ok()) return s;
-  std::unique_ptr<writable_file> inner;
-  s = target_.open_writable(p, &inner);
-  if (s.ok()) *f = std::make_unique<fault_writable_file>(*this, p, std::move(inner));
-  return s;
+  return open_counted<fault_writable_file>(*this, "create", p, f,
+                                           [&](auto* inner) { return target_.open_writable(p, inner); });
 }
 
 io_status fault_env::rename_no_replace(const std::string& a, const std::string& b) {
