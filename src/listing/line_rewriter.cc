@@ -50,6 +50,13 @@ line_rewriter::line_rewriter(const configstruct& cfg)
       cut_room_(size_t{cfg.countdigits} + bracket_room) {
   for (char c : cfg.searchopen) searchopen_[static_cast<unsigned char>(c)] = true;
   for (char c : cfg.searchclose) searchclose_[static_cast<unsigned char>(c)] = true;
+  // The field this program writes, when the search would find it.
+  if (!cfg.openbracket.empty() && !cfg.closebracket.empty() &&
+      searchopen_[static_cast<unsigned char>(cfg.openbracket[0])] &&
+      searchclose_[static_cast<unsigned char>(cfg.closebracket[0])]) {
+    own_open_ = cfg.openbracket[0];
+    own_close_ = cfg.closebracket[0];
+  }
   temp3_.reserve(line_limit);
 }
 
@@ -88,14 +95,15 @@ void line_rewriter::parse_updatefile(std::string_view inbuf, std::string& outbuf
   count_t newcount = 0;
   if (dlfiles.lookup_nocase(fname, &newcount)) saturating_increment(state.hits);
 
-  const size_t p1 = find_in(searchopen_, inbuf, filename_point);
-  const size_t p2 = find_in(searchclose_, inbuf, filename_point);
+  size_t p1 = find_in(searchopen_, inbuf, filename_point);
+  size_t p2 = find_in(searchclose_, inbuf, filename_point);
   if (insert_override_ != 0) insertion_point = insert_override_ - 1u;
 
   std::string_view line = inbuf;
   std::string_view filedesc;
   count_t prevcount = 0;
-  if (p1 < p2 && p2 < len && read_old_count(inbuf.substr(p1 + 1, p2 - p1 - 1), &prevcount)) {
+  if ((p1 < p2 && p2 < len && read_old_count(inbuf.substr(p1 + 1, p2 - p1 - 1), &prevcount)) ||
+      find_own_field(inbuf, filename_point, insertion_point, &p1, &p2, &prevcount)) {
     // The old field goes, and with it one blank after it, nothing else.
     size_t after = p2 + 1;
     if (after < len && inbuf[after] == ' ') ++after;
@@ -115,6 +123,28 @@ void line_rewriter::parse_updatefile(std::string_view inbuf, std::string& outbuf
   if (newcount > 0 && state.write_topfile) {
     topfiles.update_topfiles(fname, state.current_area, filedesc, newcount);
   }
+}
+
+bool line_rewriter::find_own_field(std::string_view line, size_t from, size_t insertion_point,
+                                   size_t* p1, size_t* p2, count_t* count) const {
+  if (own_open_ == 0 || own_close_ == 0) return false;
+  for (size_t open = line.find(own_open_, from); open != std::string_view::npos;
+       open = line.find(own_open_, open + 1)) {
+    const size_t close = line.find(own_close_, open + 1);
+    if (close == std::string_view::npos) return false;
+    // Where a field is written: the insertion point lies in it or right
+    // after it and the blanks that follow it.
+    const bool placed =
+        open <= insertion_point && line.find_first_not_of(' ', close + 1) >= insertion_point;
+    const std::string_view inner = line.substr(open + 1, close - open - 1);
+    if (placed && inner.find_first_of("0123456789") != std::string_view::npos &&
+        read_old_count(inner, count)) {
+      *p1 = open;
+      *p2 = close;
+      return true;
+    }
+  }
+  return false;
 }
 
 void line_rewriter::update_filelist(count_t count, size_t insert_point, std::string_view inbuf,

@@ -48,9 +48,21 @@ class line_rewriter {
   // line's length.
   static size_t find_in(const byte_set& set, std::string_view line, size_t from);
 
+  // A field in the form this program writes it (its brackets around digits
+  // and blanks) and where it writes it (the insertion point lies in it or
+  // right after it and its blanks), found past brackets that hold no count. The first search
+  // stops at the first opening and the first closing bracket, so a field
+  // written inside or after other brackets (a description "[Win] ..." gets
+  // "[<3> Win] ...") would not be read back, and each run would add a field
+  // and lose the count. Sets the brackets' places and the count.
+  bool find_own_field(std::string_view line, size_t from, size_t insertion_point, size_t* p1,
+                      size_t* p2, count_t* count) const;
+
   byte_set searchopen_{};
   byte_set searchclose_{};
   count_field field_;
+  char own_open_ = 0;   // 0 when the field written cannot be searched for
+  char own_close_ = 0;
   bool maxdirectives_;
   bool skipfiledates_;
   uint16_t insert_override_;
