@@ -44,7 +44,9 @@ calendar_time make_calendar_time(tm_record& r) {
   t.tm_year = r.tm_year;
   t.tm_isdst = -1;  // decided from the date by the local rules
   time_t result = mktime(&t);
-  if (result <= 0) return no_time;
+  // Fields that carry past the year 9999 leave the accepted years too: the
+  // record written back would not convert again.
+  if (result <= 0 || t.tm_year > 8099) return no_time;
   r = local_breakdown(static_cast<calendar_time>(result));
   return static_cast<calendar_time>(result);
 }
