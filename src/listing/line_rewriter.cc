@@ -128,17 +128,14 @@ void line_rewriter::parse_updatefile(std::string_view inbuf, std::string& outbuf
 bool line_rewriter::find_own_field(std::string_view line, size_t from, size_t insertion_point,
                                    size_t* p1, size_t* p2, count_t* count) const {
   if (own_open_ == 0 || own_close_ == 0) return false;
-  for (size_t open = line.find(own_open_, from); open != std::string_view::npos;
+  // A field is written at the insertion point or where an old field stood
+  // before it: never after it.
+  for (size_t open = line.find(own_open_, from); open != std::string_view::npos && open <= insertion_point;
        open = line.find(own_open_, open + 1)) {
     const size_t close = line.find(own_close_, open + 1);
     if (close == std::string_view::npos) return false;
-    // Where a field is written: the insertion point lies in it or right
-    // after it and the blanks that follow it.
-    const bool placed =
-        open <= insertion_point && line.find_first_not_of(' ', close + 1) >= insertion_point;
     const std::string_view inner = line.substr(open + 1, close - open - 1);
-    if (placed && inner.find_first_of("0123456789") != std::string_view::npos &&
-        read_old_count(inner, count)) {
+    if (inner.find_first_of("0123456789") != std::string_view::npos && read_old_count(inner, count)) {
       *p1 = open;
       *p2 = close;
       return true;

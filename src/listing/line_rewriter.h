@@ -49,8 +49,8 @@ class line_rewriter {
   static size_t find_in(const byte_set& set, std::string_view line, size_t from);
 
   // A field in the form this program writes it (its brackets around digits
-  // and blanks) and where it writes it (the insertion point lies in it or
-  // right after it and its blanks), found past brackets that hold no count. The first search
+  // and blanks) where it writes it (starting at or before the insertion
+  // point), found past brackets that hold no count. The first search
   // stops at the first opening and the first closing bracket, so a field
   // written inside or after other brackets (a description "[Win] ..." gets
   // "[<3> Win] ...") would not be read back, and each run would add a field
