@@ -1,18 +1,23 @@
 #include "collect/download_table.h"
 
-namespace tallier {
-namespace {
+#include "collect/letter_case.h"
+#include "platform/dos_path.h"
 
-// Upper-cases the letters a-z of a name into `out`; other bytes stay.
-std::string_view fold_into(std::string_view name, std::string& out) {
-  out.assign(name);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+namespace tallier {
+
+size_t nocase_hash::operator()(std::string_view s) const {
+  // FNV-1a over the upper-cased bytes.
+  uint64_t h = 14695981039346656037ull;
+  for (char c : s) {
+    h ^= static_cast<unsigned char>(upper_char(c));
+    h *= 1099511628211ull;
   }
-  return out;
+  return static_cast<size_t>(h);
 }
 
-}  // namespace
+bool nocase_equal::operator()(std::string_view a, std::string_view b) const {
+  return equal_nocase(a, b);
+}
 
 download_table::download_table(uint16_t maxfiles) : maxfiles_(maxfiles) {
   dlfiles_.reserve(maxfiles);
@@ -32,17 +37,17 @@ bool download_table::update_list(std::string_view path, std::string_view fname,
     by_name_.emplace(std::string(fname), static_cast<uint32_t>(dlfiles_.size()));
     dlfiles_.push_back(DLTYPE{std::string(fname), std::string(path), std::string(date), 1});
   }
-  auto sum = by_folded_name_.find(fold_into(fname, fold_buf_));
+  auto sum = by_folded_name_.find(fname);
   if (sum != by_folded_name_.end()) {
     saturating_increment(sum->second);
   } else {
-    by_folded_name_.emplace(fold_buf_, 1);
+    by_folded_name_.emplace(std::string(fname), 1);
   }
   return full();
 }
 
 bool download_table::lookup_nocase(std::string_view name, count_t* count) const {
-  auto sum = by_folded_name_.find(fold_into(name, fold_buf_));
+  auto sum = by_folded_name_.find(name);
   if (sum == by_folded_name_.end()) return false;
   *count = sum->second;
   return true;

@@ -24,6 +24,16 @@ struct text_hash {
   size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
+// Hash and equality of names that ignore the case of the letters a-z.
+struct nocase_hash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const;
+};
+struct nocase_equal {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const;
+};
+
 class download_table {
  public:
   explicit download_table(uint16_t maxfiles);
@@ -46,9 +56,10 @@ class download_table {
   uint16_t maxfiles_;
   std::vector<DLTYPE> dlfiles_;
   count_t duplicate_dls_ = 0;
+  // Row of each exact name.
   std::unordered_map<std::string, uint32_t, text_hash, std::equal_to<>> by_name_;
-  std::unordered_map<std::string, count_t, text_hash, std::equal_to<>> by_folded_name_;
-  mutable std::string fold_buf_;  // a reused work area for folded names
+  // Sum of the counts of all rows whose names are equal ignoring case.
+  std::unordered_map<std::string, count_t, nocase_hash, nocase_equal> by_folded_name_;
 };
 
 }  // namespace tallier

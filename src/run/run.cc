@@ -4,11 +4,21 @@
 #include <new>
 #include <optional>
 
+#include "collect/collect_state.h"
 #include "collect/download_table.h"
+#include "collect/log_date.h"
+#include "collect/mailer_log.h"
+#include "collect/status_file.h"
+#include "collect/user_log.h"
+#include "listing/area_walk.h"
+#include "listing/include_list.h"
+#include "listing/listing_run.h"
 #include "platform/clock.h"
 #include "run/command_line.h"
 #include "run/config_file.h"
 #include "run/settings.h"
+#include "top/top_report.h"
+#include "top/top_table.h"
 
 namespace tallier {
 namespace {
@@ -17,8 +27,9 @@ struct run_state {
   settings s;
   held_switches held;
   calendar_time system_time = 0;
-  tm_record systemdate;
+  collect_state collect;
   std::optional<download_table> dlfiles;
+  std::optional<top_table> topfiles;
 };
 
 // The start-up of a run. Returns the exit code when the run ends here.
@@ -28,7 +39,7 @@ std::optional<int> initialize(env& e, console& con, int argc, char** argv, run_s
     con.err("%s", clock_error.c_str());
     return 1;
   }
-  r.systemdate = local_breakdown(r.system_time);
+  r.collect.systemdate = local_breakdown(r.system_time);
 
   if (!read_switches(argc, argv, r.s, r.held)) {
     display_help(con, r.s.cfg);
@@ -45,6 +56,12 @@ std::optional<int> initialize(env& e, console& con, int argc, char** argv, run_s
     r.dlfiles.emplace(cfg.maxfiles);
   } catch (const std::bad_alloc&) {
     con.err("* Unable to allocate memory for internal file list!\n");
+    return 1;
+  }
+  try {
+    r.topfiles.emplace(cfg.maxtopfiles);
+  } catch (const std::bad_alloc&) {
+    con.err("* Unable to allocate memory for topfiles list!\n");
     return 1;
   }
 
@@ -86,9 +103,28 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
   if (std::optional<int> code = initialize(e, con, argc, argv, r)) return *code;
   report_modes(con, r.s);
 
-  // The phases of download collection and listing update follow here.
+  const configstruct& cfg = r.s.cfg;
+  read_statusfile(e, con, r.s, r.collect);
+  if (!r.s.nolog) {
+    if (!parse_log(e, con, cfg.logfilename, r.collect, *r.dlfiles)) return 1;
+    copy_date(r.collect.curdate, r.collect.lastlogdate);
+  }
+  if (cfg.mailertype != 0) {
+    parse_mailer(e, con, cfg, r.collect, *r.dlfiles);
+    copy_date(r.collect.curdate, r.collect.lastfreqdate);
+  }
 
-  con.progress("File counts updated   : %d/%u.\n", 0, r.dlfiles->filecount());
+  listing_run listings(e, con, r.s, *r.dlfiles, *r.topfiles);
+  if (cfg.parsearea && !cfg.do1file) {
+    con.progress("Reading Area File             : %s\n", cfg.areadat.c_str());
+    parse_areadat(listings);
+  }
+  process_include_list(listings);
+
+  con.progress("File counts updated   : %u/%u.\n", listings.state.totalhits, r.dlfiles->filecount());
+  r.topfiles->sort_topfiles();
+  write_tops(e, con, cfg, *r.topfiles);
+  write_statusfile(e, con, cfg, r.collect);
   con.progress("End of processing.\n");
   return 0;
 }

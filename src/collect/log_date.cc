@@ -1,0 +1,69 @@
+#include "collect/log_date.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "collect/columns.h"
+#include "platform/dos_path.h"
+#include "run/decimal.h"
+
+namespace tallier {
+namespace {
+
+constexpr std::string_view months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// A two-character field read as a formatted scan reads it; a field holding
+// no number keeps its value.
+void read_field(std::string_view indate, size_t first, int16_t& field) {
+  int64_t value = 0;
+  if (scan_decimal(columns(indate, first, 2), &value)) field = static_cast<int16_t>(value);
+}
+
+}  // namespace
+
+std::string_view get_date(std::string_view inbuf) { return columns(inbuf, 2, 15); }
+
+void set_date(std::string_view indate, int datetype, const tm_record& systemdate,
+              tm_record& curdate, console& con) {
+  curdate.tm_sec = 0;
+  const bool yearless = datetype < dbridge_date;
+  if (yearless) {
+    curdate.tm_mon = static_cast<int16_t>(month_number(columns(indate, 3, 3)));
+    read_field(indate, 0, curdate.tm_mday);
+    read_field(indate, 7, curdate.tm_hour);
+    read_field(indate, 10, curdate.tm_min);
+    read_field(indate, 13, curdate.tm_sec);
+    curdate.tm_year = systemdate.tm_year;
+  } else if (datetype == dbridge_date) {
+    read_field(indate, 0, curdate.tm_mon);
+    read_field(indate, 3, curdate.tm_mday);
+    read_field(indate, 6, curdate.tm_year);
+    read_field(indate, 9, curdate.tm_hour);
+    read_field(indate, 12, curdate.tm_min);
+  } else {
+    con.out("INVALID call to Get_Date\n");
+  }
+  // Months 1-12 of the text become 0-11. A month that was not read again
+  // only goes further below 0 (where it can never convert), never wraps.
+  if (curdate.tm_mon > std::numeric_limits<int16_t>::min()) --curdate.tm_mon;
+  if (yearless && curdate.tm_mon > systemdate.tm_mon) --curdate.tm_year;
+}
+
+int month_number(std::string_view inmon) {
+  for (int i = 0; i < 12; ++i) {
+    if (equal_nocase(inmon, months[i])) return i + 1;
+  }
+  return 0;
+}
+
+void copy_date(const tm_record& from, tm_record& to) {
+  to.tm_sec = from.tm_sec;
+  to.tm_min = from.tm_min;
+  to.tm_hour = from.tm_hour;
+  to.tm_mday = from.tm_mday;
+  to.tm_mon = from.tm_mon;
+  to.tm_year = from.tm_year;
+}
+
+}  // namespace tallier

@@ -1,0 +1,29 @@
+// Counting one entry of a log against its gate.
+#pragma once
+
+#include <string_view>
+
+#include "collect/collect_state.h"
+#include "collect/count.h"
+#include "collect/download_table.h"
+#include "platform/console.h"
+
+namespace tallier {
+
+// The counters of one log pass.
+struct pass_counts {
+  count_t total = 0;    // entries seen
+  count_t ignored = 0;  // of those, not put into the table
+};
+
+// One entry that passed its reader's line tests. While the table has room,
+// its date text `dt` is parsed (date type `datetype`) into st.curdate and
+// st.curtime; a text that gives no calendar time leaves st.curdate as it
+// was. The entry is counted under `fn` when its time is later than `gate`
+// and the table still has room; the entry that fills the table prints the
+// warning.
+void tally_entry(console& con, collect_state& st, download_table& table, int datetype,
+                 calendar_time gate, std::string_view dlpath, std::string_view fn,
+                 std::string_view dt, pass_counts& counts);
+
+}  // namespace tallier

@@ -1,0 +1,36 @@
+// A log read the way the board's log readers read it.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/dos_text.h"
+#include "platform/env.h"
+
+namespace tallier {
+
+class log_reader {
+ public:
+  // Opens the log named by a DOS path; on failure prints
+  // "* Unable to open: <name>!" on the standard error stream.
+  log_reader(env& e, console& con, std::string_view name);
+
+  bool is_open() const { return reader_.has_value(); }
+
+  // The next line of the log without its newline. A line longer than 254
+  // characters comes as several lines; a piece of a single character (as a
+  // rule a bare line end) is passed over. False at the end of the log; a
+  // read error is reported there.
+  bool next(std::string_view* line);
+
+ private:
+  console& con_;
+  std::string name_;
+  std::unique_ptr<sequential_file> file_;
+  std::optional<dos_text_reader> reader_;
+};
+
+}  // namespace tallier

@@ -1,0 +1,22 @@
+// The status file: the log names and the times of the last entries examined
+// in each log, which gate the next run.
+#pragma once
+
+#include "collect/collect_state.h"
+#include "platform/console.h"
+#include "platform/env.h"
+#include "run/settings.h"
+
+namespace tallier {
+
+// Reads cfg.statusfile into st.lastlogdate and st.lastfreqdate and sets the
+// gates st.dltime and st.freqtime. A saved time whose log name differs from
+// the configured one is ignored (gate -1). Nothing is read under nolastdate;
+// a file that cannot be read sets nolastdate.
+void read_statusfile(env& e, console& con, settings& s, collect_state& st);
+
+// Replaces cfg.statusfile with the configured log names and the saved times,
+// unless cfg.noupdate is set.
+void write_statusfile(env& e, console& con, const configstruct& cfg, const collect_state& st);
+
+}  // namespace tallier

@@ -1,0 +1,143 @@
+#include "listing/line_rewriter.h"
+
+#include "run/decimal.h"
+
+namespace tallier {
+namespace {
+
+// A file entry's first blank lies at 12 at most: names have 2 to 12
+// characters.
+constexpr size_t max_name_length = 12;
+constexpr size_t min_entry_length = 6;
+// The longest line a listing line buffer holds, with its terminator.
+constexpr size_t line_limit = 255;
+// The room of a one-character opening and a two-character closing bracket.
+constexpr size_t bracket_room = 3;
+
+constexpr bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Lines beginning with one of these are never file entries.
+constexpr bool is_reserved_first(char c) {
+  return c == '"' || c == ',' || c == '<' || c == '=' || c == '>' || c == '\\' || c == '|';
+}
+
+// Reads the count of an old field from the text between its brackets: true
+// when the text holds nothing but digits and white space; the count is the
+// first number in it (0 when none), stopping at the highest count.
+bool read_old_count(std::string_view inner, count_t* count) {
+  for (char c : inner) {
+    if (!is_digit(c) && !is_c_space(c)) return false;
+  }
+  size_t i = 0;
+  while (i < inner.size() && is_c_space(inner[i])) ++i;
+  count_t n = 0;
+  for (; i < inner.size() && is_digit(inner[i]); ++i) {
+    const count_t digit = static_cast<count_t>(inner[i] - '0');
+    n = n > (max_count - digit) / 10 ? max_count : n * 10 + digit;
+  }
+  *count = n;
+  return true;
+}
+
+}  // namespace
+
+line_rewriter::line_rewriter(const configstruct& cfg)
+    : field_(cfg),
+      maxdirectives_(cfg.maxdirectives),
+      skipfiledates_(cfg.skipfiledates),
+      insert_override_(cfg.insert_override),
+      cut_room_(size_t{cfg.countdigits} + bracket_room) {
+  for (char c : cfg.searchopen) searchopen_[static_cast<unsigned char>(c)] = true;
+  for (char c : cfg.searchclose) searchclose_[static_cast<unsigned char>(c)] = true;
+  temp3_.reserve(line_limit);
+}
+
+size_t line_rewriter::find_in(const byte_set& set, std::string_view line, size_t from) {
+  while (from < line.size() && !set[static_cast<unsigned char>(line[from])]) ++from;
+  return from;
+}
+
+void line_rewriter::parse_updatefile(std::string_view inbuf, std::string& outbuf,
+                                     const download_table& dlfiles, top_table& topfiles,
+                                     listing_state& state) {
+  outbuf.assign(inbuf);
+  const size_t len = inbuf.size();
+  if (len == 0) return;
+  const auto first = static_cast<unsigned char>(inbuf[0]);
+  if (first < 0x21 || first > 0x7E || len < min_entry_length || is_reserved_first(inbuf[0])) return;
+
+  // The name runs to the first blank; a tab does not end it.
+  const size_t filename_point = inbuf.find(' ');
+  if (filename_point == std::string_view::npos || filename_point > max_name_length) return;
+  size_t insertion_point = 0;
+  for (size_t i = filename_point; i < len; ++i) {
+    const char c = inbuf[i];
+    if (maxdirectives_ && c == '/') {
+      ++i;  // an embedded directive: the slash and the character after it
+      continue;
+    }
+    if (skipfiledates_ ? is_letter(c) : !is_c_space(c)) {
+      insertion_point = i;
+      break;
+    }
+  }
+  if (insertion_point == 0 || filename_point == 1) return;
+
+  const std::string_view fname = inbuf.substr(0, filename_point);
+  count_t newcount = 0;
+  if (dlfiles.lookup_nocase(fname, &newcount)) saturating_increment(state.hits);
+
+  const size_t p1 = find_in(searchopen_, inbuf, filename_point);
+  const size_t p2 = find_in(searchclose_, inbuf, filename_point);
+  if (insert_override_ != 0) insertion_point = insert_override_ - 1u;
+
+  std::string_view line = inbuf;
+  std::string_view filedesc;
+  count_t prevcount = 0;
+  if (p1 < p2 && p2 < len && read_old_count(inbuf.substr(p1 + 1, p2 - p1 - 1), &prevcount)) {
+    // The old field goes, and with it one blank after it, nothing else.
+    size_t after = p2 + 1;
+    if (after < len && inbuf[after] == ' ') ++after;
+    temp3_.assign(inbuf.substr(0, p1));
+    temp3_.append(inbuf.substr(after));
+    line = temp3_;
+    insertion_point = p1;
+    filedesc = inbuf.substr(after);
+  } else if (insertion_point < len) {
+    // No field (or brackets around other text): the description runs from
+    // the insertion point to the end of the line.
+    filedesc = inbuf.substr(insertion_point);
+  }
+
+  newcount = saturating_add(newcount, prevcount);
+  update_filelist(newcount, insertion_point, line, outbuf);
+  if (newcount > 0 && state.write_topfile) {
+    topfiles.update_topfiles(fname, state.current_area, filedesc, newcount);
+  }
+}
+
+void line_rewriter::update_filelist(count_t count, size_t insert_point, std::string_view inbuf,
+                                    std::string& outbuf) const {
+  const size_t n = inbuf.size();
+  const size_t k = insert_point;
+  if (k > n) {
+    outbuf.assign(inbuf);
+    return;
+  }
+  // Near the limit the line gives up its last characters for the field.
+  size_t m = n;
+  if (n + cut_room_ > line_limit) m = n > cut_room_ ? n - cut_room_ : 0;
+  outbuf.clear();
+  if (k <= m) {
+    outbuf.append(inbuf.substr(0, k));
+    field_.append(outbuf, count);
+    outbuf.append(inbuf.substr(k, m - k));
+  } else {
+    outbuf.append(inbuf.substr(0, m));
+    field_.append(outbuf, count);
+    outbuf.append(inbuf.substr(k));
+  }
+}
+
+}  // namespace tallier

@@ -1,0 +1,61 @@
+// The rewriting of one listing line: the download count field of a file
+// entry is written or brought up to date, and the file offered to the top
+// table.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "collect/download_table.h"
+#include "listing/count_field.h"
+#include "listing/listing_state.h"
+#include "run/settings.h"
+#include "top/top_table.h"
+
+namespace tallier {
+
+// The longest line that is taken for a file entry; a longer one is written
+// back unchanged.
+constexpr size_t max_entry_line = 254;
+
+class line_rewriter {
+ public:
+  // Takes what the rewriting needs from the settings of the run once.
+  explicit line_rewriter(const configstruct& cfg);
+
+  // Writes into `outbuf` the line `inbuf` (without its line end, at most 254
+  // characters) as it is to be written back. A file entry gets its count
+  // field: the downloads of this run (looked up ignoring letter case) plus
+  // the count of an old field, which is removed. A matched line adds 1 to
+  // state.hits; a file with a count above 0 is offered to the top table
+  // unless state.write_topfile is clear. Other lines pass through.
+  void parse_updatefile(std::string_view inbuf, std::string& outbuf, const download_table& dlfiles,
+                        top_table& topfiles, listing_state& state);
+
+  // Writes into `outbuf` the line `inbuf` with a count field holding `count`
+  // at `insert_point`; a point beyond the line's end leaves it unchanged. A
+  // line near the length limit first loses its last characters to make room
+  // for the field.
+  void update_filelist(count_t count, size_t insert_point, std::string_view inbuf,
+                       std::string& outbuf) const;
+
+ private:
+  using byte_set = std::array<bool, 256>;
+
+  // The first place at or after `from` holding a byte of `set`, or the
+  // line's length.
+  static size_t find_in(const byte_set& set, std::string_view line, size_t from);
+
+  byte_set searchopen_{};
+  byte_set searchclose_{};
+  count_field field_;
+  bool maxdirectives_;
+  bool skipfiledates_;
+  uint16_t insert_override_;
+  size_t cut_room_;     // what a line near the limit gives up for the field
+  std::string temp3_;   // the line with its old field removed, reused
+};
+
+}  // namespace tallier

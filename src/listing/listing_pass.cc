@@ -1,0 +1,95 @@
+#include "listing/listing_pass.h"
+
+#include <cerrno>
+#include <memory>
+#include <optional>
+
+#include "listing/listing_files.h"
+#include "platform/dos_text.h"
+
+namespace tallier {
+namespace {
+
+// Writes every line of the listing, rewritten, to `writer` (when there is
+// one).
+void rewrite_lines(listing_run& run, dos_text_reader& reader, dos_text_writer* writer) {
+  std::string_view line;
+  bool newline = false;
+  while (reader.read_line(&line, &newline)) {
+    if (line.size() + (newline ? 1 : 0) == 1) {
+      // A line that is only its newline (or one last character) stays.
+      if (writer != nullptr) writer->write(newline ? std::string_view("\n") : line);
+    } else {
+      std::string_view text = line;
+      if (line.size() <= max_entry_line) {
+        run.rewriter.parse_updatefile(line, run.outbuf, run.dlfiles, run.topfiles, run.state);
+        text = run.outbuf;
+      }
+      if (writer != nullptr) writer->write_line(text);
+    }
+    // A write that failed will not be used: no need to read on.
+    if (writer != nullptr && !writer->status().ok()) return;
+  }
+}
+
+void not_available(console& con, std::string_view message, const std::string& name,
+                   const io_status& status) {
+  con.out("\tN/A\n");
+  con.err_system(std::string(message) + name, status);
+}
+
+}  // namespace
+
+void process_filelist(listing_run& run, std::string updatefname) {
+  env& e = run.e;
+  console& con = run.con;
+  const configstruct& cfg = run.s.cfg;
+  run.state.hits = 0;
+  const listing_files f = name_listing_files(e, updatefname);
+  const bool writes = !cfg.noupdate;
+  const bool exchanges = writes && !cfg.nochange;
+
+  std::unique_ptr<sequential_file> in;
+  if (!e.open_sequential(f.listing_host, &in).ok()) {
+    con.out("\tN/A\n");
+    con.err("\t* Unable to open: %s!\n", f.listing.c_str());
+    return;
+  }
+  // A listing named like its backup or swap file would be overwritten by its
+  // own rewrite.
+  if (writes && is_the_listing(f, f.backup, f.backup_host)) {
+    not_available(con, "\t* Unable to write: ", f.backup, io_status{EINVAL});
+    return;
+  }
+  if (exchanges && is_the_listing(f, f.swap, f.swap_host)) {
+    not_available(con, "\t* Unable to write: ", f.swap, io_status{EINVAL});
+    return;
+  }
+  std::unique_ptr<writable_file> out;
+  if (writes && !e.open_writable(f.backup_host, &out).ok()) {
+    con.out("\tN/A\n");
+    con.err("\t* Unable to open: %s for output!\n", f.backup.c_str());
+    return;
+  }
+
+  dos_text_reader reader(*in);
+  std::optional<dos_text_writer> writer;
+  if (out) writer.emplace(*out);
+  rewrite_lines(run, reader, writer ? &*writer : nullptr);
+  // The new text must be on disk before it takes the listing's place.
+  const io_status written = writer ? writer->finish(exchanges) : io_status::success();
+  if (!reader.status().ok()) {
+    not_available(con, "\t* Unable to read: ", f.listing, reader.status());
+    return;
+  }
+  if (!written.ok()) {
+    not_available(con, "\t* Unable to write: ", f.backup, written);
+    return;
+  }
+
+  con.out("%5u file(s) hit.\n", run.state.hits);
+  run.state.totalhits = saturating_add(run.state.totalhits, run.state.hits);
+  if (exchanges) exchange_listing(e, con, f, cfg.nobak);
+}
+
+}  // namespace tallier

@@ -1,0 +1,33 @@
+// What the listing pass works with during a run.
+#pragma once
+
+#include <string>
+
+#include "collect/download_table.h"
+#include "listing/line_rewriter.h"
+#include "listing/listing_state.h"
+#include "platform/console.h"
+#include "platform/env.h"
+#include "run/settings.h"
+#include "top/top_table.h"
+
+namespace tallier {
+
+struct listing_run {
+  listing_run(env& e, console& con, const settings& s, const download_table& dlfiles,
+              top_table& topfiles)
+      : e(e), con(con), s(s), dlfiles(dlfiles), topfiles(topfiles), rewriter(s.cfg) {
+    outbuf.reserve(2 * max_entry_line);
+  }
+
+  env& e;
+  console& con;
+  const settings& s;
+  const download_table& dlfiles;
+  top_table& topfiles;
+  line_rewriter rewriter;
+  listing_state state;
+  std::string outbuf;  // the line to write, reused from line to line
+};
+
+}  // namespace tallier

@@ -1,0 +1,139 @@
+#include "top/top_table.h"
+
+#include <algorithm>
+#include <bit>
+#include <utility>
+
+#include "platform/dos_path.h"
+
+namespace tallier {
+namespace {
+
+char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// FNV-1a over the folded letters, so names equal ignoring case meet.
+size_t folded_hash(std::string_view name) {
+  uint64_t h = 14695981039346656037ull;
+  for (char c : name) {
+    h ^= static_cast<unsigned char>(fold(c));
+    h *= 1099511628211ull;
+  }
+  return static_cast<size_t>(h ^ (h >> 29));
+}
+
+// The room reserved in each row, so that an offer allocates nothing.
+constexpr size_t name_room = 12;
+constexpr size_t area_room = 40;
+
+}  // namespace
+
+top_table::top_table(uint16_t maxtopfiles) : rows_(maxtopfiles), order_(maxtopfiles), heap_(maxtopfiles) {
+  for (uint32_t r = 0; r < maxtopfiles; ++r) {
+    rows_[r].dlfn.reserve(name_room);
+    rows_[r].dlarea.reserve(area_room);
+    rows_[r].dldes.reserve(top_description_width);
+    order_[r] = r;
+    // All counts are 0, so rows in number order already form the heap.
+    heap_[r] = r;
+  }
+  // At most half the slots in use keeps the probes short.
+  slots_.assign(std::bit_ceil(std::max<size_t>(16, size_t{2} * maxtopfiles)), 0);
+  slot_mask_ = slots_.size() - 1;
+}
+
+bool top_table::heap_less(uint32_t a, uint32_t b) const {
+  const count_t ca = rows_[a].topcount;
+  const count_t cb = rows_[b].topcount;
+  return ca != cb ? ca < cb : a < b;
+}
+
+void top_table::sift_down_root() {
+  const size_t n = heap_.size();
+  size_t i = 0;
+  for (;;) {
+    size_t least = i;
+    const size_t left = 2 * i + 1;
+    const size_t right = left + 1;
+    if (left < n && heap_less(heap_[left], heap_[least])) least = left;
+    if (right < n && heap_less(heap_[right], heap_[least])) least = right;
+    if (least == i) return;
+    std::swap(heap_[i], heap_[least]);
+    i = least;
+  }
+}
+
+size_t top_table::home_slot(std::string_view name) const { return folded_hash(name) & slot_mask_; }
+
+bool top_table::holds_name(std::string_view name) const {
+  for (size_t i = home_slot(name); slots_[i] != 0; i = (i + 1) & slot_mask_) {
+    if (equal_nocase(rows_[slots_[i] - 1].dlfn, name)) return true;
+  }
+  return false;
+}
+
+void top_table::index_row(uint32_t row) {
+  size_t i = home_slot(rows_[row].dlfn);
+  while (slots_[i] != 0) i = (i + 1) & slot_mask_;
+  slots_[i] = row + 1;
+}
+
+void top_table::unindex_row(uint32_t row) {
+  size_t hole = home_slot(rows_[row].dlfn);
+  while (slots_[hole] != row + 1) hole = (hole + 1) & slot_mask_;
+  // Close the hole: move back every later entry of the run whose home slot
+  // does not lie cyclically between the hole and its own place.
+  for (size_t j = (hole + 1) & slot_mask_; slots_[j] != 0; j = (j + 1) & slot_mask_) {
+    const size_t home = home_slot(rows_[slots_[j] - 1].dlfn);
+    const bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+    if (!stays) {
+      slots_[hole] = slots_[j];
+      hole = j;
+    }
+  }
+  slots_[hole] = 0;
+}
+
+void top_table::update_topfiles(std::string_view filename, std::string_view filearea,
+                                std::string_view filedesc, count_t count) {
+  if (heap_.empty() || holds_name(filename)) return;
+  const uint32_t candidate = heap_[0];
+  TOPTYPE& row = rows_[candidate];
+  if (row.topcount >= count) return;
+  if (row.topcount == 0) {
+    ++filled_;
+  } else {
+    unindex_row(candidate);
+  }
+  row.dlfn.assign(filename);
+  row.dlarea.assign(filearea);
+  row.dldes.assign(filedesc.substr(0, top_description_width));
+  row.topcount = count;
+  index_row(candidate);
+  sift_down_root();
+}
+
+void top_table::sort_topfiles() {
+  // The exchange sort: for each place i, every later place j whose count is
+  // strictly higher swaps with it. One pass rotates the chain of rising
+  // counts after i, and where equal counts land depends on every earlier
+  // rotation (ascending counts move the whole rest of the table on every
+  // pass), so the passes are repeated as they are, on counts and row numbers
+  // only. Empty rows form the tail and never move (a count of 0 is never
+  // higher), so only the filled places take part.
+  struct key {
+    count_t count;
+    uint32_t row;
+  };
+  std::vector<key> keys(filled_);
+  for (uint32_t x = 0; x < filled_; ++x) keys[x] = {rows_[order_[x]].topcount, order_[x]};
+  for (size_t i = 0; i + 1 < keys.size(); ++i) {
+    key held = keys[i];
+    for (size_t j = i + 1; j < keys.size(); ++j) {
+      if (keys[j].count > held.count) std::swap(held, keys[j]);
+    }
+    keys[i] = held;
+  }
+  for (uint32_t x = 0; x < filled_; ++x) order_[x] = keys[x].row;
+}
+
+}  // namespace tallier

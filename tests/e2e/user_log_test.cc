@@ -1,0 +1,164 @@
+// Counting the downloads of the Maximus user log since the last run.
+#include <gtest/gtest.h>
+
+#include "collect_fixtures.h"
+
+namespace e2e {
+namespace {
+
+const std::string no_status = "* Unable to open: TALLIER.DAT for input!\n";
+
+TEST(user_log, one_download_from_log_to_status_file_and_never_twice) {
+  scratch_dir dir;
+  const std::string log = dos(
+      "\n"
+      "+ 05 Oct 09:30:00 MAX1 Sysop logged on\n" +
+      dl_line("05 Oct 09:41:07", "C:\\FILES\\EDITOR.ZIP") + "\n" +
+      "  05 Oct 09:45:00 MAX1 dl-z C:\\FILES\\LOWER.ZIP\n");
+  dir.write("MAX/MAX.LOG", log);
+
+  run_result first = run_tallier(dir.path(), {});
+  EXPECT_EQ(first.exit_code, 0);
+  EXPECT_EQ(first.err, no_status);
+  EXPECT_EQ(after_memory(first.out), p("Reading status file           : TALLIER.DAT\n") +
+                                         user_log_report("\\MAX\\MAX.LOG", 1, 0, 0, 1) +
+                                         closing(1));
+  const std::string saved = status_text("9 5 126", "9 41 7", "0 0 0", "0 0 0");
+  EXPECT_EQ(dir.read("TALLIER.DAT"), saved);
+
+  // The next run starts after the saved time.
+  run_result second = run_tallier(dir.path(), {});
+  EXPECT_EQ(second.err, "");
+  EXPECT_EQ(after_memory(second.out), status_read("Mon Oct 05 09:41:07 2026", "(none)") +
+                                          user_log_report("\\MAX\\MAX.LOG", 1, 1, 0, 0) +
+                                          closing(0));
+  EXPECT_EQ(dir.read("TALLIER.DAT"), saved);
+
+  // Only what the board logged since is counted.
+  dir.write("MAX/MAX.LOG", log + dos(dl_line("05 Oct 10:00:00", "C:\\FILES\\EDITOR.ZIP") + "\n" +
+                                     dl_line("05 Oct 10:00:01", "c:/files/editor.zip") + "\n"));
+  run_result third = run_tallier(dir.path(), {});
+  EXPECT_EQ(after_memory(third.out), status_read("Mon Oct 05 09:41:07 2026", "(none)") +
+                                         user_log_report("\\MAX\\MAX.LOG", 3, 1, 1, 1) +
+                                         closing(1));
+  EXPECT_EQ(dir.read("TALLIER.DAT"), status_text("9 5 126", "10 0 1", "0 0 0", "0 0 0"));
+}
+
+TEST(user_log, an_entry_at_the_gate_is_not_counted_one_a_second_later_is) {
+  scratch_dir dir;
+  dir.write("TALLIER.DAT", status_text("9 5 126", "9 41 7", "0 0 0", "0 0 0"));
+  dir.write("MAX/MAX.LOG", dos(dl_line("05 Oct 09:41:06", "A.ZIP") + "\n" +
+                               dl_line("05 Oct 09:41:07", "B.ZIP") + "\n" +
+                               dl_line("05 Oct 09:41:08", "C.ZIP") + "\n"));
+  run_result r = run_tallier(dir.path(), {});
+  EXPECT_EQ(after_memory(r.out), status_read("Mon Oct 05 09:41:07 2026", "(none)") +
+                                     user_log_report("\\MAX\\MAX.LOG", 3, 2, 0, 1) + closing(1));
+  EXPECT_EQ(dir.read("TALLIER.DAT"), status_text("9 5 126", "9 41 8", "0 0 0", "0 0 0"));
+}
+
+TEST(user_log, a_month_after_the_current_one_is_of_the_year_before) {
+  struct row {
+    const char* why;
+    const char* now;
+    std::string status;     // the gate
+    std::string last_time;  // as the report shows the gate
+    std::string log;
+    unsigned ignored;
+    std::string saved;
+  } rows[] = {
+      {"January: December is last year, January this year", "2027-01-10T12:00:00",
+       status_text("0 1 127", "0 0 0", "0 0 0", "0 0 0"), "Fri Jan 01 00:00:00 2027",
+       dl_line("05 Jan 10:00:00", "NEW.ZIP") + "\n" + dl_line("31 Dec 23:59:59", "OLD.ZIP") + "\n",
+       1, status_text("11 31 126", "23 59 59", "0 0 0", "0 0 0")},
+      {"December: every month is this year, also days after today", "2026-12-22T12:00:00",
+       status_text("11 31 125", "23 59 59", "0 0 0", "0 0 0"), "Wed Dec 31 23:59:59 2025",
+       dl_line("05 Jan 10:00:00", "JAN.ZIP") + "\n" + dl_line("30 Dec 10:00:00", "DEC.ZIP") + "\n",
+       0, status_text("11 30 126", "10 0 0", "0 0 0", "0 0 0")},
+  };
+  for (const row& x : rows) {
+    scratch_dir dir;
+    dir.write("TALLIER.DAT", x.status);
+    dir.write("MAX/MAX.LOG", dos(x.log));
+    run_result r = run_tallier(dir.path(), {}, {{"TALLIER_NOW", x.now}});
+    EXPECT_EQ(after_memory(r.out), status_read(x.last_time, "(none)") +
+                                       user_log_report("\\MAX\\MAX.LOG", 2, x.ignored, 0,
+                                                       2 - x.ignored) +
+                                       closing(2 - x.ignored))
+        << x.why;
+    EXPECT_EQ(dir.read("TALLIER.DAT"), x.saved) << x.why;
+  }
+}
+
+TEST(user_log, a_log_that_cannot_be_opened_ends_the_run) {
+  scratch_dir dir;
+  run_result r = run_tallier(dir.path(), {"-lC:\\LOGS\\NONE.LOG"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, no_status + "* Unable to open: C:\\LOGS\\NONE.LOG!\n");
+  EXPECT_EQ(after_memory(r.out), p("Reading status file           : TALLIER.DAT\n"));
+  EXPECT_FALSE(dir.exists("TALLIER.DAT"));
+}
+
+TEST(user_log, nolog_reads_no_log_and_keeps_its_saved_time) {
+  scratch_dir dir;
+  // The saved time is written back normalised: 31 September is 1 October.
+  dir.write("TALLIER.DAT", status_text("8 31 126", "9 41 7", "0 0 0", "0 0 0"));
+  run_result r = run_tallier(dir.path(), {"-nolog"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(after_memory(r.out), p("Not reading Maximus log file\n") +
+                                     status_read("Thu Oct 01 09:41:07 2026", "(none)") +
+                                     closing(0));
+  EXPECT_EQ(dir.read("TALLIER.DAT"), status_text("9 1 126", "9 41 7", "0 0 0", "0 0 0"));
+}
+
+// Logs as they come from a crashed board or a damaged disk: binary bytes, NUL
+// bytes, lines cut at every column, over-long lines, garbage timestamps.
+TEST(user_log, damaged_logs_are_read_without_fault) {
+  scratch_dir dir;
+  const std::string good = dl_line("05 Oct 09:41:07", "C:\\FILES\\EDITOR.ZIP");
+  std::string log;
+  // Binary bytes, with neither a line end nor a Ctrl-Z among them.
+  for (int i = 0; i < 3000; ++i) {
+    char c = static_cast<char>((i * 7919) % 256);
+    log += c == '\n' || c == 0x1A ? 'x' : c;
+  }
+  log += "\n";
+  // A download line cut after every column: the cuts of 25 characters and
+  // more are download lines; those up to 28 have an empty name.
+  for (size_t n = 0; n <= good.size(); ++n) log += good.substr(0, n) + "\n";
+  // A line of 300 characters: its second piece, from column 254 on, is read
+  // as a line of its own, and is a download line.
+  log += std::string(254, 'y') + dl_line("06 Oct 10:00:00", "SECOND.PIECE") + "\n";
+  // NUL bytes are ordinary characters of a name.
+  log += dl_line("06 Oct 10:00:01", std::string("NUL\0NAME.ZIP", 12)) + "\n";
+  // Garbage in the fields: no month, or a negative field, gives no time and
+  // is not counted; an unreadable day keeps the day before.
+  log += dl_line("06 Okt 10:00:02", "BADMONTH.ZIP") + "\n";
+  log += dl_line("06 Oct -1:00:02", "NEGATIVE.ZIP") + "\n";
+  log += dl_line("xx Oct 10:00:03", "NODAY.ZIP") + "\n";
+  log += dl_line(std::string("06 Oct 1\0:00:04", 15), "NULHOUR.ZIP") + "\n";
+  log += dl_line("06 Oct 10:00:05", "LAST.ZIP") + "\n";
+  // A last line of garbage time, and one after the Ctrl-Z that ends the text.
+  log += dl_line("?? ??? ??:??:??", "GARBAGE.ZIP") + "\n\x1A" + good + "\n";
+  dir.write("MAX/MAX.LOG", dos(log));
+
+  run_result r = run_tallier(dir.path(), {});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, no_status);
+  // Cuts of 25 to 47 characters: 23 download lines of 17 names: "" for the
+  // cuts up to "C:\" and "C:\FILES\", then C, F to FILES, E to EDITOR.ZIP.
+  const unsigned cuts = 23, cut_names = 17;
+  ASSERT_EQ(good.size(), 47u);
+  // Counted besides: SECOND.PIECE, the NUL name, NODAY, NULHOUR ("1" and a
+  // NUL read as hour 1), LAST.ZIP; ignored: the month, negative and garbage.
+  const unsigned files = cut_names + 5;
+  EXPECT_EQ(after_memory(r.out),
+            p("Reading status file           : TALLIER.DAT\n") +
+                user_log_report("\\MAX\\MAX.LOG", cuts + 8, 3, cuts - cut_names, files) +
+                closing(files));
+  // The saved time is that of the last line whose time converts.
+  EXPECT_EQ(dir.read("TALLIER.DAT"), status_text("9 6 126", "10 0 5", "0 0 0", "0 0 0"));
+}
+
+}  // namespace
+}  // namespace e2e

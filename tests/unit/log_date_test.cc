@@ -1,0 +1,146 @@
+// Log timestamps: cutting, parsing and the year of yearless dates.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "capture.h"
+#include "collect/log_date.h"
+
+namespace tallier {
+namespace {
+
+tm_record system_in(int year, int month0) {
+  tm_record r;
+  r.tm_year = static_cast<int16_t>(year - 1900);
+  r.tm_mon = static_cast<int16_t>(month0);
+  return r;
+}
+
+// The fields a timestamp sets, in the order sec, min, hour, mday, mon, year.
+struct fields {
+  int sec, min, hour, mday, mon, year;
+  bool operator==(const fields&) const = default;
+};
+
+fields of(const tm_record& r) {
+  return {r.tm_sec, r.tm_min, r.tm_hour, r.tm_mday, r.tm_mon, r.tm_year};
+}
+
+tm_record record_of(const fields& f) {
+  tm_record r;
+  r.tm_sec = static_cast<int16_t>(f.sec);
+  r.tm_min = static_cast<int16_t>(f.min);
+  r.tm_hour = static_cast<int16_t>(f.hour);
+  r.tm_mday = static_cast<int16_t>(f.mday);
+  r.tm_mon = static_cast<int16_t>(f.mon);
+  r.tm_year = static_cast<int16_t>(f.year);
+  return r;
+}
+
+void PrintTo(const fields& f, std::ostream* os) {
+  *os << f.sec << " " << f.min << " " << f.hour << " " << f.mday << " " << f.mon << " " << f.year;
+}
+
+TEST(set_date, reads_each_text_form) {
+  // The previous timestamp, whose fields show through where nothing is read.
+  const tm_record previous = record_of({1, 2, 3, 4, 5, 6});
+  const tm_record january_1994 = system_in(1994, 0);
+  const tm_record december_2026 = system_in(2026, 11);
+  const tm_record october_2026 = system_in(2026, 9);
+  struct row {
+    const char* why;
+    std::string text;
+    int datetype;
+    const tm_record& system;
+    fields want;
+  } rows[] = {
+      {"current month", "05 Jan 10:00:00", 0, january_1994, {0, 0, 10, 5, 0, 94}},
+      {"later month is last year", "31 Dec 23:59:59", 0, january_1994, {59, 59, 23, 31, 11, 93}},
+      {"in December every month is this year", "05 Jan 10:00:00", 2, december_2026,
+       {0, 0, 10, 5, 0, 126}},
+      {"December in December", "30 Dec 23:00:00", 1, december_2026, {0, 0, 23, 30, 11, 126}},
+      {"current month after today keeps the year", "31 Oct 09:41:07", 0, october_2026,
+       {7, 41, 9, 31, 9, 126}},
+      {"month in any case", "05 oct 09:41:07", 0, october_2026, {7, 41, 9, 5, 9, 126}},
+      {"upper-case month", "05 OCT 09:41:07", 0, october_2026, {7, 41, 9, 5, 9, 126}},
+      {"misspelt month", "05 Okt 09:41:07", 0, october_2026, {7, 41, 9, 5, -1, 126}},
+      {"blank and digit, digit and colon", " 5 Oct 9: 4: 7:", 0, october_2026,
+       {7, 4, 9, 5, 9, 126}},
+      {"blank day keeps the day before", "   Oct 09:41:07", 0, october_2026, {7, 41, 9, 4, 9, 126}},
+      {"garbage keeps every field, second 0", "xx Oct ab:cd:ef", 0, october_2026,
+       {0, 2, 3, 4, 9, 126}},
+      {"signed fields", "-5 Oct +9:-1:07", 0, october_2026, {7, -1, 9, -5, 9, 126}},
+      {"cut inside the minute", "05 Oct 09:4", 0, october_2026, {0, 4, 9, 5, 9, 126}},
+      {"cut inside the month", "05 Oc", 0, october_2026, {0, 2, 3, 5, -1, 126}},
+      {"empty text", "", 0, october_2026, {0, 2, 3, 4, -1, 126}},
+      {"NUL in the month", std::string("05 O\0t 09:41:07", 15), 0, october_2026,
+       {7, 41, 9, 5, -1, 126}},
+      {"D'Bridge", "12/30/93 10:00", 3, january_1994, {0, 0, 10, 30, 11, 93}},
+      {"D'Bridge keeps the year of its text", "10/05/93 09:41", 3, january_1994,
+       {0, 41, 9, 5, 9, 93}},
+      {"D'Bridge year 05", "01/02/05 03:04", 3, december_2026, {0, 4, 3, 2, 0, 5}},
+      {"D'Bridge garbage month lowers the one before", "xx/30/93 10:00", 3, january_1994,
+       {0, 0, 10, 30, 4, 93}},
+      {"D'Bridge cut short", "10/05", 3, january_1994, {0, 2, 3, 5, 9, 6}},
+  };
+  captured_console out;
+  for (const row& r : rows) {
+    tm_record curdate = previous;
+    set_date(r.text, r.datetype, r.system, curdate, out.con());
+    EXPECT_EQ(of(curdate), r.want) << r.why;
+  }
+  EXPECT_EQ(out.out(), "");
+}
+
+TEST(set_date, other_types_only_clear_the_second_and_lower_the_month) {
+  captured_console out;
+  tm_record curdate = record_of({9, 0, 0, 4, 5, 90});
+  set_date("05 Oct 09:41:07", 4, system_in(1994, 0), curdate, out.con());
+  EXPECT_EQ(of(curdate), (fields{0, 0, 0, 4, 4, 90}));
+  EXPECT_EQ(out.out(), "INVALID call to Get_Date\n");
+}
+
+TEST(set_date, unread_months_never_wrap_into_a_valid_one) {
+  captured_console out;
+  tm_record curdate;
+  curdate.tm_mon = -32767;
+  for (int i = 0; i < 3; ++i) set_date("xx/01/93 00:00", 3, system_in(1994, 0), curdate, out.con());
+  EXPECT_EQ(curdate.tm_mon, -32768);
+  EXPECT_EQ(make_calendar_time(curdate), no_time);
+}
+
+TEST(month_number, whole_abbreviations_in_any_case) {
+  struct row {
+    const char* text;
+    int want;
+  } rows[] = {{"Jan", 1}, {"feb", 2}, {"MAR", 3}, {"aPr", 4}, {"May", 5}, {"Jun", 6},
+              {"Jul", 7}, {"Aug", 8}, {"Sep", 9}, {"Oct", 10}, {"Nov", 11}, {"DEC", 12},
+              {"Sept", 0}, {"Ja", 0}, {"", 0}, {"J n", 0}, {"1", 0}};
+  for (const row& r : rows) EXPECT_EQ(month_number(r.text), r.want) << r.text;
+}
+
+TEST(get_date, cuts_columns_2_to_16) {
+  EXPECT_EQ(get_date("+ 05 Oct 09:41:07 MAX  DL   C:\\FILES\\EDITOR.ZIP"), "05 Oct 09:41:07");
+  EXPECT_EQ(get_date("+ 05 Oct"), "05 Oct");
+  EXPECT_EQ(get_date("+ "), "");
+  EXPECT_EQ(get_date("+"), "");
+  EXPECT_EQ(get_date(""), "");
+}
+
+TEST(copy_date, copies_six_fields_and_leaves_the_rest) {
+  tm_record from = record_of({1, 2, 3, 4, 5, 6});
+  from.tm_wday = 7;
+  from.tm_yday = 8;
+  from.tm_isdst = 1;
+  tm_record to;
+  to.tm_wday = 3;
+  to.tm_yday = 30;
+  copy_date(from, to);
+  EXPECT_EQ(of(to), of(from));
+  EXPECT_EQ(to.tm_wday, 3);
+  EXPECT_EQ(to.tm_yday, 30);
+  EXPECT_EQ(to.tm_isdst, 0);
+}
+
+}  // namespace
+}  // namespace tallier

@@ -1,0 +1,55 @@
+// Splitting DOS paths into directory, name and extension.
+#include <gtest/gtest.h>
+
+#include "listing/path_split.h"
+
+namespace tallier {
+namespace {
+
+TEST(pathsplit, splits_paths_into_their_three_parts) {
+  struct row {
+    const char* path;
+    const char* changed;  // the path as the split leaves it
+    const char* pathname;
+    const char* fname;
+    const char* ext;
+  } rows[] = {
+      {"C:\\FILES\\UPLOADS\\FILES.BBS", "C:\\FILES\\UPLOADS\\FILES.BBS", "C:\\FILES\\UPLOADS\\",
+       "FILES", ".BBS"},
+      {"C:/FILES/FILES.BBS", "C:\\FILES\\FILES.BBS", "C:\\FILES\\", "FILES", ".BBS"},
+      {"FILES.BBS", "FILES.BBS", "", "FILES", ".BBS"},
+      {"C:FILES.BBS", "C:FILES.BBS", "C:", "FILES", ".BBS"},
+      {"C:\\FILES\\", "C:\\FILES\\", "C:\\FILES\\", "", ""},
+      {"C:\\NEW.DIR\\FILES", "C:\\NEW.DIR\\FILES", "C:\\NEW.DIR\\", "FILES", ""},
+      {".BBS", ".BBS", "", "", ".BBS"},
+      {"README.", "README.", "", "README", "."},
+      {"A/B", "A\\B", "A\\", "B", ""},
+      // The first colon ends the directory when there is no backslash.
+      {"C:D:X.Y", "C:D:X.Y", "C:", "D:X", ".Y"},
+      {"", "", "", "", ""},
+      // Names longer than the DOS widths stay whole.
+      {"C:\\LONGDIRECTORY\\VERYLONGNAME.TEXT", "C:\\LONGDIRECTORY\\VERYLONGNAME.TEXT",
+       "C:\\LONGDIRECTORY\\", "VERYLONGNAME", ".TEXT"},
+  };
+  // Reused parts, as the readers reuse them: nothing of an earlier split stays.
+  std::string pathname = "OLD\\", fname = "OLD", ext = ".OLD";
+  for (const row& r : rows) {
+    std::string path = r.path;
+    pathsplit(path, pathname, fname, ext);
+    EXPECT_EQ(path, r.changed) << r.path;
+    EXPECT_EQ(pathname, r.pathname) << r.path;
+    EXPECT_EQ(fname, r.fname) << r.path;
+    EXPECT_EQ(ext, r.ext) << r.path;
+  }
+}
+
+TEST(pathsplit, keeps_nul_bytes_as_ordinary_characters) {
+  std::string path("A\\B\0C.D\0E", 9), pathname, fname, ext;
+  pathsplit(path, pathname, fname, ext);
+  EXPECT_EQ(pathname, "A\\");
+  EXPECT_EQ(fname, std::string("B\0C", 3));
+  EXPECT_EQ(ext, std::string(".D\0E", 4));
+}
+
+}  // namespace
+}  // namespace tallier
