@@ -49,6 +49,41 @@ calendar_time make_calendar_time(tm_record& r) {
   return static_cast<calendar_time>(result);
 }
 
+bool calendar_converter::same_minute(const tm_record& r) const {
+  return cached_ && r.tm_min == minute_.tm_min && r.tm_hour == minute_.tm_hour &&
+         r.tm_mday == minute_.tm_mday && r.tm_mon == minute_.tm_mon &&
+         r.tm_year == minute_.tm_year && r.tm_sec >= 0 && r.tm_sec <= 59;
+}
+
+calendar_time calendar_converter::convert(tm_record& r) {
+  if (same_minute(r)) {
+    const int16_t sec = r.tm_sec;
+    r = minute_;
+    r.tm_sec = sec;
+    return base_ + sec;
+  }
+  // The system converts; the conversions it would make for the other
+  // seconds of the minute start from the offset of this one (the system
+  // keeps it as its first guess) and find it again, as long as both ends of
+  // the minute show the same offset and daylight saving flag.
+  const calendar_time result = make_calendar_time(r);
+  cached_ = false;
+  if (result == no_time) return result;
+  const calendar_time base = result - r.tm_sec;
+  struct tm first = {}, last = {};
+  if (base > 0 && to_local(base, &first) && to_local(base + 59, &last) && first.tm_sec == 0 &&
+      last.tm_sec == 59 && first.tm_min == r.tm_min && last.tm_min == r.tm_min &&
+      first.tm_hour == r.tm_hour && last.tm_hour == r.tm_hour &&
+      first.tm_isdst == r.tm_isdst && last.tm_isdst == r.tm_isdst &&
+      first.tm_gmtoff == last.tm_gmtoff) {
+    cached_ = true;
+    minute_ = r;
+    minute_.tm_sec = 0;
+    base_ = base;
+  }
+  return result;
+}
+
 tm_record local_breakdown(calendar_time t) {
   struct tm b = {};
   tm_record r;

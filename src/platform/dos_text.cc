@@ -31,14 +31,19 @@ bool dos_text_reader::fill() {
       got = static_cast<size_t>(z - data);
       done_ = true;
     }
-    // Drop the carriage returns in place.
+    // Drop the carriage returns in place, moving the text between them in
+    // runs (a DOS text has one in every line).
     char* out = static_cast<char*>(std::memchr(data, '\r', got));
     if (out != nullptr) {
-      const char* in = out;
+      const char* in = out + 1;
       const char* stop = data + got;
       while (in < stop) {
-        if (*in != '\r') *out++ = *in;
-        ++in;
+        const char* cr = static_cast<const char*>(std::memchr(in, '\r', static_cast<size_t>(stop - in)));
+        const char* run_end = cr != nullptr ? cr : stop;
+        const size_t n = static_cast<size_t>(run_end - in);
+        std::memmove(out, in, n);
+        out += n;
+        in = run_end + 1;
       }
       got = static_cast<size_t>(out - data);
     }
