@@ -31,22 +31,6 @@ bool dos_text_reader::fill() {
       got = static_cast<size_t>(z - data);
       done_ = true;
     }
-    // Drop the carriage returns in place, moving the text between them in
-    // runs (a DOS text has one in every line).
-    char* out = static_cast<char*>(std::memchr(data, '\r', got));
-    if (out != nullptr) {
-      const char* in = out + 1;
-      const char* stop = data + got;
-      while (in < stop) {
-        const char* cr = static_cast<const char*>(std::memchr(in, '\r', static_cast<size_t>(stop - in)));
-        const char* run_end = cr != nullptr ? cr : stop;
-        const size_t n = static_cast<size_t>(run_end - in);
-        std::memmove(out, in, n);
-        out += n;
-        in = run_end + 1;
-      }
-      got = static_cast<size_t>(out - data);
-    }
     pos_ = 0;
     end_ = got;
     if (got > 0) return true;
@@ -59,17 +43,33 @@ bool dos_text_reader::take(size_t max, bool keep_newline, std::string_view* out,
   *newline = false;
   for (;;) {
     if (pos_ == end_ && !fill()) break;
-    const char* start = buf_.data() + pos_;
-    size_t room = max - carry_.size();
-    size_t avail = std::min(room, end_ - pos_);
-    const char* nl = static_cast<const char*>(std::memchr(start, '\n', avail));
-    size_t n = nl ? static_cast<size_t>(nl - start) + 1 : avail;
+    char* start = buf_.data() + pos_;
+    const size_t avail = std::min(max - carry_.size(), end_ - pos_);
+    char* nl = static_cast<char*>(std::memchr(start, '\n', avail));
+    const size_t before_nl = nl != nullptr ? static_cast<size_t>(nl - start) : avail;
+    if (char* cr = static_cast<char*>(std::memchr(start, '\r', before_nl))) {
+      const size_t n = static_cast<size_t>(cr - start);
+      if (cr + 1 == nl && carry_.empty()) {
+        // The common DOS line end: the line lies whole in the buffer, and
+        // its carriage return gives its place to the line feed.
+        *cr = '\n';
+        pos_ += n + 2;
+        *newline = true;
+        *out = std::string_view(start, keep_newline ? n + 1 : n);
+        return true;
+      }
+      // Any other carriage return is dropped; the piece goes on after it.
+      carry_.append(start, n);
+      pos_ += n + 1;
+      continue;
+    }
+    const size_t n = nl != nullptr ? before_nl + 1 : avail;
     pos_ += n;
     if (nl) *newline = true;
-    size_t keep = (nl && !keep_newline) ? n - 1 : n;
-    bool complete = nl != nullptr || carry_.size() + n == max;
+    const size_t keep = (nl && !keep_newline) ? n - 1 : n;
+    const bool complete = nl != nullptr || carry_.size() + n == max;
     if (complete && carry_.empty()) {
-      // The common case: the piece lies whole in the buffer.
+      // The piece lies whole in the buffer.
       *out = std::string_view(start, keep);
       return true;
     }
