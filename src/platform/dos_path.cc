@@ -36,14 +36,6 @@ void append_component(env& e, std::string& host, std::string_view component) {
 
 }  // namespace
 
-bool equal_nocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-}
-
 std::string host_path(env& e, std::string_view dos_path) {
   if (dos_path.empty()) return {};
   std::string host;
