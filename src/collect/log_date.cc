@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "collect/columns.h"
+#include "collect/letter_case.h"
 #include "platform/dos_path.h"
 #include "run/decimal.h"
 
@@ -13,11 +14,19 @@ namespace {
 constexpr std::string_view months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
 // A two-character field read as a formatted scan reads it; a field holding
-// no number keeps its value.
+// no number keeps its value. Two digits, as every log writes them, are read
+// directly.
 void read_field(std::string_view indate, size_t first, int16_t& field) {
+  const std::string_view text = columns(indate, first, 2);
+  if (text.size() == 2 && is_digit(text[0]) && is_digit(text[1])) {
+    field = static_cast<int16_t>((text[0] - '0') * 10 + (text[1] - '0'));
+    return;
+  }
   int64_t value = 0;
-  if (scan_decimal(columns(indate, first, 2), &value)) field = static_cast<int16_t>(value);
+  if (scan_decimal(text, &value)) field = static_cast<int16_t>(value);
 }
 
 }  // namespace
@@ -51,8 +60,11 @@ void set_date(std::string_view indate, int datetype, const tm_record& systemdate
 }
 
 int month_number(std::string_view inmon) {
+  // Only a text of three characters can equal an abbreviation; its first
+  // letter narrows the months to compare down to at most three.
+  if (inmon.size() != 3) return 0;
   for (int i = 0; i < 12; ++i) {
-    if (equal_nocase(inmon, months[i])) return i + 1;
+    if (upper_char(inmon[0]) == months[i][0] && equal_nocase(inmon, months[i])) return i + 1;
   }
   return 0;
 }

@@ -43,22 +43,14 @@ bool dos_text_reader::take(size_t max, bool keep_newline, std::string_view* out,
   *newline = false;
   for (;;) {
     if (pos_ == end_ && !fill()) break;
+    if (carry_.empty() && whole_line(max, keep_newline, out, newline)) return true;
     char* start = buf_.data() + pos_;
     const size_t avail = std::min(max - carry_.size(), end_ - pos_);
-    char* nl = static_cast<char*>(std::memchr(start, '\n', avail));
+    const char* nl = static_cast<const char*>(std::memchr(start, '\n', avail));
     const size_t before_nl = nl != nullptr ? static_cast<size_t>(nl - start) : avail;
-    if (char* cr = static_cast<char*>(std::memchr(start, '\r', before_nl))) {
+    if (const char* cr = static_cast<const char*>(std::memchr(start, '\r', before_nl))) {
+      // A carriage return is dropped; the piece goes on after it.
       const size_t n = static_cast<size_t>(cr - start);
-      if (cr + 1 == nl && carry_.empty()) {
-        // The common DOS line end: the line lies whole in the buffer, and
-        // its carriage return gives its place to the line feed.
-        *cr = '\n';
-        pos_ += n + 2;
-        *newline = true;
-        *out = std::string_view(start, keep_newline ? n + 1 : n);
-        return true;
-      }
-      // Any other carriage return is dropped; the piece goes on after it.
       carry_.append(start, n);
       pos_ += n + 1;
       continue;
@@ -69,7 +61,6 @@ bool dos_text_reader::take(size_t max, bool keep_newline, std::string_view* out,
     const size_t keep = (nl && !keep_newline) ? n - 1 : n;
     const bool complete = nl != nullptr || carry_.size() + n == max;
     if (complete && carry_.empty()) {
-      // The piece lies whole in the buffer.
       *out = std::string_view(start, keep);
       return true;
     }
@@ -79,15 +70,6 @@ bool dos_text_reader::take(size_t max, bool keep_newline, std::string_view* out,
   if (carry_.empty() && !*newline) return false;
   *out = carry_;
   return true;
-}
-
-bool dos_text_reader::read_piece(size_t max, std::string_view* piece) {
-  bool newline = false;
-  return take(max, true, piece, &newline);
-}
-
-bool dos_text_reader::read_line(std::string_view* line, bool* newline) {
-  return take(static_cast<size_t>(-1), false, line, newline);
 }
 
 dos_text_writer::dos_text_writer(writable_file& file) : file_(file) { buf_.reserve(buffer_size); }
