@@ -15,6 +15,20 @@ bool to_local(calendar_time t, struct tm* out) {
   return localtime_r(&value, out) != nullptr;
 }
 
+tm_record record_of(const struct tm& b) {
+  tm_record r;
+  r.tm_sec = static_cast<int16_t>(b.tm_sec);
+  r.tm_min = static_cast<int16_t>(b.tm_min);
+  r.tm_hour = static_cast<int16_t>(b.tm_hour);
+  r.tm_mday = static_cast<int16_t>(b.tm_mday);
+  r.tm_mon = static_cast<int16_t>(b.tm_mon);
+  r.tm_year = static_cast<int16_t>(b.tm_year);
+  r.tm_wday = static_cast<int16_t>(b.tm_wday);
+  r.tm_yday = static_cast<int16_t>(b.tm_yday);
+  r.tm_isdst = static_cast<int16_t>(b.tm_isdst);
+  return r;
+}
+
 bool two_digits(std::string_view s, size_t at, int* value) {
   if (s[at] < '0' || s[at] > '9' || s[at + 1] < '0' || s[at + 1] > '9') return false;
   *value = (s[at] - '0') * 10 + (s[at + 1] - '0');
@@ -45,7 +59,7 @@ calendar_time make_calendar_time(tm_record& r) {
   t.tm_isdst = -1;  // decided from the date by the local rules
   time_t result = mktime(&t);
   if (result <= 0) return no_time;
-  r = local_breakdown(static_cast<calendar_time>(result));
+  r = record_of(t);  // mktime leaves the local breakdown of its result in t
   return static_cast<calendar_time>(result);
 }
 
@@ -86,18 +100,8 @@ calendar_time calendar_converter::convert(tm_record& r) {
 
 tm_record local_breakdown(calendar_time t) {
   struct tm b = {};
-  tm_record r;
-  if (!to_local(t, &b)) return r;
-  r.tm_sec = static_cast<int16_t>(b.tm_sec);
-  r.tm_min = static_cast<int16_t>(b.tm_min);
-  r.tm_hour = static_cast<int16_t>(b.tm_hour);
-  r.tm_mday = static_cast<int16_t>(b.tm_mday);
-  r.tm_mon = static_cast<int16_t>(b.tm_mon);
-  r.tm_year = static_cast<int16_t>(b.tm_year);
-  r.tm_wday = static_cast<int16_t>(b.tm_wday);
-  r.tm_yday = static_cast<int16_t>(b.tm_yday);
-  r.tm_isdst = static_cast<int16_t>(b.tm_isdst);
-  return r;
+  if (!to_local(t, &b)) return tm_record{};
+  return record_of(b);
 }
 
 std::string time_text(calendar_time t) {

@@ -89,6 +89,10 @@ TEST(calendar_converter, gives_what_the_plain_conversion_gives) {
     for (tm_record t : times) {
       want.push_back(make_calendar_time(t));
       want_records.push_back(t);
+      // A converted record holds the local breakdown of its time.
+      if (want.back() != no_time) {
+        ASSERT_TRUE(same(t, local_breakdown(want.back())));
+      }
     }
     start = times.front();
     make_calendar_time(start);
