@@ -42,8 +42,8 @@ bool same(const tm_record& a, const tm_record& b) {
 
 // Wall-clock records as a log written in the zone shows them: one every
 // `step` seconds from `from` on, a repeated hour repeated; now and then an
-// earlier second of the same minute (a clock set back) and fields out of
-// range.
+// earlier or a later second of the same minute (a clock set back or ahead)
+// and fields out of range.
 std::vector<tm_record> log_times(calendar_time from, int count, int step) {
   std::vector<tm_record> out;
   for (int i = 0; i < count; ++i) {
@@ -52,6 +52,11 @@ std::vector<tm_record> log_times(calendar_time from, int count, int step) {
       tm_record earlier = out.back();
       earlier.tm_sec = static_cast<int16_t>(earlier.tm_sec / 4);
       out.push_back(earlier);
+    }
+    if (i % 3 == 1) {  // a later second of the minute, which a change may have skipped
+      tm_record later = out.back();
+      later.tm_sec = static_cast<int16_t>((later.tm_sec + 59) / 2);
+      out.push_back(later);
     }
     if (i % 97 == 0) {
       tm_record odd = out.back();
@@ -75,14 +80,19 @@ TEST(calendar_converter, gives_what_the_plain_conversion_gives) {
       {"America/New_York", 1793512800},     // 2026-11-01 06:00 UTC
       {"Australia/Lord_Howe", 1775313000},  // 2026-04-04 14:30 UTC: half an hour back
       {"Africa/Monrovia", 63072000 + 6 * 86400 + 2670},  // 1972-01-07: -0:44:30 to GMT
+      // Changes in the middle of a minute: 00:00:30 becomes 01:00:30 on
+      // 1 March 2026, and 00:00:30 becomes 23:00:30 on 27 October.
+      {"AAA0BBB,J60/0:00:30,J300/0:00:30", 1772323230},
+      {"AAA0BBB,J60/0:00:30,J300/0:00:30", 1793059230},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.tz);
     zone z(r.tz);
     const std::vector<tm_record> times = log_times(r.around - 7200, 2000, 7);
-    // Both passes start from the same conversion, so that the system's
-    // first guess is the same for both.
-    tm_record start = times.front();
+    // Both passes start after the same conversion of a time that is not
+    // ambiguous, so that the system's first guess is the same for both.
+    const tm_record settled = local_breakdown(r.around - 10 * 86400);
+    tm_record start = settled;
     make_calendar_time(start);
     std::vector<calendar_time> want;
     std::vector<tm_record> want_records;
@@ -94,7 +104,7 @@ TEST(calendar_converter, gives_what_the_plain_conversion_gives) {
         ASSERT_TRUE(same(t, local_breakdown(want.back())));
       }
     }
-    start = times.front();
+    start = settled;
     make_calendar_time(start);
     calendar_converter converter;
     for (size_t i = 0; i < times.size(); ++i) {
