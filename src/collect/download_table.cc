@@ -1,26 +1,48 @@
 #include "collect/download_table.h"
 
-#include "collect/letter_case.h"
+#include <cstring>
+
 #include "platform/dos_path.h"
 
 namespace tallier {
 namespace {
 
-// FNV-1a over the bytes, or over the upper-cased bytes.
-size_t exact_hash(std::string_view s) {
-  uint64_t h = 14695981039346656037ull;
-  for (char c : s) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 1099511628211ull;
-  }
-  return static_cast<size_t>(h);
+// Upper-cases the letters a-z among eight bytes at once: a byte is one when,
+// with its top bit clear, adding 0x80 - 'a' carries into the top bit and
+// adding 0x80 - 'z' - 1 does not, and its own top bit is clear.
+uint64_t upper_word(uint64_t w) {
+  constexpr uint64_t ones = 0x0101010101010101ull;
+  const uint64_t low7 = w & (0x7F * ones);
+  const uint64_t from_a = low7 + (0x80 - 'a') * ones;
+  const uint64_t past_z = low7 + (0x80 - 'z' - 1) * ones;
+  const uint64_t lower = from_a & ~past_z & ~w & (0x80 * ones);
+  return w ^ (lower >> 2);  // 0x80 >> 2 is the case bit 0x20
 }
 
-size_t nocase_hash(std::string_view s) {
-  uint64_t h = 14695981039346656037ull;
-  for (char c : s) {
-    h ^= static_cast<unsigned char>(upper_char(c));
-    h *= 1099511628211ull;
+// A hash of the name taken eight bytes at a time (names are short), with
+// the letters upper-cased when `fold` is set. A name whose length is no
+// multiple of eight ends with a word that overlaps the one before it.
+template <bool fold>
+size_t name_hash(std::string_view s) {
+  uint64_t h = s.size() * 0x9E3779B97F4A7C15ull;
+  auto mix = [&h](uint64_t w) {
+    if (fold) w = upper_word(w);
+    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+  };
+  auto word_at = [&s](size_t i) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    return w;
+  };
+  if (s.size() >= 8) {
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) mix(word_at(i));
+    if (i < s.size()) mix(word_at(s.size() - 8));
+  } else {
+    uint64_t w = 0;
+    for (size_t k = 0; k < s.size(); ++k) w |= uint64_t{static_cast<unsigned char>(s[k])} << (8 * k);
+    mix(w);
   }
   return static_cast<size_t>(h);
 }
@@ -45,14 +67,14 @@ download_table::download_table(uint16_t maxfiles)
 }
 
 size_t download_table::name_slot(std::string_view name) const {
-  for (size_t s = exact_hash(name) & mask_;; s = (s + 1) & mask_) {
+  for (size_t s = name_hash<false>(name) & mask_;; s = (s + 1) & mask_) {
     const uint32_t row = by_name_[s];
     if (row == 0 || dlfiles_[row - 1].dlfn == name) return s;
   }
 }
 
 size_t download_table::group_slot(std::string_view name) const {
-  for (size_t s = nocase_hash(name) & mask_;; s = (s + 1) & mask_) {
+  for (size_t s = name_hash<true>(name) & mask_;; s = (s + 1) & mask_) {
     const uint32_t group = by_group_[s];
     if (group == 0 || equal_nocase(dlfiles_[group_row_[group - 1]].dlfn, name)) return s;
   }

@@ -96,7 +96,8 @@ void dos_text_writer::write(std::string_view text) {
 
 void dos_text_writer::write_line(std::string_view line) {
   buf_.append(line);
-  buf_.append("\r\n");
+  buf_.push_back('\r');
+  buf_.push_back('\n');
   if (buf_.size() >= buffer_size) drain();
 }
 
