@@ -54,9 +54,10 @@ class user_log_file {
       line("=", "Carrier detected, 14400 baud");
       line("+", "John Smith calling (1st call today)");
       line(":", "Given 60 minutes");
-      line("*", "DL:  C:\\FILES\\A012\\" + name_of(s * 7919 % names));
+      // Half as many names as the table holds, so that it never fills.
+      line("*", "DL:  C:\\FILES\\A012\\" + name_of(s * 7919 % (names / 2)));
       line(":", "Read msgs in area GENERAL");
-      line("*", "DL:  C:\\FILES\\A007\\" + name_of(s * 104729 % names));
+      line("*", "DL:  C:\\FILES\\A007\\" + name_of(s * 104729 % (names / 2)));
       line(":", "Msg. #1234 entered in area FIDONET");
       line("+", "John Smith off-line. Calls=1, Len=12, Today=40");
       line("#", "End, v2.02 (0)");
@@ -77,6 +78,8 @@ class user_log_file {
 
 void user_log_line(benchmark::State& state) {
   unsetenv("TALLIER_DRIVE_C");  // the log's path is a host path
+  setenv("TZ", "UTC", 1);       // as the benchmark runs pin it
+  tzset();
   static const user_log_file log(20000);
   std::FILE* null = std::fopen("/dev/null", "w");
   console con(null, null, "\xFE");
