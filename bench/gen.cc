@@ -329,7 +329,6 @@ void description(std::string& s, rng& r, size_t length) {
 
 struct listing_counts {
   uint64_t lines = 0;
-  uint64_t files = 0;
 };
 
 // One FILES.BBS: headers, entries of every kind, continuation lines.
@@ -339,12 +338,14 @@ void write_listing(const fs::path& path, uint64_t a, uint64_t areas, uint64_t en
   std::string& s = f.text();
   char text[64];
   std::snprintf(text, sizeof text, "=== File area %03u ===", static_cast<unsigned>(a));
-  s += text, f.end_line();
+  s += text;
+  f.end_line();
   f.end_line();
   for (uint64_t e = 0; e < entries; ++e) {
     if (e % 100 == 99) {
       f.end_line();
-      s += "=== New uploads ===", f.end_line();
+      s += "=== New uploads ===";
+      f.end_line();
     }
     std::string name = file_name(e * areas + a);
     s += name;
@@ -353,18 +354,25 @@ void write_listing(const fs::path& path, uint64_t a, uint64_t areas, uint64_t en
     s.append(column > name.size() ? column - name.size() : 1, ' ');
     std::snprintf(text, sizeof text, "%02u-%02u-9%u  ", static_cast<unsigned>(1 + r.below(12)),
                   static_cast<unsigned>(1 + r.below(28)), static_cast<unsigned>(r.below(6)));
-    if (kind < 35) {
-      // plain entry
-    } else if (kind < 50) {
-      s += (r.chance(80) ? '<' : '['), s += std::to_string(1 + r.below(999)),
-          s += (r.chance(80) ? "> " : "] ");
-    } else if (kind < 70) {
+    // Below 35 a plain entry; then an old count field, a date, a size and
+    // a date, a date and a count field, an embedded directive, and
+    // brackets that hold no count.
+    if (kind >= 35 && kind < 50) {
+      s += r.chance(80) ? '<' : '[';
+      s += std::to_string(1 + r.below(999));
+      s += r.chance(80) ? "> " : "] ";
+    } else if (kind >= 50 && kind < 70) {
       s += text;
-    } else if (kind < 80) {
-      s += std::to_string(1000 + r.below(900000)), s += "  ", s += text;
-    } else if (kind < 90) {
-      s += text, s += '<', s += std::to_string(1 + r.below(99)), s += "> ";
-    } else if (kind < 95) {
+    } else if (kind >= 70 && kind < 80) {
+      s += std::to_string(1000 + r.below(900000));
+      s += "  ";
+      s += text;
+    } else if (kind >= 80 && kind < 90) {
+      s += text;
+      s += '<';
+      s += std::to_string(1 + r.below(99));
+      s += "> ";
+    } else if (kind >= 90 && kind < 95) {
       s += "/b ";
     }
     description(s, r, 18 + r.below(30));
@@ -378,7 +386,6 @@ void write_listing(const fs::path& path, uint64_t a, uint64_t areas, uint64_t en
   }
   if (a % 10 == 7) s += '\x1A';  // an old DOS editor's end of text
   c.lines += f.lines();
-  c.files += 1;
 }
 
 // The Maximus area file: a message area after every nine file areas.
