@@ -1,19 +1,10 @@
 #include "collect/download_table.h"
 
-#include "collect/letter_case.h"
-#include "platform/dos_path.h"
+#include "platform/letter_case.h"
 
 namespace tallier {
 
-size_t nocase_hash::operator()(std::string_view s) const {
-  // FNV-1a over the upper-cased bytes.
-  uint64_t h = 14695981039346656037ull;
-  for (char c : s) {
-    h ^= static_cast<unsigned char>(upper_char(c));
-    h *= 1099511628211ull;
-  }
-  return static_cast<size_t>(h);
-}
+size_t nocase_hash::operator()(std::string_view s) const { return folded_hash(s); }
 
 bool nocase_equal::operator()(std::string_view a, std::string_view b) const {
   return equal_nocase(a, b);

@@ -15,10 +15,16 @@ constexpr std::string_view months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 
 // A two-character field read as a formatted scan reads it; a field holding
 // no number keeps its value.
-void read_field(std::string_view indate, size_t first, int16_t& field) {
+bool read_field(std::string_view indate, size_t first, int16_t& field) {
   int64_t value = 0;
-  if (scan_decimal(columns(indate, first, 2), &value)) field = static_cast<int16_t>(value);
+  if (!scan_decimal(columns(indate, first, 2), &value)) return false;
+  field = static_cast<int16_t>(value);
+  return true;
 }
+
+// D'Bridge writes the year in two digits; 00 to 69 are the years 2000 to
+// 2069, so that entries of this century are counted.
+constexpr int16_t dbridge_pivot = 70;
 
 }  // namespace
 
@@ -38,7 +44,10 @@ void set_date(std::string_view indate, int datetype, const tm_record& systemdate
   } else if (datetype == dbridge_date) {
     read_field(indate, 0, curdate.tm_mon);
     read_field(indate, 3, curdate.tm_mday);
-    read_field(indate, 6, curdate.tm_year);
+    if (read_field(indate, 6, curdate.tm_year) && curdate.tm_year >= 0 &&
+        curdate.tm_year < dbridge_pivot) {
+      curdate.tm_year = static_cast<int16_t>(curdate.tm_year + 100);
+    }
     read_field(indate, 9, curdate.tm_hour);
     read_field(indate, 12, curdate.tm_min);
   } else {

@@ -44,7 +44,8 @@ calendar_time make_calendar_time(tm_record& r) {
   t.tm_year = r.tm_year;
   t.tm_isdst = -1;  // decided from the date by the local rules
   time_t result = mktime(&t);
-  if (result <= 0) return no_time;
+  // Carried fields may not take the time past the last year either.
+  if (result <= 0 || t.tm_year > 8099) return no_time;
   r = local_breakdown(static_cast<calendar_time>(result));
   return static_cast<calendar_time>(result);
 }
