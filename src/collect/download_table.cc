@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/dos_path.h"
+#include "platform/letter_case.h"
 
 namespace tallier {
 namespace {

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "collect/columns.h"
-#include "collect/letter_case.h"
+#include "platform/letter_case.h"
 #include "run/decimal.h"
 
 namespace tallier {
@@ -30,17 +30,23 @@ constexpr std::array<uint32_t, 12> month_keys = [] {
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // A two-character field read as a formatted scan reads it; a field holding
-// no number keeps its value. Two digits, as every log writes them, are read
-// directly.
-void read_field(std::string_view indate, size_t first, int16_t& field) {
+// no number keeps its value; true when a number was read. Two digits, as
+// every log writes them, are read directly.
+bool read_field(std::string_view indate, size_t first, int16_t& field) {
   const std::string_view text = columns(indate, first, 2);
   if (text.size() == 2 && is_digit(text[0]) && is_digit(text[1])) {
     field = static_cast<int16_t>((text[0] - '0') * 10 + (text[1] - '0'));
-    return;
+    return true;
   }
   int64_t value = 0;
-  if (scan_decimal(text, &value)) field = static_cast<int16_t>(value);
+  if (!scan_decimal(text, &value)) return false;
+  field = static_cast<int16_t>(value);
+  return true;
 }
+
+// D'Bridge writes the year in two digits; 00 to 69 are the years 2000 to
+// 2069, so that entries of this century are counted.
+constexpr int16_t dbridge_pivot = 70;
 
 }  // namespace
 
@@ -60,7 +66,10 @@ void set_date(std::string_view indate, int datetype, const tm_record& systemdate
   } else if (datetype == dbridge_date) {
     read_field(indate, 0, curdate.tm_mon);
     read_field(indate, 3, curdate.tm_mday);
-    read_field(indate, 6, curdate.tm_year);
+    if (read_field(indate, 6, curdate.tm_year) && curdate.tm_year >= 0 &&
+        curdate.tm_year < dbridge_pivot) {
+      curdate.tm_year = static_cast<int16_t>(curdate.tm_year + 100);
+    }
     read_field(indate, 9, curdate.tm_hour);
     read_field(indate, 12, curdate.tm_min);
   } else {

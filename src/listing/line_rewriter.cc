@@ -1,5 +1,6 @@
 #include "listing/line_rewriter.h"
 
+#include "platform/letter_case.h"
 #include "run/decimal.h"
 
 namespace tallier {
@@ -14,7 +15,6 @@ constexpr size_t line_limit = 255;
 // The room of a one-character opening and a two-character closing bracket.
 constexpr size_t bracket_room = 3;
 
-constexpr bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Lines beginning with one of these are never file entries.

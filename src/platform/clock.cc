@@ -58,7 +58,8 @@ calendar_time convert_by_system(tm_record& r, struct tm& local) {
   local.tm_year = r.tm_year;
   local.tm_isdst = -1;  // decided from the date by the local rules
   time_t result = mktime(&local);
-  if (result <= 0) return no_time;
+  // Carried fields may not take the time past the last year either.
+  if (result <= 0 || local.tm_year > 8099) return no_time;
   r = record_of(local);  // mktime leaves the local breakdown of its result
   return static_cast<calendar_time>(result);
 }

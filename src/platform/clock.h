@@ -27,9 +27,9 @@ using calendar_time = int64_t;
 constexpr calendar_time no_time = -1;
 
 // Reads the record as local time and gives its calendar time. The years 1970
-// to 9999 are accepted; a record outside them, with a negative month, day,
-// hour, minute or second, or whose result is not positive gives -1 and is
-// left unchanged. Fields beyond their range carry into the next unit. On
+// to 9999 are accepted; a record outside them (also after carrying), with a
+// negative month, day, hour, minute or second, or whose result is not
+// positive gives -1 and is left unchanged. Fields beyond their range carry into the next unit. On
 // success every field is rewritten with the normalised local time.
 calendar_time make_calendar_time(tm_record& record);
 

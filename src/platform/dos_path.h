@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/env.h"
+#include "platform/letter_case.h"
 
 namespace tallier {
 
@@ -14,18 +15,5 @@ namespace tallier {
 // entry of its directory, in byte order, that is equal ignoring case; so does
 // the name of a file about to be created.
 std::string host_path(env& e, std::string_view dos_path);
-
-// Equality of two texts with the letters A-Z and a-z taken as equal (inline:
-// the log and listing passes compare names and month names with it).
-inline bool equal_nocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 }  // namespace tallier

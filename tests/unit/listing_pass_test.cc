@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "console_capture.h"
 #include "listing/listing_pass.h"
 
 namespace tallier {
@@ -100,39 +101,6 @@ class fault_env : public env_wrapper {
   std::string root_;
 };
 
-// A console whose two streams are kept in memory.
-class captured_console {
- public:
-  captured_console()
-      : out_(open_memstream(&out_buf_, &out_len_)),
-        err_(open_memstream(&err_buf_, &err_len_)),
-        con_(out_, err_, "\xFE") {}
-  ~captured_console() {
-    std::fclose(out_);
-    std::fclose(err_);
-    std::free(out_buf_);
-    std::free(err_buf_);
-  }
-  console& con() { return con_; }
-  std::string out() {
-    std::fflush(out_);
-    return {out_buf_, out_len_};
-  }
-  std::string err() {
-    std::fflush(err_);
-    return {err_buf_, err_len_};
-  }
-
- private:
-  char* out_buf_ = nullptr;
-  size_t out_len_ = 0;
-  char* err_buf_ = nullptr;
-  size_t err_len_ = 0;
-  std::FILE* out_;
-  std::FILE* err_;
-  console con_;
-};
-
 const std::string old_text = "EDITOR.ZIP   Full-screen text editor\r\nUTILS.ARJ  Disk utilities\r\n";
 const std::string new_text =
     "EDITOR.ZIP   <3> Full-screen text editor\r\nUTILS.ARJ  <0> Disk utilities\r\n";
@@ -182,7 +150,7 @@ class listing_pass_test : public testing::Test {
 
   fs::path root_;
   fault_env e_;
-  captured_console console_;
+  console_capture console_;
   settings s_;
   download_table dlfiles_;
   top_table topfiles_;

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "capture.h"
+#include "console_capture.h"
 #include "collect/log_date.h"
 
 namespace tallier {
@@ -78,12 +78,16 @@ TEST(set_date, reads_each_text_form) {
       {"D'Bridge", "12/30/93 10:00", 3, january_1994, {0, 0, 10, 30, 11, 93}},
       {"D'Bridge keeps the year of its text", "10/05/93 09:41", 3, january_1994,
        {0, 41, 9, 5, 9, 93}},
-      {"D'Bridge year 05", "01/02/05 03:04", 3, december_2026, {0, 4, 3, 2, 0, 5}},
+      // Two-digit years 00 to 69 are of this century, 70 to 99 of the last.
+      {"D'Bridge year 05", "01/02/05 03:04", 3, december_2026, {0, 4, 3, 2, 0, 105}},
+      {"D'Bridge year 26", "12/21/26 23:59", 3, december_2026, {0, 59, 23, 21, 11, 126}},
+      {"D'Bridge year 69", "12/21/69 23:59", 3, december_2026, {0, 59, 23, 21, 11, 169}},
+      {"D'Bridge year 70", "12/21/70 23:59", 3, december_2026, {0, 59, 23, 21, 11, 70}},
       {"D'Bridge garbage month lowers the one before", "xx/30/93 10:00", 3, january_1994,
        {0, 0, 10, 30, 4, 93}},
       {"D'Bridge cut short", "10/05", 3, january_1994, {0, 2, 3, 5, 9, 6}},
   };
-  captured_console out;
+  console_capture out;
   for (const row& r : rows) {
     tm_record curdate = previous;
     set_date(r.text, r.datetype, r.system, curdate, out.con());
@@ -93,7 +97,7 @@ TEST(set_date, reads_each_text_form) {
 }
 
 TEST(set_date, other_types_only_clear_the_second_and_lower_the_month) {
-  captured_console out;
+  console_capture out;
   tm_record curdate = record_of({9, 0, 0, 4, 5, 90});
   set_date("05 Oct 09:41:07", 4, system_in(1994, 0), curdate, out.con());
   EXPECT_EQ(of(curdate), (fields{0, 0, 0, 4, 4, 90}));
@@ -101,7 +105,7 @@ TEST(set_date, other_types_only_clear_the_second_and_lower_the_month) {
 }
 
 TEST(set_date, unread_months_never_wrap_into_a_valid_one) {
-  captured_console out;
+  console_capture out;
   tm_record curdate;
   curdate.tm_mon = -32767;
   for (int i = 0; i < 3; ++i) set_date("xx/01/93 00:00", 3, system_in(1994, 0), curdate, out.con());

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "capture.h"
+#include "console_capture.h"
 #include "collect/status_file.h"
 #include "collect/user_log.h"
 
@@ -47,7 +47,7 @@ class failing_env : public env_wrapper {
 
 TEST(read_error, status_file_is_unreadable_and_nothing_of_it_is_used) {
   failing_env e("\\MAX\\MAX.LOG\r\n9 5 126 \r\n9 41 7 \r\n\\BINK");
-  captured_console c;
+  console_capture c;
   settings s;
   collect_state st;
   read_statusfile(e, c.con(), s, st);
@@ -62,7 +62,7 @@ TEST(read_error, status_file_is_unreadable_and_nothing_of_it_is_used) {
 
 TEST(read_error, user_log_counts_what_it_read_and_reports_the_error) {
   failing_env e("= 05 Oct 09:41:07 MAX1 DL-Z C:\\FILES\\EDITOR.ZIP\r\n");
-  captured_console c;
+  console_capture c;
   collect_state st;
   st.systemdate.tm_year = 126;
   st.systemdate.tm_mon = 11;
