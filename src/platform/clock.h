@@ -33,6 +33,26 @@ constexpr calendar_time no_time = -1;
 // success every field is rewritten with the normalised local time.
 calendar_time make_calendar_time(tm_record& record);
 
+// make_calendar_time for a run of records in time order, such as the entries
+// of a log: it remembers the last minute it converted and gives the later
+// seconds of that minute without asking the system again. The results are
+// exactly those of make_calendar_time. It is used for a minute only when
+// the local time runs evenly to its end (no change of offset or daylight
+// saving time after the second converted; no zone changes twice within one
+// minute).
+class calendar_converter {
+ public:
+  calendar_time convert(tm_record& record);
+
+ private:
+  bool same_minute(const tm_record& r) const;
+
+  bool cached_ = false;
+  tm_record minute_;         // the minute, normalised, as last converted
+  int16_t from_sec_ = 0;     // the second converted: later ones follow from it
+  calendar_time base_ = 0;   // the calendar time of the minute's second 0
+};
+
 // The local-time breakdown of a calendar time.
 tm_record local_breakdown(calendar_time t);
 
