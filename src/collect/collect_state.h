@@ -12,6 +12,8 @@ struct collect_state {
   // The timestamp parsed last, and its calendar time.
   tm_record curdate;
   calendar_time curtime = 0;
+  // Converts the log timestamps, one system conversion per minute of log.
+  calendar_converter converter;
   // The saved times of the last user-log and mailer-log entries examined.
   tm_record lastlogdate;
   tm_record lastfreqdate;

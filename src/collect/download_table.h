@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "collect/count.h"
@@ -16,22 +15,6 @@ struct DLTYPE {
   std::string dlpath;  // directory of the first counted entry
   std::string lastdl;  // timestamp text of the latest counted entry
   count_t count = 0;
-};
-
-// Hash of texts that also takes views, so look-ups allocate nothing.
-struct text_hash {
-  using is_transparent = void;
-  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-
-// Hash and equality of names that ignore the case of the letters a-z.
-struct nocase_hash {
-  using is_transparent = void;
-  size_t operator()(std::string_view s) const;
-};
-struct nocase_equal {
-  using is_transparent = void;
-  bool operator()(std::string_view a, std::string_view b) const;
 };
 
 class download_table {
@@ -53,13 +36,26 @@ class download_table {
   const std::vector<DLTYPE>& dlfiles() const { return dlfiles_; }
 
  private:
+  // The slot of the row named `name` exactly, or the free slot where it goes.
+  size_t name_slot(std::string_view name) const;
+  // The slot of the group of `name` (ignoring case), or the free slot where
+  // it goes.
+  size_t group_slot(std::string_view name) const;
+
   uint16_t maxfiles_;
   std::vector<DLTYPE> dlfiles_;
   count_t duplicate_dls_ = 0;
-  // Row of each exact name.
-  std::unordered_map<std::string, uint32_t, text_hash, std::equal_to<>> by_name_;
-  // Sum of the counts of all rows whose names are equal ignoring case.
-  std::unordered_map<std::string, count_t, nocase_hash, nocase_equal> by_folded_name_;
+  // Two open-addressing indexes with linear probing, allocated once with at
+  // least twice as many slots as rows; a slot holds a number + 1, 0 when
+  // free. Counting an entry costs one probe of a small array.
+  size_t mask_;
+  std::vector<uint32_t> by_name_;  // row of each exact name
+  // The rows whose names are equal ignoring case form a group, which keeps
+  // the sum of their counts for the listing look-up.
+  std::vector<uint32_t> by_group_;   // group of each name ignoring case
+  std::vector<uint32_t> group_of_;   // per row: its group
+  std::vector<uint32_t> group_row_;  // per group: its first row, whose name it goes by
+  std::vector<count_t> group_sum_;   // per group: the sum of its rows' counts
 };
 
 }  // namespace tallier

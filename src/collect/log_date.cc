@@ -1,10 +1,11 @@
 #include "collect/log_date.h"
 
+#include <array>
 #include <cstdint>
 #include <limits>
 
 #include "collect/columns.h"
-#include "platform/dos_path.h"
+#include "platform/letter_case.h"
 #include "run/decimal.h"
 
 namespace tallier {
@@ -13,12 +14,39 @@ namespace {
 constexpr std::string_view months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-// A two-character field read as a formatted scan reads it; a field holding
-// no number keeps its value.
-void read_field(std::string_view indate, size_t first, int16_t& field) {
-  int64_t value = 0;
-  if (scan_decimal(columns(indate, first, 2), &value)) field = static_cast<int16_t>(value);
+// Three characters upper-cased (letters a-z only) as one number.
+constexpr uint32_t upper_key(std::string_view s) {
+  return uint32_t{static_cast<unsigned char>(upper_char(s[0]))} << 16 |
+         uint32_t{static_cast<unsigned char>(upper_char(s[1]))} << 8 |
+         uint32_t{static_cast<unsigned char>(upper_char(s[2]))};
 }
+
+constexpr std::array<uint32_t, 12> month_keys = [] {
+  std::array<uint32_t, 12> keys{};
+  for (size_t i = 0; i < 12; ++i) keys[i] = upper_key(months[i]);
+  return keys;
+}();
+
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A two-character field read as a formatted scan reads it; a field holding
+// no number keeps its value; true when a number was read. Two digits, as
+// every log writes them, are read directly.
+bool read_field(std::string_view indate, size_t first, int16_t& field) {
+  const std::string_view text = columns(indate, first, 2);
+  if (text.size() == 2 && is_digit(text[0]) && is_digit(text[1])) {
+    field = static_cast<int16_t>((text[0] - '0') * 10 + (text[1] - '0'));
+    return true;
+  }
+  int64_t value = 0;
+  if (!scan_decimal(text, &value)) return false;
+  field = static_cast<int16_t>(value);
+  return true;
+}
+
+// D'Bridge writes the year in two digits; 00 to 69 are the years 2000 to
+// 2069, so that entries of this century are counted.
+constexpr int16_t dbridge_pivot = 70;
 
 }  // namespace
 
@@ -38,7 +66,10 @@ void set_date(std::string_view indate, int datetype, const tm_record& systemdate
   } else if (datetype == dbridge_date) {
     read_field(indate, 0, curdate.tm_mon);
     read_field(indate, 3, curdate.tm_mday);
-    read_field(indate, 6, curdate.tm_year);
+    if (read_field(indate, 6, curdate.tm_year) && curdate.tm_year >= 0 &&
+        curdate.tm_year < dbridge_pivot) {
+      curdate.tm_year = static_cast<int16_t>(curdate.tm_year + 100);
+    }
     read_field(indate, 9, curdate.tm_hour);
     read_field(indate, 12, curdate.tm_min);
   } else {
@@ -51,8 +82,12 @@ void set_date(std::string_view indate, int datetype, const tm_record& systemdate
 }
 
 int month_number(std::string_view inmon) {
+  // Only a text of three characters can equal an abbreviation: its letters
+  // upper-cased, as one number, are compared with those of each month.
+  if (inmon.size() != 3) return 0;
+  const uint32_t key = upper_key(inmon);
   for (int i = 0; i < 12; ++i) {
-    if (equal_nocase(inmon, months[i])) return i + 1;
+    if (key == month_keys[i]) return i + 1;
   }
   return 0;
 }

@@ -15,7 +15,7 @@ void tally_entry(console& con, collect_state& st, download_table& table, int dat
     // -1 and count the whole log again.
     const tm_record parsed_before = st.curdate;
     set_date(dt, datetype, st.systemdate, st.curdate, con);
-    st.curtime = make_calendar_time(st.curdate);
+    st.curtime = st.converter.convert(st.curdate);
     if (st.curtime == no_time) st.curdate = parsed_before;
   }
   saturating_increment(counts.total);

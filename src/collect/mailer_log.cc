@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "collect/columns.h"
-#include "collect/letter_case.h"
+#include "platform/letter_case.h"
 #include "collect/log_date.h"
 #include "collect/log_entry.h"
 #include "collect/log_reader.h"

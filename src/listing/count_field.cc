@@ -29,10 +29,15 @@ void count_field::append(std::string& out, count_t count) const {
   char digits[16];
   const char* end = std::to_chars(digits, digits + sizeof digits, count).ptr;
   const size_t n = static_cast<size_t>(end - digits);
-  out.append(openbracket_);
-  if (width_ > n) out.append(width_ - n, fill_);
-  out.append(digits, n);
-  out.append(closebracket_);
+  const size_t fill = width_ > n ? width_ - n : 0;
+  // The field is put together in place at the end of `out`, in one growth.
+  const size_t at = out.size();
+  out.resize(at + openbracket_.size() + fill + n + closebracket_.size());
+  char* p = out.data() + at;
+  for (char c : openbracket_) *p++ = c;
+  for (size_t i = 0; i < fill; ++i) *p++ = fill_;
+  for (const char* d = digits; d != end; ++d) *p++ = *d;
+  for (char c : closebracket_) *p++ = c;
 }
 
 }  // namespace tallier

@@ -1,5 +1,6 @@
 #include "listing/line_rewriter.h"
 
+#include "platform/letter_case.h"
 #include "run/decimal.h"
 
 namespace tallier {
@@ -14,7 +15,6 @@ constexpr size_t line_limit = 255;
 // The room of a one-character opening and a two-character closing bracket.
 constexpr size_t bracket_room = 3;
 
-constexpr bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Lines beginning with one of these are never file entries.
@@ -48,35 +48,48 @@ line_rewriter::line_rewriter(const configstruct& cfg)
       skipfiledates_(cfg.skipfiledates),
       insert_override_(cfg.insert_override),
       cut_room_(size_t{cfg.countdigits} + bracket_room) {
-  for (char c : cfg.searchopen) searchopen_[static_cast<unsigned char>(c)] = true;
-  for (char c : cfg.searchclose) searchclose_[static_cast<unsigned char>(c)] = true;
+  for (char c : cfg.searchopen) bracket_kind_[static_cast<unsigned char>(c)] |= opening;
+  for (char c : cfg.searchclose) bracket_kind_[static_cast<unsigned char>(c)] |= closing;
   // The field this program writes, when the search would find it.
   if (!cfg.openbracket.empty() && !cfg.closebracket.empty() &&
-      searchopen_[static_cast<unsigned char>(cfg.openbracket[0])] &&
-      searchclose_[static_cast<unsigned char>(cfg.closebracket[0])]) {
+      (bracket_kind_[static_cast<unsigned char>(cfg.openbracket[0])] & opening) &&
+      (bracket_kind_[static_cast<unsigned char>(cfg.closebracket[0])] & closing)) {
     own_open_ = cfg.openbracket[0];
     own_close_ = cfg.closebracket[0];
   }
   temp3_.reserve(line_limit);
 }
 
-size_t line_rewriter::find_in(const byte_set& set, std::string_view line, size_t from) {
-  while (from < line.size() && !set[static_cast<unsigned char>(line[from])]) ++from;
-  return from;
+void line_rewriter::find_brackets(std::string_view line, size_t from, size_t* p1,
+                                  size_t* p2) const {
+  // One walk for both: most lines hold no bracket and are walked to the end.
+  for (size_t i = from; i < line.size(); ++i) {
+    const uint8_t kind = bracket_kind_[static_cast<unsigned char>(line[i])];
+    if (kind == 0) continue;
+    if ((kind & opening) != 0 && *p1 == line.size()) *p1 = i;
+    if ((kind & closing) != 0 && *p2 == line.size()) *p2 = i;
+    if (*p1 != line.size() && *p2 != line.size()) return;
+  }
 }
 
 void line_rewriter::parse_updatefile(std::string_view inbuf, std::string& outbuf,
                                      const download_table& dlfiles, top_table& topfiles,
                                      listing_state& state) {
-  outbuf.assign(inbuf);
+  // A line that passes through is copied only then: most lines get a field.
+  if (!rewrite_entry(inbuf, outbuf, dlfiles, topfiles, state)) outbuf.assign(inbuf);
+}
+
+bool line_rewriter::rewrite_entry(std::string_view inbuf, std::string& outbuf,
+                                  const download_table& dlfiles, top_table& topfiles,
+                                  listing_state& state) {
   const size_t len = inbuf.size();
-  if (len == 0) return;
+  if (len == 0) return false;
   const auto first = static_cast<unsigned char>(inbuf[0]);
-  if (first < 0x21 || first > 0x7E || len < min_entry_length || is_reserved_first(inbuf[0])) return;
+  if (first < 0x21 || first > 0x7E || len < min_entry_length || is_reserved_first(inbuf[0])) return false;
 
   // The name runs to the first blank; a tab does not end it.
   const size_t filename_point = inbuf.find(' ');
-  if (filename_point == std::string_view::npos || filename_point > max_name_length) return;
+  if (filename_point == std::string_view::npos || filename_point > max_name_length) return false;
   size_t insertion_point = 0;
   for (size_t i = filename_point; i < len; ++i) {
     const char c = inbuf[i];
@@ -89,14 +102,14 @@ void line_rewriter::parse_updatefile(std::string_view inbuf, std::string& outbuf
       break;
     }
   }
-  if (insertion_point == 0 || filename_point == 1) return;
+  if (insertion_point == 0 || filename_point == 1) return false;
 
   const std::string_view fname = inbuf.substr(0, filename_point);
   count_t newcount = 0;
   if (dlfiles.lookup_nocase(fname, &newcount)) saturating_increment(state.hits);
 
-  size_t p1 = find_in(searchopen_, inbuf, filename_point);
-  size_t p2 = find_in(searchclose_, inbuf, filename_point);
+  size_t p1 = len, p2 = len;
+  find_brackets(inbuf, filename_point, &p1, &p2);
   if (insert_override_ != 0) insertion_point = insert_override_ - 1u;
 
   std::string_view line = inbuf;
@@ -123,6 +136,7 @@ void line_rewriter::parse_updatefile(std::string_view inbuf, std::string& outbuf
   if (newcount > 0 && state.write_topfile) {
     topfiles.update_topfiles(fname, state.current_area, filedesc, newcount);
   }
+  return true;
 }
 
 bool line_rewriter::find_own_field(std::string_view line, size_t from, size_t insertion_point,
@@ -130,7 +144,8 @@ bool line_rewriter::find_own_field(std::string_view line, size_t from, size_t in
   if (own_open_ == 0 || own_close_ == 0) return false;
   // A field is written at the insertion point or where an old field stood
   // before it: never after it.
-  for (size_t open = line.find(own_open_, from); open != std::string_view::npos && open <= insertion_point;
+  for (size_t open = line.find(own_open_, from);
+       open != std::string_view::npos && open <= insertion_point;
        open = line.find(own_open_, open + 1)) {
     const size_t close = line.find(own_close_, open + 1);
     if (close == std::string_view::npos) return false;

@@ -42,11 +42,15 @@ class line_rewriter {
                        std::string& outbuf) const;
 
  private:
-  using byte_set = std::array<bool, 256>;
+  // parse_updatefile for a file entry: false, having written nothing, for a
+  // line that passes through.
+  bool rewrite_entry(std::string_view inbuf, std::string& outbuf, const download_table& dlfiles,
+                     top_table& topfiles, listing_state& state);
 
-  // The first place at or after `from` holding a byte of `set`, or the
-  // line's length.
-  static size_t find_in(const byte_set& set, std::string_view line, size_t from);
+  // Sets *p1 to the first place at or after `from` holding an opening
+  // character, and *p2 to the first holding a closing one; each stays the
+  // line's length when there is none.
+  void find_brackets(std::string_view line, size_t from, size_t* p1, size_t* p2) const;
 
   // A field in the form this program writes it (its brackets around digits
   // and blanks) where it writes it (starting at or before the insertion
@@ -58,8 +62,10 @@ class line_rewriter {
   bool find_own_field(std::string_view line, size_t from, size_t insertion_point, size_t* p1,
                       size_t* p2, count_t* count) const;
 
-  byte_set searchopen_{};
-  byte_set searchclose_{};
+  // Per byte: whether it can open and whether it can close a count field.
+  static constexpr uint8_t opening = 1;
+  static constexpr uint8_t closing = 2;
+  std::array<uint8_t, 256> bracket_kind_{};
   count_field field_;
   char own_open_ = 0;   // 0 when the field written cannot be searched for
   char own_close_ = 0;

@@ -6,7 +6,8 @@
 namespace tallier {
 
 void pathsplit(std::string& filepath, std::string& pathname, std::string& fname, std::string& ext) {
-  std::replace(filepath.begin(), filepath.end(), '/', '\\');
+  // Logs seldom hold a slash: look for one (a fast search) before replacing.
+  if (filepath.find('/') != std::string::npos) std::replace(filepath.begin(), filepath.end(), '/', '\\');
   size_t sep = filepath.rfind('\\');
   if (sep == std::string::npos) sep = filepath.find(':');
   const size_t rest = sep == std::string::npos ? 0 : sep + 1;

@@ -15,6 +15,20 @@ bool to_local(calendar_time t, struct tm* out) {
   return localtime_r(&value, out) != nullptr;
 }
 
+tm_record record_of(const struct tm& b) {
+  tm_record r;
+  r.tm_sec = static_cast<int16_t>(b.tm_sec);
+  r.tm_min = static_cast<int16_t>(b.tm_min);
+  r.tm_hour = static_cast<int16_t>(b.tm_hour);
+  r.tm_mday = static_cast<int16_t>(b.tm_mday);
+  r.tm_mon = static_cast<int16_t>(b.tm_mon);
+  r.tm_year = static_cast<int16_t>(b.tm_year);
+  r.tm_wday = static_cast<int16_t>(b.tm_wday);
+  r.tm_yday = static_cast<int16_t>(b.tm_yday);
+  r.tm_isdst = static_cast<int16_t>(b.tm_isdst);
+  return r;
+}
+
 bool two_digits(std::string_view s, size_t at, int* value) {
   if (s[at] < '0' || s[at] > '9' || s[at + 1] < '0' || s[at + 1] > '9') return false;
   *value = (s[at] - '0') * 10 + (s[at + 1] - '0');
@@ -28,43 +42,73 @@ int days_in_month(int year, int month) {
   return month == 2 && leap_year(year) ? 29 : days[month - 1];
 }
 
-}  // namespace
-
-calendar_time make_calendar_time(tm_record& r) {
+// make_calendar_time, also leaving the system's breakdown of the result
+// (with its offset from UTC) in `local`.
+calendar_time convert_by_system(tm_record& r, struct tm& local) {
   if (r.tm_year < 70 || r.tm_year > 8099) return no_time;
   if (r.tm_mon < 0 || r.tm_mday < 0 || r.tm_hour < 0 || r.tm_min < 0 || r.tm_sec < 0) {
     return no_time;
   }
-  struct tm t = {};
-  t.tm_sec = r.tm_sec;
-  t.tm_min = r.tm_min;
-  t.tm_hour = r.tm_hour;
-  t.tm_mday = r.tm_mday;
-  t.tm_mon = r.tm_mon;
-  t.tm_year = r.tm_year;
-  t.tm_isdst = -1;  // decided from the date by the local rules
-  time_t result = mktime(&t);
-  // Fields that carry past the year 9999 leave the accepted years too: the
-  // record written back would not convert again.
-  if (result <= 0 || t.tm_year > 8099) return no_time;
-  r = local_breakdown(static_cast<calendar_time>(result));
+  local = {};
+  local.tm_sec = r.tm_sec;
+  local.tm_min = r.tm_min;
+  local.tm_hour = r.tm_hour;
+  local.tm_mday = r.tm_mday;
+  local.tm_mon = r.tm_mon;
+  local.tm_year = r.tm_year;
+  local.tm_isdst = -1;  // decided from the date by the local rules
+  time_t result = mktime(&local);
+  // Carried fields may not take the time past the last year either.
+  if (result <= 0 || local.tm_year > 8099) return no_time;
+  r = record_of(local);  // mktime leaves the local breakdown of its result
   return static_cast<calendar_time>(result);
+}
+
+}  // namespace
+
+calendar_time make_calendar_time(tm_record& r) {
+  struct tm local;
+  return convert_by_system(r, local);
+}
+
+bool calendar_converter::same_minute(const tm_record& r) const {
+  return cached_ && r.tm_min == minute_.tm_min && r.tm_hour == minute_.tm_hour &&
+         r.tm_mday == minute_.tm_mday && r.tm_mon == minute_.tm_mon &&
+         r.tm_year == minute_.tm_year && r.tm_sec >= from_sec_ && r.tm_sec <= 59;
+}
+
+calendar_time calendar_converter::convert(tm_record& r) {
+  if (same_minute(r)) {
+    const int16_t sec = r.tm_sec;
+    r = minute_;
+    r.tm_sec = sec;
+    return base_ + sec;
+  }
+  // The system converts. The conversions it would make for the later
+  // seconds of the minute start from the offset of this one (the system
+  // keeps it as its first guess) and find it again, as long as the end of
+  // the minute shows the same offset and daylight saving flag.
+  struct tm local;
+  const calendar_time result = convert_by_system(r, local);
+  cached_ = false;
+  if (result == no_time) return result;
+  const calendar_time base = result - r.tm_sec;
+  struct tm last = {};
+  if (base > 0 && to_local(base + 59, &last) && last.tm_sec == 59 && last.tm_min == r.tm_min &&
+      last.tm_hour == r.tm_hour && last.tm_isdst == local.tm_isdst &&
+      last.tm_gmtoff == local.tm_gmtoff) {
+    cached_ = true;
+    minute_ = r;
+    from_sec_ = r.tm_sec;
+    base_ = base;
+  }
+  return result;
 }
 
 tm_record local_breakdown(calendar_time t) {
   struct tm b = {};
-  tm_record r;
-  if (!to_local(t, &b)) return r;
-  r.tm_sec = static_cast<int16_t>(b.tm_sec);
-  r.tm_min = static_cast<int16_t>(b.tm_min);
-  r.tm_hour = static_cast<int16_t>(b.tm_hour);
-  r.tm_mday = static_cast<int16_t>(b.tm_mday);
-  r.tm_mon = static_cast<int16_t>(b.tm_mon);
-  r.tm_year = static_cast<int16_t>(b.tm_year);
-  r.tm_wday = static_cast<int16_t>(b.tm_wday);
-  r.tm_yday = static_cast<int16_t>(b.tm_yday);
-  r.tm_isdst = static_cast<int16_t>(b.tm_isdst);
-  return r;
+  if (!to_local(t, &b)) return tm_record{};
+  return record_of(b);
 }
 
 std::string time_text(calendar_time t) {

@@ -27,11 +27,31 @@ using calendar_time = int64_t;
 constexpr calendar_time no_time = -1;
 
 // Reads the record as local time and gives its calendar time. The years 1970
-// to 9999 are accepted, before and after the carry of fields beyond their
-// range; a record outside them, with a negative month, day, hour, minute or
-// second, or whose result is not positive gives -1 and is left unchanged. Fields beyond their range carry into the next unit. On
+// to 9999 are accepted; a record outside them (also after carrying), with a
+// negative month, day, hour, minute or second, or whose result is not
+// positive gives -1 and is left unchanged. Fields beyond their range carry into the next unit. On
 // success every field is rewritten with the normalised local time.
 calendar_time make_calendar_time(tm_record& record);
+
+// make_calendar_time for a run of records in time order, such as the entries
+// of a log: it remembers the last minute it converted and gives the later
+// seconds of that minute without asking the system again. The results are
+// exactly those of make_calendar_time. It is used for a minute only when
+// the local time runs evenly to its end (no change of offset or daylight
+// saving time after the second converted; no zone changes twice within one
+// minute).
+class calendar_converter {
+ public:
+  calendar_time convert(tm_record& record);
+
+ private:
+  bool same_minute(const tm_record& r) const;
+
+  bool cached_ = false;
+  tm_record minute_;         // the minute, normalised, as last converted
+  int16_t from_sec_ = 0;     // the second converted: later ones follow from it
+  calendar_time base_ = 0;   // the calendar time of the minute's second 0
+};
 
 // The local-time breakdown of a calendar time.
 tm_record local_breakdown(calendar_time t);

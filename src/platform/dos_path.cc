@@ -6,10 +6,6 @@
 namespace tallier {
 namespace {
 
-char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
 // Appends one DOS component to a host path, taking the spelling of an existing
 // entry that differs only in letter case when the exact one does not exist.
 void append_component(env& e, std::string& host, std::string_view component) {
@@ -36,21 +32,13 @@ void append_component(env& e, std::string& host, std::string_view component) {
 
 }  // namespace
 
-bool equal_nocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-}
-
 std::string host_path(env& e, std::string_view dos_path) {
   if (dos_path.empty()) return {};
   std::string host;
   std::string_view rest = dos_path;
   char drive = 0;
   if (rest.size() >= 2 && is_letter(rest[0]) && rest[1] == ':') {
-    drive = fold(rest[0]);
+    drive = upper_char(rest[0]);
     rest.remove_prefix(2);
   } else if (rest[0] == '\\' || rest[0] == '/') {
     drive = 'C';

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/env.h"
+#include "platform/letter_case.h"
 
 namespace tallier {
 
@@ -14,8 +15,5 @@ namespace tallier {
 // entry of its directory, in byte order, that is equal ignoring case; so does
 // the name of a file about to be created.
 std::string host_path(env& e, std::string_view dos_path);
-
-// Equality of two texts with the letters A-Z and a-z taken as equal.
-bool equal_nocase(std::string_view a, std::string_view b);
 
 }  // namespace tallier

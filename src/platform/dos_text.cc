@@ -31,17 +31,6 @@ bool dos_text_reader::fill() {
       got = static_cast<size_t>(z - data);
       done_ = true;
     }
-    // Drop the carriage returns in place.
-    char* out = static_cast<char*>(std::memchr(data, '\r', got));
-    if (out != nullptr) {
-      const char* in = out;
-      const char* stop = data + got;
-      while (in < stop) {
-        if (*in != '\r') *out++ = *in;
-        ++in;
-      }
-      got = static_cast<size_t>(out - data);
-    }
     pos_ = 0;
     end_ = got;
     if (got > 0) return true;
@@ -54,17 +43,24 @@ bool dos_text_reader::take(size_t max, bool keep_newline, std::string_view* out,
   *newline = false;
   for (;;) {
     if (pos_ == end_ && !fill()) break;
-    const char* start = buf_.data() + pos_;
-    size_t room = max - carry_.size();
-    size_t avail = std::min(room, end_ - pos_);
+    if (carry_.empty() && whole_line(max, keep_newline, out, newline)) return true;
+    char* start = buf_.data() + pos_;
+    const size_t avail = std::min(max - carry_.size(), end_ - pos_);
     const char* nl = static_cast<const char*>(std::memchr(start, '\n', avail));
-    size_t n = nl ? static_cast<size_t>(nl - start) + 1 : avail;
+    const size_t before_nl = nl != nullptr ? static_cast<size_t>(nl - start) : avail;
+    if (const char* cr = static_cast<const char*>(std::memchr(start, '\r', before_nl))) {
+      // A carriage return is dropped; the piece goes on after it.
+      const size_t n = static_cast<size_t>(cr - start);
+      carry_.append(start, n);
+      pos_ += n + 1;
+      continue;
+    }
+    const size_t n = nl != nullptr ? before_nl + 1 : avail;
     pos_ += n;
     if (nl) *newline = true;
-    size_t keep = (nl && !keep_newline) ? n - 1 : n;
-    bool complete = nl != nullptr || carry_.size() + n == max;
+    const size_t keep = (nl && !keep_newline) ? n - 1 : n;
+    const bool complete = nl != nullptr || carry_.size() + n == max;
     if (complete && carry_.empty()) {
-      // The common case: the piece lies whole in the buffer.
       *out = std::string_view(start, keep);
       return true;
     }
@@ -74,15 +70,6 @@ bool dos_text_reader::take(size_t max, bool keep_newline, std::string_view* out,
   if (carry_.empty() && !*newline) return false;
   *out = carry_;
   return true;
-}
-
-bool dos_text_reader::read_piece(size_t max, std::string_view* piece) {
-  bool newline = false;
-  return take(max, true, piece, &newline);
-}
-
-bool dos_text_reader::read_line(std::string_view* line, bool* newline) {
-  return take(static_cast<size_t>(-1), false, line, newline);
 }
 
 dos_text_writer::dos_text_writer(writable_file& file) : file_(file) { buf_.reserve(buffer_size); }
@@ -109,7 +96,8 @@ void dos_text_writer::write(std::string_view text) {
 
 void dos_text_writer::write_line(std::string_view line) {
   buf_.append(line);
-  buf_.append("\r\n");
+  buf_.push_back('\r');
+  buf_.push_back('\n');
   if (buf_.size() >= buffer_size) drain();
 }
 

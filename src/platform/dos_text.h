@@ -2,6 +2,8 @@
 // Ctrl-Z; writing turns every newline into carriage return and line feed.
 #pragma once
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,16 +21,39 @@ class dos_text_reader {
   // The next piece of at most `max` characters, ending after the first
   // newline when one comes sooner (as a fixed line buffer reads a line).
   // False at the end of the text. The view lasts until the next call.
-  bool read_piece(size_t max, std::string_view* piece);
+  bool read_piece(size_t max, std::string_view* piece) {
+    bool newline = false;
+    return whole_line(max, true, piece, &newline) || take(max, true, piece, &newline);
+  }
 
   // The next whole line without its newline; *newline tells whether it had
   // one. False at the end of the text. The view lasts until the next call.
-  bool read_line(std::string_view* line, bool* newline);
+  bool read_line(std::string_view* line, bool* newline) {
+    constexpr size_t any_length = static_cast<size_t>(-1);
+    return whole_line(any_length, false, line, newline) || take(any_length, false, line, newline);
+  }
 
   // The first read error; the text then ends early.
   const io_status& status() const { return status_; }
 
  private:
+  // The common case, inline: the next line lies whole in the buffer within
+  // `max` characters and has no carriage return but the one of a CR LF line
+  // end. False, having taken nothing, otherwise.
+  bool whole_line(size_t max, bool keep_newline, std::string_view* out, bool* newline) {
+    char* start = buf_.data() + pos_;
+    char* nl = static_cast<char*>(std::memchr(start, '\n', std::min(max, end_ - pos_)));
+    if (nl == nullptr) return false;
+    const size_t raw = static_cast<size_t>(nl - start);
+    const size_t n = raw > 0 && nl[-1] == '\r' ? raw - 1 : raw;
+    if (std::memchr(start, '\r', n) != nullptr) return false;
+    start[n] = '\n';  // the line feed takes the place of a carriage return before it
+    pos_ += raw + 1;
+    *newline = true;
+    *out = std::string_view(start, keep_newline ? n + 1 : n);
+    return true;
+  }
+  // Every other case, one buffer at a time.
   bool fill();
   bool take(size_t max, bool keep_newline, std::string_view* out, bool* newline);
 

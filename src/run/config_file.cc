@@ -5,6 +5,7 @@
 
 #include "platform/dos_path.h"
 #include "platform/dos_text.h"
+#include "platform/letter_case.h"
 #include "run/decimal.h"
 
 namespace tallier {
@@ -18,11 +19,9 @@ constexpr size_t mailer_value_width = 99;
 // The white space of keyword lines: blank, tab, newline, carriage return.
 constexpr bool is_ws(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-std::string upper(std::string_view text) {
+std::string upper_copy(std::string_view text) {
   std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  upper(out);
   return out;
 }
 
@@ -36,7 +35,7 @@ void number_setting(std::string_view value, T& field, int64_t low, int64_t high,
 }
 
 void mailer_setting(console& con, std::string_view value, configstruct& cfg) {
-  std::string name = upper(value.substr(0, mailer_value_width));
+  std::string name = upper_copy(value.substr(0, mailer_value_width));
   if (name == "FD") {
     cfg.mailertype = 1;
   } else if (name == "BINKLEY") {
@@ -156,7 +155,7 @@ bool read_config(env& e, console& con, std::string_view configfile, settings& s)
     if (line.empty() || line[0] == ';') continue;
     size_t end = 0;
     while (end < line.size() && !is_ws(line[end])) ++end;
-    std::string keyword = upper(line.substr(0, std::min(end, keyword_width)));
+    std::string keyword = upper_copy(line.substr(0, std::min(end, keyword_width)));
     apply_keyword(con, keyword, line, s);
   }
   // A read error ends the file early; the keywords read so far hold.

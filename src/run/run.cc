@@ -65,7 +65,9 @@ std::optional<int> initialize(env& e, console& con, int argc, char** argv, run_s
     return 1;
   }
 
-  if (cfg.insert_override != 0) con.progress("Insert at column           : %d\n", cfg.insert_override);
+  if (cfg.insert_override != 0) {
+    con.progress("Insert at column           : %d\n", cfg.insert_override);
+  }
   if (!cfg.skipfiledates) con.progress("Finding file description immediately after filename\n");
   if (r.held.nomailer) con.progress("Not reading mailer log file\n");
   if (r.s.nolog) con.progress("Not reading Maximus log file\n");

@@ -4,22 +4,10 @@
 #include <bit>
 #include <utility>
 
-#include "platform/dos_path.h"
+#include "platform/letter_case.h"
 
 namespace tallier {
 namespace {
-
-char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// FNV-1a over the folded letters, so names equal ignoring case meet.
-size_t folded_hash(std::string_view name) {
-  uint64_t h = 14695981039346656037ull;
-  for (char c : name) {
-    h ^= static_cast<unsigned char>(fold(c));
-    h *= 1099511628211ull;
-  }
-  return static_cast<size_t>(h ^ (h >> 29));
-}
 
 // The room reserved in each row, so that an offer allocates nothing.
 constexpr size_t name_room = 12;

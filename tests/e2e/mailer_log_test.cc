@@ -65,17 +65,18 @@ TEST(mailer_log, dbridge_needs_a_dot_and_ends_the_path_at_a_comma) {
                              "10/05/93 09:42  1:1 S: C:\\FILES\\README, 100 bytes\n"
                              "10/05/93 09:43  1:1 S: C:\\FILES\\A.ZIP,B.ZIP\n"
                              "10/05/93 09:44  1:1 R: C:\\IN\\X.ZIP\n"
-                             "10/05/93 09:46  1:1 S: c:\\files\\editor.zip\n"
-                             "10/05/05 09:47  1:1 S: C:\\FILES\\OLD.ZIP\n"));
+                             "12/21/26 09:46  1:1 S: c:\\files\\editor.zip\n"
+                             "10/05/-1 09:47  1:1 S: C:\\FILES\\OLD.ZIP\n"));
   run_result r = run_tallier(dir.path(), {"-nolog"});
-  // README has no dot and is not seen; OLD.ZIP of 1905 has no time and is
-  // ignored, and the saved time stays that of the line before it.
+  // README has no dot and is not seen; the year 26 is 2026; OLD.ZIP of the
+  // year -1 has no time and is ignored, and the saved time stays that of the
+  // line before it.
   EXPECT_EQ(after_memory(r.out), p("Not reading Maximus log file\n") +
                                      p("Reading status file           : TALLIER.DAT\n") +
                                      mailer_opening("D'Bridge", "C:\\DB\\DB.LOG") +
                                      mailer_report(4, 1, 0, 3) + closing(3));
   EXPECT_EQ(dir.read("TALLIER.DAT"),
-            status_text(zero, zero, "9 5 93", "9 46 0", "\\MAX\\MAX.LOG", "C:\\DB\\DB.LOG"));
+            status_text(zero, zero, "11 21 126", "9 46 0", "\\MAX\\MAX.LOG", "C:\\DB\\DB.LOG"));
 }
 
 TEST(mailer_log, the_filter_passes_over_the_mailers_own_files) {

@@ -62,6 +62,11 @@ TEST(dos_text_reader, pieces_drop_returns_and_stop_at_ctrl_z) {
     // A line longer than a piece goes on in the next piece.
     EXPECT_EQ(pieces("abcdefg\nh\n", 3, step), (strings{"abc", "def", "g\n", "h\n"})) << step;
     EXPECT_EQ(pieces("abc\n", 3, step), (strings{"abc", "\n"})) << step;
+    // Carriage returns do not count toward a piece, wherever they stand.
+    EXPECT_EQ(pieces("ab\r\n", 3, step), (strings{"ab\n"})) << step;
+    EXPECT_EQ(pieces("abc\r\n", 3, step), (strings{"abc", "\n"})) << step;
+    EXPECT_EQ(pieces("a\rbcd\r\n\r\r\n", 3, step), (strings{"abc", "d\n", "\n"})) << step;
+    EXPECT_EQ(pieces("ab\r\r\ncd\r", 3, step), (strings{"ab\n", "cd"})) << step;
   }
 }
 
@@ -71,6 +76,7 @@ TEST(dos_text_reader, whole_lines_of_any_length) {
     EXPECT_EQ(lines("a\r\n\r\nb", step), (strings{"a|", "|", "b$"})) << step;
     EXPECT_EQ(lines("a\n\x1A\n", step), (strings{"a|"})) << step;
     EXPECT_EQ(lines("\r\r\r", step), strings{}) << step;
+    EXPECT_EQ(lines("a\rb\r\n\rc\r\r", step), (strings{"ab|", "c$"})) << step;
   }
   EXPECT_EQ(lines(big + "\n" + big, 70000), (strings{big + "|", big + "$"}));
 }

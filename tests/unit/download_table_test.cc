@@ -1,6 +1,9 @@
 // The download table: rows by exact name, look-ups ignoring case.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "collect/download_table.h"
 #include "platform/dos_path.h"
 
@@ -41,6 +44,28 @@ TEST(download_table, indexed_lookup_equals_a_scan_of_the_rows) {
   ASSERT_TRUE(t.lookup_nocase("EDITOR.ZIP", &count));
   EXPECT_EQ(count, 5u);  // rows EDITOR.ZIP 2, editor.zip 2, Editor.Zip 1
   EXPECT_FALSE(t.lookup_nocase("MISSING", &count));
+}
+
+TEST(download_table, every_byte_folds_as_a_scan_folds_it) {
+  // Each byte value, at the first, a middle and the last place of the
+  // eight-byte words that names are hashed by, in names of 5 to 16 bytes.
+  download_table t(4000);
+  for (size_t place : {0, 4, 7, 8, 15}) {
+    for (int b = 0; b < 256; b += 3) {
+      std::string name = std::string(16, 'q').substr(0, std::max<size_t>(place + 1, 5));
+      name[place] = static_cast<char>(b);
+      t.update_list("", name, "05 Oct 09:41:07");
+    }
+  }
+  for (size_t place : {0, 4, 7, 8, 15}) {
+    for (int b = 0; b < 256; ++b) {
+      std::string name = std::string(16, 'Q').substr(0, std::max<size_t>(place + 1, 5));
+      name[place] = static_cast<char>(b);
+      count_t indexed = 77, scanned = 77;
+      EXPECT_EQ(t.lookup_nocase(name, &indexed), scan_nocase(t, name, &scanned)) << place << b;
+      EXPECT_EQ(indexed, scanned) << place << " " << b;
+    }
+  }
 }
 
 TEST(download_table, rows_keep_first_directory_and_latest_date) {

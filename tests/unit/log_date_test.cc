@@ -78,7 +78,11 @@ TEST(set_date, reads_each_text_form) {
       {"D'Bridge", "12/30/93 10:00", 3, january_1994, {0, 0, 10, 30, 11, 93}},
       {"D'Bridge keeps the year of its text", "10/05/93 09:41", 3, january_1994,
        {0, 41, 9, 5, 9, 93}},
-      {"D'Bridge year 05", "01/02/05 03:04", 3, december_2026, {0, 4, 3, 2, 0, 5}},
+      // Two-digit years 00 to 69 are of this century, 70 to 99 of the last.
+      {"D'Bridge year 05", "01/02/05 03:04", 3, december_2026, {0, 4, 3, 2, 0, 105}},
+      {"D'Bridge year 26", "12/21/26 23:59", 3, december_2026, {0, 59, 23, 21, 11, 126}},
+      {"D'Bridge year 69", "12/21/69 23:59", 3, december_2026, {0, 59, 23, 21, 11, 169}},
+      {"D'Bridge year 70", "12/21/70 23:59", 3, december_2026, {0, 59, 23, 21, 11, 70}},
       {"D'Bridge garbage month lowers the one before", "xx/30/93 10:00", 3, january_1994,
        {0, 0, 10, 30, 4, 93}},
       {"D'Bridge cut short", "10/05", 3, january_1994, {0, 2, 3, 5, 9, 6}},
