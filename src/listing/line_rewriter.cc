@@ -50,6 +50,13 @@ line_rewriter::line_rewriter(const configstruct& cfg)
       cut_room_(size_t{cfg.countdigits} + bracket_room) {
   for (char c : cfg.searchopen) bracket_kind_[static_cast<unsigned char>(c)] |= opening;
   for (char c : cfg.searchclose) bracket_kind_[static_cast<unsigned char>(c)] |= closing;
+  // The field this program writes, when the search would find it.
+  if (!cfg.openbracket.empty() && !cfg.closebracket.empty() &&
+      (bracket_kind_[static_cast<unsigned char>(cfg.openbracket[0])] & opening) &&
+      (bracket_kind_[static_cast<unsigned char>(cfg.closebracket[0])] & closing)) {
+    own_open_ = cfg.openbracket[0];
+    own_close_ = cfg.closebracket[0];
+  }
   temp3_.reserve(line_limit);
 }
 
@@ -108,7 +115,8 @@ bool line_rewriter::rewrite_entry(std::string_view inbuf, std::string& outbuf,
   std::string_view line = inbuf;
   std::string_view filedesc;
   count_t prevcount = 0;
-  if (p1 < p2 && p2 < len && read_old_count(inbuf.substr(p1 + 1, p2 - p1 - 1), &prevcount)) {
+  if ((p1 < p2 && p2 < len && read_old_count(inbuf.substr(p1 + 1, p2 - p1 - 1), &prevcount)) ||
+      find_own_field(inbuf, filename_point, insertion_point, &p1, &p2, &prevcount)) {
     // The old field goes, and with it one blank after it, nothing else.
     size_t after = p2 + 1;
     if (after < len && inbuf[after] == ' ') ++after;
@@ -129,6 +137,26 @@ bool line_rewriter::rewrite_entry(std::string_view inbuf, std::string& outbuf,
     topfiles.update_topfiles(fname, state.current_area, filedesc, newcount);
   }
   return true;
+}
+
+bool line_rewriter::find_own_field(std::string_view line, size_t from, size_t insertion_point,
+                                   size_t* p1, size_t* p2, count_t* count) const {
+  if (own_open_ == 0 || own_close_ == 0) return false;
+  // A field is written at the insertion point or where an old field stood
+  // before it: never after it.
+  for (size_t open = line.find(own_open_, from);
+       open != std::string_view::npos && open <= insertion_point;
+       open = line.find(own_open_, open + 1)) {
+    const size_t close = line.find(own_close_, open + 1);
+    if (close == std::string_view::npos) return false;
+    const std::string_view inner = line.substr(open + 1, close - open - 1);
+    if (inner.find_first_of("0123456789") != std::string_view::npos && read_old_count(inner, count)) {
+      *p1 = open;
+      *p2 = close;
+      return true;
+    }
+  }
+  return false;
 }
 
 void line_rewriter::update_filelist(count_t count, size_t insert_point, std::string_view inbuf,

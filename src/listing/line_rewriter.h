@@ -52,11 +52,23 @@ class line_rewriter {
   // line's length when there is none.
   void find_brackets(std::string_view line, size_t from, size_t* p1, size_t* p2) const;
 
+  // A field in the form this program writes it (its brackets around digits
+  // and blanks) where it writes it (starting at or before the insertion
+  // point), found past brackets that hold no count. The first search
+  // stops at the first opening and the first closing bracket, so a field
+  // written inside or after other brackets (a description "[Win] ..." gets
+  // "[<3> Win] ...") would not be read back, and each run would add a field
+  // and lose the count. Sets the brackets' places and the count.
+  bool find_own_field(std::string_view line, size_t from, size_t insertion_point, size_t* p1,
+                      size_t* p2, count_t* count) const;
+
   // Per byte: whether it can open and whether it can close a count field.
   static constexpr uint8_t opening = 1;
   static constexpr uint8_t closing = 2;
   std::array<uint8_t, 256> bracket_kind_{};
   count_field field_;
+  char own_open_ = 0;   // 0 when the field written cannot be searched for
+  char own_close_ = 0;
   bool maxdirectives_;
   bool skipfiledates_;
   uint16_t insert_override_;

@@ -1,5 +1,7 @@
 #include "listing/listing_files.h"
 
+#include <cerrno>
+
 #include "listing/path_split.h"
 #include "platform/dos_path.h"
 
@@ -46,7 +48,14 @@ bool is_the_listing(const listing_files& f, const std::string& dos_name, const s
 void exchange_listing(env& e, console& con, const listing_files& f, bool nobak) {
   unsigned mode = 0;
   if (e.file_mode(f.listing_host, &mode).ok()) e.set_file_mode(f.backup_host, mode);
-  if (!e.exchange(f.listing_host, f.backup_host).ok()) rename_three_ways(e, con, f);
+  const io_status exchanged = e.exchange(f.listing_host, f.backup_host);
+  if (exchanged.error == EINVAL || exchanged.error == ENOSYS) {
+    // The file system cannot exchange: the three renames do it.
+    rename_three_ways(e, con, f);
+  } else if (!exchanged.ok()) {
+    // Any other failure leaves both files as they were.
+    con.err_system("* Rename updated filelist", exchanged);
+  }
   if (nobak) {
     const io_status removed = e.remove(f.backup_host);
     if (!removed.ok()) con.err_system("* Erasing backup file", removed);

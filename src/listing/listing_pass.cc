@@ -65,23 +65,25 @@ void process_filelist(listing_run& run, std::string updatefname) {
     not_available(con, "\t* Unable to write: ", f.swap, io_status{EINVAL});
     return;
   }
-  std::unique_ptr<writable_file> out;
-  if (writes && !e.open_writable(f.backup_host, &out).ok()) {
-    con.out("\tN/A\n");
-    con.err("\t* Unable to open: %s for output!\n", f.backup.c_str());
-    return;
+  // The new text goes to the backup name in one step, once it is whole on
+  // disk: until then the backup keeps what it held.
+  std::optional<text_file_replacement> out;
+  if (writes) {
+    out.emplace(e, f.backup_host);
+    if (!out->open().ok()) {
+      con.out("\tN/A\n");
+      con.err("\t* Unable to open: %s for output!\n", f.backup.c_str());
+      return;
+    }
   }
 
   dos_text_reader reader(*in);
-  std::optional<dos_text_writer> writer;
-  if (out) writer.emplace(*out);
-  rewrite_lines(run, reader, writer ? &*writer : nullptr);
-  // The new text must be on disk before it takes the listing's place.
-  const io_status written = writer ? writer->finish(exchanges) : io_status::success();
+  rewrite_lines(run, reader, out ? &out->writer() : nullptr);
   if (!reader.status().ok()) {
     not_available(con, "\t* Unable to read: ", f.listing, reader.status());
     return;
   }
+  const io_status written = out ? out->commit() : io_status::success();
   if (!written.ok()) {
     not_available(con, "\t* Unable to write: ", f.backup, written);
     return;

@@ -110,19 +110,38 @@ io_status dos_text_writer::finish(bool durable) {
   return status_;
 }
 
-io_status replace_text_file(env& e, const std::string& host_path, std::string_view text) {
-  const std::string temp = host_path + ".new";
-  std::unique_ptr<writable_file> file;
-  io_status s = e.open_writable(temp, &file);
+text_file_replacement::text_file_replacement(env& e, std::string host_path)
+    : e_(e), host_path_(std::move(host_path)), temp_path_(host_path_ + ".new") {}
+
+text_file_replacement::~text_file_replacement() {
+  writer_.reset();
+  file_.reset();
+  if (opened_ && !committed_) e_.remove(temp_path_);
+}
+
+io_status text_file_replacement::open() {
+  io_status s = e_.open_writable(temp_path_, &file_);
   if (!s.ok()) return s;
-  dos_text_writer writer(*file);
-  writer.write(text);
-  s = writer.finish(true);
-  unsigned mode = 0;
-  if (s.ok() && e.file_mode(host_path, &mode).ok()) s = e.set_file_mode(temp, mode);
-  if (s.ok()) s = e.rename_replace(temp, host_path);
-  if (!s.ok()) e.remove(temp);
+  opened_ = true;
+  writer_.emplace(*file_);
   return s;
+}
+
+io_status text_file_replacement::commit() {
+  io_status s = writer_->finish(true);
+  unsigned mode = 0;
+  if (s.ok() && e_.file_mode(host_path_, &mode).ok()) s = e_.set_file_mode(temp_path_, mode);
+  if (s.ok()) s = e_.rename_replace(temp_path_, host_path_);
+  committed_ = s.ok();
+  return s;
+}
+
+io_status replace_text_file(env& e, const std::string& host_path, std::string_view text) {
+  text_file_replacement file(e, host_path);
+  io_status s = file.open();
+  if (!s.ok()) return s;
+  file.writer().write(text);
+  return file.commit();
 }
 
 }  // namespace tallier

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,9 +89,37 @@ class dos_text_writer {
   io_status status_;
 };
 
-// Writes a whole text file anew in one step: the text goes to a new file in
-// the same directory, is flushed to disk, and is renamed over the old name.
-// On failure the old file stays whole and the new one is removed.
+// A text file written anew in one step: the text goes to a new file beside
+// it (its name and ".new"), which takes the old file's place only when the
+// whole text is on disk. Until then, and after any failure, the old file is
+// whole; a new file that was not committed is removed.
+class text_file_replacement {
+ public:
+  text_file_replacement(env& e, std::string host_path);
+  ~text_file_replacement();
+  text_file_replacement(const text_file_replacement&) = delete;
+  text_file_replacement& operator=(const text_file_replacement&) = delete;
+
+  // Creates the new file.
+  io_status open();
+  // The writer of the new text; valid after a successful open.
+  dos_text_writer& writer() { return *writer_; }
+  // Flushes the text to disk, gives it the permission bits of the file it
+  // replaces, and renames it over the old name. The first error of the whole
+  // write.
+  io_status commit();
+
+ private:
+  env& e_;
+  std::string host_path_;
+  std::string temp_path_;
+  std::unique_ptr<writable_file> file_;
+  std::optional<dos_text_writer> writer_;
+  bool opened_ = false;
+  bool committed_ = false;
+};
+
+// Writes a whole text file anew in one step, as text_file_replacement does.
 io_status replace_text_file(env& e, const std::string& host_path, std::string_view text);
 
 }  // namespace tallier

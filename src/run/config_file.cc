@@ -158,6 +158,8 @@ bool read_config(env& e, console& con, std::string_view configfile, settings& s)
     std::string keyword = upper_copy(line.substr(0, std::min(end, keyword_width)));
     apply_keyword(con, keyword, line, s);
   }
+  // A read error ends the file early; the keywords read so far hold.
+  if (!reader.status().ok()) con.err_system("* Unable to read: " + name, reader.status());
   s.cfg.dlformat = count_format(s.cfg);
   return true;
 }

@@ -222,6 +222,42 @@ TEST(rewriter, adds_downloads_of_every_spelling) {
   EXPECT_EQ(state.hits, 1u);
 }
 
+// A field written inside or behind brackets that hold no count is read back
+// by the next run: the count goes on adding up and no second field appears.
+TEST(rewriter, reads_back_its_own_field_behind_other_brackets) {
+  download_table dlfiles(10);
+  for (int i = 0; i < 2; ++i) dlfiles.update_list("", "GAME.ZIP", "");
+  struct row {
+    setup config;
+    std::string in;
+    std::string first;
+    std::string third;
+  } rows[] = {
+      {defaults, "GAME.ZIP  [Win] Fun game", "GAME.ZIP  [<2> Win] Fun game", "GAME.ZIP  [<6> Win] Fun game"},
+      {defaults, "GAME.ZIP  <NEW> Fun game", "GAME.ZIP  <<2> NEW> Fun game", "GAME.ZIP  <<6> NEW> Fun game"},
+      {column(15), "GAME.ZIP  <a> Fun game", "GAME.ZIP  <a> <2> Fun game", "GAME.ZIP  <a> <6> Fun game"},
+      // A bracketed number away from the insertion point stays text, as
+      // the first search leaves it.
+      {defaults, "GAME.ZIP  Fun -> see <4>", "GAME.ZIP  <2> Fun -> see <4>",
+       "GAME.ZIP  <6> Fun -> see <4>"},
+  };
+  for (const row& r : rows) {
+    configstruct cfg;
+    r.config(cfg);
+    line_rewriter rewriter(cfg);
+    top_table topfiles(10);
+    listing_state state;
+    std::string line = r.in, outbuf;
+    rewriter.parse_updatefile(line, outbuf, dlfiles, topfiles, state);
+    EXPECT_EQ(outbuf, r.first);
+    for (int run = 2; run <= 3; ++run) {
+      line = outbuf;
+      rewriter.parse_updatefile(line, outbuf, dlfiles, topfiles, state);
+    }
+    EXPECT_EQ(outbuf, r.third);
+  }
+}
+
 // The length limit: a line whose field might not fit gives up its last
 // countdigits + 3 characters.
 TEST(rewriter, cuts_a_line_near_the_limit) {

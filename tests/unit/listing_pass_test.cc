@@ -42,6 +42,7 @@ class fault_env : public env_wrapper {
 
   io_status exchange(const std::string& a, const std::string& b) override {
     if (!exchange_supported) return io_status{EINVAL};
+    if (exchange_error != 0) return io_status{exchange_error};
     io_status s = target_.exchange(a, b);
     exchanged = s.ok();
     return s;
@@ -57,6 +58,7 @@ class fault_env : public env_wrapper {
   int close_error = 0;
   int read_error = 0;  // after the first read
   bool exchange_supported = true;
+  int exchange_error = 0;
   bool exchanged = false;
   int failing_rename = 0;  // 1 for the first rename, and so on
   int renames = 0;
@@ -166,6 +168,7 @@ TEST_F(listing_pass_test, failed_write_of_the_backup_leaves_the_listing) {
       {&fault_env::sync_error, EIO, "Input/output error"},
       {&fault_env::close_error, EDQUOT, "Disk quota exceeded"},
   };
+  write("FILES/FILES.BAK", "previous backup");
   for (const fault& f : faults) {
     e_.append_error = e_.sync_error = e_.close_error = 0;
     e_.*f.which = f.error;
@@ -176,16 +179,20 @@ TEST_F(listing_pass_test, failed_write_of_the_backup_leaves_the_listing) {
     EXPECT_EQ(console_.err(),
               err_before + "\t* Unable to write: C:\\FILES\\FILES.BAK: " + f.text + "\n");
     EXPECT_EQ(read("FILES/FILES.BBS"), old_text) << f.text;
-    EXPECT_FALSE(fs::exists(root_ / "FILES/TEMP.SWP"));
+    EXPECT_EQ(read("FILES/FILES.BAK"), "previous backup") << f.text;
+    EXPECT_EQ(files(), "FILES.BAK FILES.BBS ") << f.text;
   }
 }
 
 TEST_F(listing_pass_test, failed_read_of_the_listing_leaves_it) {
+  write("FILES/FILES.BAK", "previous backup");
   e_.read_error = EIO;
   EXPECT_EQ(rewrite(), 0u);
   EXPECT_EQ(console_.out(), "\tN/A\n");
   EXPECT_EQ(console_.err(), "\t* Unable to read: C:\\FILES\\FILES.BBS: Input/output error\n");
   EXPECT_EQ(read("FILES/FILES.BBS"), old_text);
+  EXPECT_EQ(read("FILES/FILES.BAK"), "previous backup");
+  EXPECT_EQ(files(), "FILES.BAK FILES.BBS ");
 }
 
 TEST_F(listing_pass_test, exchanges_in_one_step_and_keeps_the_mode) {
@@ -269,11 +276,28 @@ TEST_F(listing_pass_test, listing_that_cannot_be_opened_changes_nothing) {
 }
 
 TEST_F(listing_pass_test, backup_that_cannot_be_created_changes_nothing) {
+  // The new text is written beside the backup first: a file that cannot be
+  // created there fails the open, a backup that cannot be replaced the write.
+  fs::create_directories(root_ / "FILES/FILES.BAK.new");
+  EXPECT_EQ(rewrite(), 0u);
+  fs::remove(root_ / "FILES/FILES.BAK.new");
   fs::create_directories(root_ / "FILES/FILES.BAK");
   EXPECT_EQ(rewrite(), 0u);
-  EXPECT_EQ(console_.out(), "\tN/A\n");
-  EXPECT_EQ(console_.err(), "\t* Unable to open: C:\\FILES\\FILES.BAK for output!\n");
+  EXPECT_EQ(console_.out(), "\tN/A\n\tN/A\n");
+  EXPECT_EQ(console_.err(),
+            "\t* Unable to open: C:\\FILES\\FILES.BAK for output!\n"
+            "\t* Unable to write: C:\\FILES\\FILES.BAK: Is a directory\n");
   EXPECT_EQ(read("FILES/FILES.BBS"), old_text);
+  EXPECT_EQ(files(), "FILES.BAK FILES.BBS ");
+}
+
+TEST_F(listing_pass_test, failed_exchange_changes_nothing) {
+  e_.exchange_error = EIO;
+  EXPECT_EQ(rewrite(), 1u);
+  EXPECT_EQ(console_.err(), "* Rename updated filelist: Input/output error\n");
+  EXPECT_EQ(read("FILES/FILES.BBS"), old_text);
+  EXPECT_EQ(read("FILES/FILES.BAK"), new_text);
+  EXPECT_EQ(files(), "FILES.BAK FILES.BBS ");
 }
 
 }  // namespace

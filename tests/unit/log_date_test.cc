@@ -113,6 +113,22 @@ TEST(set_date, unread_months_never_wrap_into_a_valid_one) {
   EXPECT_EQ(make_calendar_time(curdate), no_time);
 }
 
+// The years 1970 to 9999, also after the carry: a converted record always
+// converts again to the same time, as the status file needs.
+TEST(make_calendar_time, accepts_the_years_1970_to_9999_after_the_carry) {
+  tm_record last = record_of({59, 59, 23, 31, 11, 8099});
+  const calendar_time t = make_calendar_time(last);
+  EXPECT_GT(t, 0);
+  EXPECT_EQ(make_calendar_time(last), t);
+  tm_record beyond = record_of({60, 59, 23, 31, 11, 8099});
+  EXPECT_EQ(make_calendar_time(beyond), no_time);
+  EXPECT_EQ(beyond.tm_sec, 60);  // left unchanged
+  tm_record hours = record_of({0, 0, 32767, 2, 9, 8099});
+  EXPECT_EQ(make_calendar_time(hours), no_time);
+  tm_record early = record_of({0, 0, 0, 1, 0, 69});
+  EXPECT_EQ(make_calendar_time(early), no_time);
+}
+
 TEST(month_number, whole_abbreviations_in_any_case) {
   struct row {
     const char* text;

@@ -1,0 +1,62 @@
+// The listing line rewriter on any line, under settings taken from the front
+// of the input: the count field of every entry, the splice of a new field at
+// any point, and the offers to the top table. A line rewritten once must come
+// out the same from a run that counts no download (its count is read back and
+// nothing is added to it), unless the insert column lies inside its name.
+#include <cstdlib>
+#include <string>
+
+#include "collect/download_table.h"
+#include "fuzz_support.h"
+#include "listing/line_rewriter.h"
+#include "top/top_table.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace tallier;
+  fuzz_input in(data, size);
+  configstruct cfg;
+  const uint8_t flags = in.byte();
+  cfg.skipfiledates = flags & 1;
+  cfg.maxdirectives = flags & 2;
+  cfg.leadingzeros = flags & 4;
+  cfg.countdigits = static_cast<uint8_t>(in.byte() % 6);
+  cfg.insert_override = static_cast<uint16_t>(in.byte() % 80);
+  if (flags & 8) {
+    cfg.searchopen = "([{<";
+    cfg.searchclose = ")]}>";
+    cfg.openbracket = "{";
+    cfg.closebracket = "} ";  // as CLOSEBRACKET gives it
+  }
+  cfg.dlformat = std::string(cfg.leadingzeros ? "%0" : "%") +
+                 (cfg.countdigits >= 2 ? std::to_string(cfg.countdigits) : "") + "d";
+  const count_t count = static_cast<count_t>(in.byte()) << (in.byte() % 32);
+  const size_t insert_point = in.byte();
+
+  // Every line's first word is a file downloaded in this run, so that the
+  // look-up finds something.
+  std::string_view text = in.rest();
+  download_table dlfiles(50);
+  top_table topfiles(5);
+  line_rewriter rewriter(cfg);
+  listing_state state;
+  std::string outbuf, again;
+  download_table nothing(1);
+  listing_state next;
+  for (size_t start = 0; start <= text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(start, std::min<size_t>(end - start, max_entry_line));
+    if (!dlfiles.full()) dlfiles.update_list("", line.substr(0, line.find(' ')), "");
+    rewriter.parse_updatefile(line, outbuf, dlfiles, topfiles, state);
+    // An insert column inside the name splits the name, as configured.
+    const bool column_after_name = cfg.insert_override == 0 || cfg.insert_override > line.find(' ') + 1;
+    if (outbuf.size() <= max_entry_line && column_after_name) {
+      rewriter.parse_updatefile(outbuf, again, nothing, topfiles, next);
+      if (again != outbuf) std::abort();
+    }
+    rewriter.update_filelist(count, insert_point, line, outbuf);
+    start = end + 1;
+  }
+  topfiles.sort_topfiles();
+  return 0;
+}

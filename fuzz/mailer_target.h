@@ -1,0 +1,25 @@
+// The mailer log reader on any log in the layout of one mailer.
+#pragma once
+
+#include "collect/mailer_log.h"
+#include "collect_target.h"
+#include "fuzz_support.h"
+#include "memory_env.h"
+
+namespace tallier {
+
+// The first byte of the input turns the filter of the mailer's own files on.
+inline void fuzz_mailer(uint8_t mailertype, const uint8_t* data, size_t size) {
+  console& con = fuzz_console();
+  fuzz_input in(data, size);
+  configstruct cfg;
+  cfg.mailertype = mailertype;
+  cfg.ignoremailerfiles = in.byte() & 1;
+  cfg.mailerlogfilename = "C:\\MAILER.LOG";
+  memory_env e;
+  e.put("/MAILER.LOG", in.rest());
+  collect_target t;
+  parse_mailer(e, con, cfg, t.st, t.table);
+}
+
+}  // namespace tallier

@@ -1,0 +1,45 @@
+// A file system in memory, for the fuzz targets: fast, and nothing touches
+// the disk. Paths are host paths as dos_path.h makes them.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/env.h"
+
+namespace tallier {
+
+class memory_env : public env {
+ public:
+  // Drive C is the root of the memory file system; the clock stands still.
+  memory_env();
+
+  void put(const std::string& path, std::string_view bytes);
+  // The bytes of a file, or nullptr.
+  const std::string* get(const std::string& path) const;
+
+  io_status open_sequential(const std::string& path,
+                            std::unique_ptr<sequential_file>* file) override;
+  io_status open_random(const std::string& path,
+                        std::unique_ptr<random_access_file>* file) override;
+  io_status open_writable(const std::string& path, std::unique_ptr<writable_file>* file) override;
+  io_status file_mode(const std::string& path, unsigned* mode) override;
+  io_status set_file_mode(const std::string& path, unsigned mode) override;
+  io_status rename_no_replace(const std::string& from, const std::string& to) override;
+  io_status rename_replace(const std::string& from, const std::string& to) override;
+  io_status exchange(const std::string& a, const std::string& b) override;
+  io_status remove(const std::string& path) override;
+  io_status list_dir(const std::string& dir, std::vector<std::string>* names) override;
+  bool exists(const std::string& path) override;
+  const char* get_env(const char* name) override;
+  int64_t now_seconds() override;
+  uint64_t available_memory() override;
+
+ private:
+  // Shared with open files, so that a file renamed while open keeps its bytes.
+  std::map<std::string, std::shared_ptr<std::string>> files_;
+};
+
+}  // namespace tallier

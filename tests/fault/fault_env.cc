@@ -1,0 +1,144 @@
+#include "fault_env.h"
+
+#include <cerrno>
+
+namespace tallier {
+namespace {
+
+class fault_sequential_file : public sequential_file {
+ public:
+  fault_sequential_file(fault_env& e, std::string path, std::unique_ptr<sequential_file> f)
+      : e_(e), path_(std::move(path)), f_(std::move(f)) {}
+  io_status read(char* buf, size_t n, size_t* got) override {
+    *got = 0;
+    io_status s = e_.count("read", path_);
+    if (!s.ok()) return s;
+    s = f_->read(buf, n, got);
+    e_.record_bytes(*got);
+    return s;
+  }
+
+ private:
+  fault_env& e_;
+  std::string path_;
+  std::unique_ptr<sequential_file> f_;
+};
+
+class fault_random_access_file : public random_access_file {
+ public:
+  fault_random_access_file(fault_env& e, std::string path, std::unique_ptr<random_access_file> f)
+      : e_(e), path_(std::move(path)), f_(std::move(f)) {}
+  io_status read_at(uint64_t offset, size_t n, char* buf, size_t* got) override {
+    *got = 0;
+    io_status s = e_.count("read", path_);
+    if (!s.ok()) return s;
+    s = f_->read_at(offset, n, buf, got);
+    e_.record_bytes(*got);
+    return s;
+  }
+  io_status size(uint64_t* bytes) override {
+    io_status s = e_.count("size", path_);
+    return s.ok() ? f_->size(bytes) : s;
+  }
+
+ private:
+  fault_env& e_;
+  std::string path_;
+  std::unique_ptr<random_access_file> f_;
+};
+
+class fault_writable_file : public writable_file {
+ public:
+  fault_writable_file(fault_env& e, std::string path, std::unique_ptr<writable_file> f)
+      : e_(e), path_(std::move(path)), f_(std::move(f)) {}
+  io_status append(std::string_view data) override {
+    io_status s = e_.count("append", path_);
+    if (!s.ok()) {
+      // A full disk takes part of the data before it refuses the rest.
+      f_->append(data.substr(0, data.size() / 2));
+      return s;
+    }
+    return f_->append(data);
+  }
+  io_status flush() override {
+    io_status s = e_.count("flush", path_);
+    return s.ok() ? f_->flush() : s;
+  }
+  io_status sync() override {
+    io_status s = e_.count("sync", path_);
+    return s.ok() ? f_->sync() : s;
+  }
+  io_status close() override {
+    io_status s = e_.count("close", path_);
+    // The descriptor is released even when closing reports an error.
+    io_status closed = f_->close();
+    return s.ok() ? closed : s;
+  }
+
+ private:
+  fault_env& e_;
+  std::string path_;
+  std::unique_ptr<writable_file> f_;
+};
+
+// Counts an open, and wraps the file it gives so that its operations count
+// too.
+template <typename counted_file, typename file_type, typename opener>
+io_status open_counted(fault_env& e, std::string_view kind, const std::string& path,
+                       std::unique_ptr<file_type>* file, opener open) {
+  io_status s = e.count(kind, path);
+  if (!s.ok()) return s;
+  std::unique_ptr<file_type> inner;
+  s = open(&inner);
+  if (s.ok()) *file = std::make_unique<counted_file>(e, path, std::move(inner));
+  return s;
+}
+
+}  // namespace
+
+fault_env::fault_env(env& target, uint64_t fail_at, int error, bool no_exchange)
+    : env_wrapper(target), fail_at_(fail_at), error_(error), no_exchange_(no_exchange) {}
+
+io_status fault_env::count(std::string_view kind, const std::string& path) {
+  operations_.push_back({std::string(kind), path, 0});
+  if (operations_.size() == fail_at_) return io_status{error_};
+  return {};
+}
+
+io_status fault_env::open_sequential(const std::string& p, std::unique_ptr<sequential_file>* f) {
+  return open_counted<fault_sequential_file>(*this, "open", p, f,
+                                             [&](auto* inner) { return target_.open_sequential(p, inner); });
+}
+
+io_status fault_env::open_random(const std::string& p, std::unique_ptr<random_access_file>* f) {
+  return open_counted<fault_random_access_file>(*this, "open", p, f,
+                                                [&](auto* inner) { return target_.open_random(p, inner); });
+}
+
+io_status fault_env::open_writable(const std::string& p, std::unique_ptr<writable_file>* f) {
+  return open_counted<fault_writable_file>(*this, "create", p, f,
+                                           [&](auto* inner) { return target_.open_writable(p, inner); });
+}
+
+io_status fault_env::rename_no_replace(const std::string& a, const std::string& b) {
+  io_status s = count("rename", a + " -> " + b);
+  return s.ok() ? target_.rename_no_replace(a, b) : s;
+}
+
+io_status fault_env::rename_replace(const std::string& a, const std::string& b) {
+  io_status s = count("replace", a + " -> " + b);
+  return s.ok() ? target_.rename_replace(a, b) : s;
+}
+
+io_status fault_env::exchange(const std::string& a, const std::string& b) {
+  if (no_exchange_) return io_status{EINVAL};
+  io_status s = count("exchange", a + " <-> " + b);
+  return s.ok() ? target_.exchange(a, b) : s;
+}
+
+io_status fault_env::remove(const std::string& p) {
+  io_status s = count("remove", p);
+  return s.ok() ? target_.remove(p) : s;
+}
+
+}  // namespace tallier
