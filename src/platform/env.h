@@ -56,7 +56,8 @@ class env {
   virtual io_status file_mode(const std::string& path, unsigned* mode) = 0;
   virtual io_status set_file_mode(const std::string& path, unsigned mode) = 0;
 
-  // Renames; fails with EEXIST when `to` exists, as on MS-DOS.
+  // Renames; fails with EEXIST when `to` exists, as on MS-DOS. Every rename
+  // and exchange is made durable (the directory is flushed) before it returns.
   virtual io_status rename_no_replace(const std::string& from, const std::string& to) = 0;
   // Renames over an existing `to` in one step (used for atomic replacement).
   virtual io_status rename_replace(const std::string& from, const std::string& to) = 0;

@@ -116,33 +116,49 @@ bool path_exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+// Opens a file to read; a directory opens on Linux but cannot be read as a
+// file, so it is refused here.
+io_status open_for_reading(const std::string& path, int* fd) {
+  *fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (*fd < 0) return io_status::from_errno();
+  struct stat st;
+  if (::fstat(*fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(*fd);
+    return io_status{EISDIR};
+  }
+  return {};
+}
+
+// Makes a rename in the directory of `path` durable, so that a power loss
+// after the run cannot bring the old names back. The rename itself has been
+// made: a failure here changes nothing the run can mend, and is not reported.
+void sync_parent_directory(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string(".")
+                          : slash == 0                ? std::string("/")
+                                                      : path.substr(0, slash);
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 class posix_env : public env {
  public:
   io_status open_sequential(const std::string& path,
                             std::unique_ptr<sequential_file>* file) override {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return io_status::from_errno();
-    // A directory opens on Linux but cannot be read as a text.
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-      ::close(fd);
-      return io_status{EISDIR};
-    }
-    *file = std::make_unique<posix_sequential_file>(fd);
-    return {};
+    int fd = -1;
+    io_status s = open_for_reading(path, &fd);
+    if (s.ok()) *file = std::make_unique<posix_sequential_file>(fd);
+    return s;
   }
 
   io_status open_random(const std::string& path,
                         std::unique_ptr<random_access_file>* file) override {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return io_status::from_errno();
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-      ::close(fd);
-      return io_status{EISDIR};
-    }
-    *file = std::make_unique<posix_random_access_file>(fd);
-    return {};
+    int fd = -1;
+    io_status s = open_for_reading(path, &fd);
+    if (s.ok()) *file = std::make_unique<posix_random_access_file>(fd);
+    return s;
   }
 
   io_status open_writable(const std::string& path,
@@ -166,16 +182,19 @@ class posix_env : public env {
   }
 
   io_status rename_no_replace(const std::string& from, const std::string& to) override {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
-    if (errno != EINVAL && errno != ENOSYS) return io_status::from_errno();
-    // The file system has no such flag: check, then rename.
-    if (path_exists(to)) return io_status{EEXIST};
-    if (::rename(from.c_str(), to.c_str()) != 0) return io_status::from_errno();
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+      if (errno != EINVAL && errno != ENOSYS) return io_status::from_errno();
+      // The file system has no such flag: check, then rename.
+      if (path_exists(to)) return io_status{EEXIST};
+      if (::rename(from.c_str(), to.c_str()) != 0) return io_status::from_errno();
+    }
+    sync_parent_directory(to);
     return {};
   }
 
   io_status rename_replace(const std::string& from, const std::string& to) override {
     if (::rename(from.c_str(), to.c_str()) != 0) return io_status::from_errno();
+    sync_parent_directory(to);
     return {};
   }
 
@@ -188,6 +207,7 @@ class posix_env : public env {
     if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) != 0) {
       return io_status::from_errno();
     }
+    sync_parent_directory(b);
     return {};
   }
 
