@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "collect/count.h"
+#include "core/count.h"
 
 namespace tallier {
 

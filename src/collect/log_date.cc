@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <limits>
 
-#include "collect/columns.h"
+#include "core/columns.h"
 #include "platform/letter_case.h"
-#include "run/decimal.h"
+#include "core/decimal.h"
 
 namespace tallier {
 namespace {

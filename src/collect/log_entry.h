@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "collect/collect_state.h"
-#include "collect/count.h"
+#include "core/count.h"
 #include "collect/download_table.h"
 #include "platform/console.h"
 

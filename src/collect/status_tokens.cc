@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "run/decimal.h"
+#include "core/decimal.h"
 
 namespace tallier {
 namespace {

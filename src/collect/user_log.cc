@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "collect/columns.h"
+#include "core/columns.h"
 #include "platform/letter_case.h"
 #include "collect/log_date.h"
 #include "collect/log_entry.h"
 #include "collect/log_reader.h"
-#include "listing/path_split.h"
+#include "core/path_split.h"
 
 namespace tallier {
 namespace {

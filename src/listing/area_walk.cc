@@ -7,7 +7,7 @@
 #include "listing/area_dat.h"
 #include "listing/area_visit.h"
 #include "platform/dos_path.h"
-#include "run/pad.h"
+#include "core/pad.h"
 
 namespace tallier {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "collect/count.h"
-#include "run/settings.h"
+#include "core/count.h"
+#include "core/settings.h"
 
 namespace tallier {
 

@@ -1,7 +1,7 @@
 #include "listing/line_rewriter.h"
 
 #include "platform/letter_case.h"
-#include "run/decimal.h"
+#include "core/decimal.h"
 
 namespace tallier {
 namespace {

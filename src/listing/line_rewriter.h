@@ -11,7 +11,7 @@
 #include "collect/download_table.h"
 #include "listing/count_field.h"
 #include "listing/listing_state.h"
-#include "run/settings.h"
+#include "core/settings.h"
 #include "top/top_table.h"
 
 namespace tallier {

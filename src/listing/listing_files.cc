@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "listing/path_split.h"
+#include "core/path_split.h"
 #include "platform/dos_path.h"
 
 namespace tallier {

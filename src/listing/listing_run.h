@@ -8,7 +8,7 @@
 #include "listing/listing_state.h"
 #include "platform/console.h"
 #include "platform/env.h"
-#include "run/settings.h"
+#include "core/settings.h"
 #include "top/top_table.h"
 
 namespace tallier {

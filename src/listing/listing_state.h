@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "collect/count.h"
+#include "core/count.h"
 
 namespace tallier {
 

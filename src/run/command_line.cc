@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "platform/dos_path.h"
-#include "run/decimal.h"
+#include "core/decimal.h"
 
 namespace tallier {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/console.h"
-#include "run/settings.h"
+#include "core/settings.h"
 
 namespace tallier {
 

@@ -6,7 +6,7 @@
 #include "platform/dos_path.h"
 #include "platform/dos_text.h"
 #include "platform/letter_case.h"
-#include "run/decimal.h"
+#include "core/decimal.h"
 
 namespace tallier {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "platform/console.h"
 #include "platform/env.h"
-#include "run/settings.h"
+#include "core/settings.h"
 
 namespace tallier {
 

@@ -16,7 +16,7 @@
 #include "platform/clock.h"
 #include "run/command_line.h"
 #include "run/config_file.h"
-#include "run/settings.h"
+#include "core/settings.h"
 #include "top/top_report.h"
 #include "top/top_table.h"
 

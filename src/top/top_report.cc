@@ -5,7 +5,7 @@
 
 #include "platform/dos_path.h"
 #include "platform/dos_text.h"
-#include "run/pad.h"
+#include "core/pad.h"
 
 namespace tallier {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "platform/console.h"
 #include "platform/env.h"
-#include "run/settings.h"
+#include "core/settings.h"
 #include "top/top_table.h"
 
 namespace tallier {

@@ -1,7 +1,7 @@
 // Splitting DOS paths into directory, name and extension.
 #include <gtest/gtest.h>
 
-#include "listing/path_split.h"
+#include "core/path_split.h"
 
 namespace tallier {
 namespace {

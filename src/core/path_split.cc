@@ -1,4 +1,4 @@
-#include "listing/path_split.h"
+#include "core/path_split.h"
 
 #include <algorithm>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "run/pad.h"
+#include "core/pad.h"
 
 namespace tallier {
 
