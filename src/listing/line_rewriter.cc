@@ -79,53 +79,75 @@ void line_rewriter::parse_updatefile(std::string_view inbuf, std::string& outbuf
   if (!rewrite_entry(inbuf, outbuf, dlfiles, topfiles, state)) outbuf.assign(inbuf);
 }
 
-bool line_rewriter::rewrite_entry(std::string_view inbuf, std::string& outbuf,
-                                  const download_table& dlfiles, top_table& topfiles,
-                                  listing_state& state) {
+bool line_rewriter::find_entry(std::string_view inbuf, size_t* filename_point,
+                               size_t* insertion_point) const {
   const size_t len = inbuf.size();
   if (len == 0) return false;
   const auto first = static_cast<unsigned char>(inbuf[0]);
   if (first < 0x21 || first > 0x7E || len < min_entry_length || is_reserved_first(inbuf[0])) return false;
 
   // The name runs to the first blank; a tab does not end it.
-  const size_t filename_point = inbuf.find(' ');
-  if (filename_point == std::string_view::npos || filename_point > max_name_length) return false;
-  size_t insertion_point = 0;
-  for (size_t i = filename_point; i < len; ++i) {
+  const size_t name_end = inbuf.find(' ');
+  if (name_end == std::string_view::npos || name_end > max_name_length) return false;
+  size_t start = 0;
+  for (size_t i = name_end; i < len; ++i) {
     const char c = inbuf[i];
     if (maxdirectives_ && c == '/') {
       ++i;  // an embedded directive: the slash and the character after it
       continue;
     }
     if (skipfiledates_ ? is_letter(c) : !is_c_space(c)) {
-      insertion_point = i;
+      start = i;
       break;
     }
   }
-  if (insertion_point == 0 || filename_point == 1) return false;
+  if (start == 0 || name_end == 1) return false;
+  *filename_point = name_end;
+  // A configured column takes the place of the description start.
+  *insertion_point = insert_override_ != 0 ? insert_override_ - 1u : start;
+  return true;
+}
+
+bool line_rewriter::find_old_field(std::string_view line, size_t filename_point,
+                                   size_t insertion_point, size_t* p1, size_t* p2,
+                                   count_t* count) const {
+  const size_t len = line.size();
+  *p1 = len;
+  *p2 = len;
+  find_brackets(line, filename_point, p1, p2);
+  return (*p1 < *p2 && *p2 < len && read_old_count(line.substr(*p1 + 1, *p2 - *p1 - 1), count)) ||
+         find_own_field(line, filename_point, insertion_point, p1, p2, count);
+}
+
+size_t line_rewriter::after_field(std::string_view line, size_t p2) {
+  // The old field goes, and with it one blank after it, nothing else.
+  size_t after = p2 + 1;
+  if (after < line.size() && line[after] == ' ') ++after;
+  return after;
+}
+
+bool line_rewriter::rewrite_entry(std::string_view inbuf, std::string& outbuf,
+                                  const download_table& dlfiles, top_table& topfiles,
+                                  listing_state& state) {
+  size_t filename_point = 0, insertion_point = 0;
+  if (!find_entry(inbuf, &filename_point, &insertion_point)) return false;
 
   const std::string_view fname = inbuf.substr(0, filename_point);
   count_t newcount = 0;
   if (dlfiles.lookup_nocase(fname, &newcount)) saturating_increment(state.hits);
 
-  size_t p1 = len, p2 = len;
-  find_brackets(inbuf, filename_point, &p1, &p2);
-  if (insert_override_ != 0) insertion_point = insert_override_ - 1u;
-
   std::string_view line = inbuf;
   std::string_view filedesc;
   count_t prevcount = 0;
-  if ((p1 < p2 && p2 < len && read_old_count(inbuf.substr(p1 + 1, p2 - p1 - 1), &prevcount)) ||
-      find_own_field(inbuf, filename_point, insertion_point, &p1, &p2, &prevcount)) {
-    // The old field goes, and with it one blank after it, nothing else.
-    size_t after = p2 + 1;
-    if (after < len && inbuf[after] == ' ') ++after;
+  size_t p1 = 0, p2 = 0;
+  if (find_old_field(inbuf, filename_point, insertion_point, &p1, &p2, &prevcount)) {
+    const size_t after = after_field(inbuf, p2);
     temp3_.assign(inbuf.substr(0, p1));
     temp3_.append(inbuf.substr(after));
     line = temp3_;
     insertion_point = p1;
     filedesc = inbuf.substr(after);
-  } else if (insertion_point < len) {
+  } else if (insertion_point < inbuf.size()) {
     // No field (or brackets around other text): the description runs from
     // the insertion point to the end of the line.
     filedesc = inbuf.substr(insertion_point);
@@ -137,6 +159,25 @@ bool line_rewriter::rewrite_entry(std::string_view inbuf, std::string& outbuf,
     topfiles.update_topfiles(fname, state.current_area, filedesc, newcount);
   }
   return true;
+}
+
+size_t line_rewriter::strip_count_fields(std::string_view inbuf, std::string& outbuf) const {
+  outbuf.assign(inbuf);
+  size_t filename_point = 0, insertion_point = 0;
+  if (!find_entry(inbuf, &filename_point, &insertion_point)) return 0;
+  size_t removed = 0;
+  size_t p1 = 0, p2 = 0;
+  count_t count = 0;
+  // The field a run would read goes; so does a field that then stands in its
+  // place (fields stacked by runs with other brackets). A bracket later in
+  // the description stays: it is text, not a count this program wrote.
+  while (find_old_field(outbuf, filename_point, insertion_point, &p1, &p2, &count)) {
+    if (removed > 0 && p1 != insertion_point) break;
+    outbuf.erase(p1, after_field(outbuf, p2) - p1);
+    insertion_point = p1;
+    ++removed;
+  }
+  return removed;
 }
 
 bool line_rewriter::find_own_field(std::string_view line, size_t from, size_t insertion_point,
