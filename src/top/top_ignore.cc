@@ -1,5 +1,8 @@
 #include "top/top_ignore.h"
 
+#include <memory>
+
+#include "platform/dos_text.h"
 #include "platform/letter_case.h"
 
 namespace tallier {
@@ -55,6 +58,20 @@ void top_ignore_files::add(std::string_view pattern) {
   if (first == std::string_view::npos) return;
   const size_t last = pattern.find_last_not_of(" \t");
   patterns_.emplace_back(pattern.substr(first, last - first + 1));
+}
+
+io_status top_ignore_files::add_list_file(env& e, const std::string& host_path) {
+  std::unique_ptr<sequential_file> file;
+  const io_status opened = e.open_sequential(host_path, &file);
+  if (!opened.ok()) return opened;
+  dos_text_reader reader(*file);
+  std::string_view line;
+  bool newline = false;
+  while (reader.read_line(&line, &newline)) {
+    const size_t first = line.find_first_not_of(" \t");
+    if (first != std::string_view::npos && line[first] != ';') add(line);
+  }
+  return reader.status();
 }
 
 bool top_ignore_files::ignores(std::string_view name) const {

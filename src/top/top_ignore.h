@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/env.h"
+
 namespace tallier {
 
 // Whether a DOS name matches a DOS wildcard pattern, letter case ignored.
@@ -23,6 +25,10 @@ class top_ignore_files {
   // Adds one pattern, without the blanks and tabs around it; an empty one is
   // no pattern and is not added.
   void add(std::string_view pattern);
+  // Adds every name of a text file (TOPIGNORELIST), one a line; empty lines
+  // and lines beginning with ";" are passed over. The error of the open or
+  // the read; the names read before a read error are kept.
+  io_status add_list_file(env& e, const std::string& host_path);
   bool empty() const { return patterns_.empty(); }
   // True when some pattern matches the name.
   bool ignores(std::string_view name) const;
