@@ -82,6 +82,13 @@ io_status memory_env::open_writable(const std::string& path, std::unique_ptr<wri
   return {};
 }
 
+io_status memory_env::open_append(const std::string& path, std::unique_ptr<writable_file>* file) {
+  std::shared_ptr<std::string>& bytes = files_[path];
+  if (!bytes) bytes = std::make_shared<std::string>();
+  *file = std::make_unique<memory_writer>(bytes);
+  return {};
+}
+
 io_status memory_env::file_mode(const std::string& path, unsigned* mode) {
   if (!exists(path)) return io_status{ENOENT};
   *mode = 0644;

@@ -25,6 +25,7 @@ class memory_env : public env {
   io_status open_random(const std::string& path,
                         std::unique_ptr<random_access_file>* file) override;
   io_status open_writable(const std::string& path, std::unique_ptr<writable_file>* file) override;
+  io_status open_append(const std::string& path, std::unique_ptr<writable_file>* file) override;
   io_status file_mode(const std::string& path, unsigned* mode) override;
   io_status set_file_mode(const std::string& path, unsigned mode) override;
   io_status rename_no_replace(const std::string& from, const std::string& to) override;

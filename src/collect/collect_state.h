@@ -1,6 +1,9 @@
 // What the log passes and the status file share during a run.
 #pragma once
 
+#include <string_view>
+
+#include "collect/download_record.h"
 #include "platform/clock.h"
 
 namespace tallier {
@@ -20,6 +23,10 @@ struct collect_state {
   // The gates: an entry counts only when it is later than its log's gate.
   calendar_time dltime = 0;
   calendar_time freqtime = 0;
+  // The lines of the download log (DLLOG) get every counted entry, under
+  // the name of the log being read; nullptr when no download log is kept.
+  download_record* counted = nullptr;
+  std::string_view counted_log;
 };
 
 }  // namespace tallier

@@ -23,6 +23,7 @@ void tally_entry(console& con, collect_state& st, download_table& table, int dat
     if (table.update_list(dlpath, fn, dt)) {
       con.out("* Warning!  Download file maximum hit; further files in log ignored!\n");
     }
+    if (st.counted != nullptr) st.counted->add(st.curdate, fn, st.counted_log);
   } else {
     saturating_increment(counts.ignored);
   }

@@ -92,6 +92,7 @@ void parse_mailer(env& e, console& con, const configstruct& cfg, collect_state& 
                   download_table& table) {
   con.progress("Mailer                        : %s\n", mailer_name(cfg.mailertype));
   con.progress("Processing                    : %s\n", cfg.mailerlogfilename.c_str());
+  st.counted_log = cfg.mailerlogfilename;
   log_reader log(e, con, cfg.mailerlogfilename);
   if (!log.is_open()) return;
   const count_t duplicates_before = table.duplicate_dls();

@@ -91,8 +91,8 @@ void read_statusfile(env& e, console& con, settings& s, collect_state& st) {
   con.progress("Last F'req.                   : %s\n", gate_text(st.freqtime).c_str());
 }
 
-void write_statusfile(env& e, console& con, const configstruct& cfg, const collect_state& st) {
-  if (cfg.noupdate) return;
+bool write_statusfile(env& e, console& con, const configstruct& cfg, const collect_state& st) {
+  if (cfg.noupdate) return false;
   con.progress("Writing status file   : %s\n", cfg.statusfile.c_str());
   std::string text = cfg.logfilename + "\n";
   append_saved_time(text, st.lastlogdate);
@@ -101,7 +101,9 @@ void write_statusfile(env& e, console& con, const configstruct& cfg, const colle
   text += "\n";
   if (!replace_text_file(e, host_path(e, cfg.statusfile), text).ok()) {
     con.err("* Unable to open: %s for output!\n", cfg.statusfile.c_str());
+    return false;
   }
+  return true;
 }
 
 }  // namespace tallier

@@ -16,7 +16,7 @@ namespace tallier {
 void read_statusfile(env& e, console& con, settings& s, collect_state& st);
 
 // Replaces cfg.statusfile with the configured log names and the saved times,
-// unless cfg.noupdate is set.
-void write_statusfile(env& e, console& con, const configstruct& cfg, const collect_state& st);
+// unless cfg.noupdate is set. True when the file was written.
+bool write_statusfile(env& e, console& con, const configstruct& cfg, const collect_state& st);
 
 }  // namespace tallier

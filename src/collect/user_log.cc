@@ -23,6 +23,7 @@ bool parse_log(env& e, console& con, std::string_view logfile, collect_state& st
   log_reader log(e, con, logfile);
   if (!log.is_open()) return false;
   con.progress("Processing                    : %s\n", std::string(logfile).c_str());
+  st.counted_log = logfile;
 
   // Work areas reused for every line.
   std::string path, dlpath, fname, ext, fn;

@@ -46,6 +46,9 @@ struct configstruct {
   std::string dlformat = "%d";
   uint8_t countdigits = 0;
   bool leadingzeros = false;
+  std::string topansi;  // TOPANSI: the top list in colour; empty for none
+  std::string dllog;    // DLLOG: the download log; empty for none
+  bool strip = false;   // -strip: the count fields are taken out of the listings
 };
 
 // The three area lists, each of at most 50 entries in the order read; their
@@ -61,6 +64,10 @@ struct settings {
   bool nolog = false;
   bool nolastdate = false;
   area_lists ignore;
+  // Names kept out of the top list (TOPIGNOREFILE, with DOS wildcards), and
+  // the files that list more of them (TOPIGNORELIST), in the order read.
+  std::vector<std::string> top_ignore_names;
+  std::vector<std::string> top_ignore_lists;
 };
 
 // Adds an entry while the list holds fewer than 50; false when it is full.

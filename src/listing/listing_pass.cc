@@ -22,7 +22,11 @@ void rewrite_lines(listing_run& run, dos_text_reader& reader, dos_text_writer* w
     } else {
       std::string_view text = line;
       if (line.size() <= max_entry_line) {
-        run.rewriter.parse_updatefile(line, run.outbuf, run.dlfiles, run.topfiles, run.state);
+        if (!run.s.cfg.strip) {
+          run.rewriter.parse_updatefile(line, run.outbuf, run.dlfiles, run.topfiles, run.state);
+        } else if (run.rewriter.strip_count_fields(line, run.outbuf) > 0) {
+          saturating_increment(run.state.hits);  // in a strip run: the entries that lost a count
+        }
         text = run.outbuf;
       }
       if (writer != nullptr) writer->write_line(text);
@@ -89,7 +93,11 @@ void process_filelist(listing_run& run, std::string updatefname) {
     return;
   }
 
-  con.out("%5u file(s) hit.\n", run.state.hits);
+  if (cfg.strip) {
+    con.out("%5u count(s) removed.\n", run.state.hits);
+  } else {
+    con.out("%5u file(s) hit.\n", run.state.hits);
+  }
   run.state.totalhits = saturating_add(run.state.totalhits, run.state.hits);
   if (exchanges) exchange_listing(e, con, f, cfg.nobak);
 }

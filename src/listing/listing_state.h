@@ -14,6 +14,7 @@ struct listing_state {
   bool write_topfile = true;  // cleared for a listing on the top-ignore list
   bool noprocess = false;     // set for a listing on the exclusion list
   count_t hits = 0;           // lines of this listing found in the download table
+                              // (in a strip run: the lines that lost a count)
   count_t totalhits = 0;      // hits over the run
 };
 

@@ -52,6 +52,10 @@ class env {
   virtual io_status open_writable(const std::string& path,
                                   std::unique_ptr<writable_file>* file) = 0;
 
+  // Opens a file to add to its end, creating it when missing. Anything but
+  // a regular file (after links) is refused, and the open never blocks.
+  virtual io_status open_append(const std::string& path, std::unique_ptr<writable_file>* file) = 0;
+
   // Permission bits of an existing file, and setting them.
   virtual io_status file_mode(const std::string& path, unsigned* mode) = 0;
   virtual io_status set_file_mode(const std::string& path, unsigned mode) = 0;
@@ -95,6 +99,9 @@ class env_wrapper : public env {
   }
   io_status open_writable(const std::string& p, std::unique_ptr<writable_file>* f) override {
     return target_.open_writable(p, f);
+  }
+  io_status open_append(const std::string& p, std::unique_ptr<writable_file>* f) override {
+    return target_.open_append(p, f);
   }
   io_status file_mode(const std::string& p, unsigned* m) override { return target_.file_mode(p, m); }
   io_status set_file_mode(const std::string& p, unsigned m) override {

@@ -169,6 +169,20 @@ class posix_env : public env {
     return {};
   }
 
+  io_status open_append(const std::string& path, std::unique_ptr<writable_file>* file) override {
+    // O_NONBLOCK: a FIFO put in the log's place must not hang the run.
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0) return io_status::from_errno();
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      const io_status refused = S_ISREG(st.st_mode) ? io_status::from_errno() : io_status{EINVAL};
+      ::close(fd);
+      return refused;
+    }
+    *file = std::make_unique<posix_writable_file>(fd);
+    return {};
+  }
+
   io_status file_mode(const std::string& path, unsigned* mode) override {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return io_status::from_errno();

@@ -8,7 +8,7 @@
 namespace tallier {
 namespace {
 
-enum class switch_id { a, c, o, l, nomailer, nolog, nodates, noupdate, i, d, t, help };
+enum class switch_id { a, c, o, l, nomailer, nolog, nodates, noupdate, i, d, t, strip, help };
 
 struct switch_entry {
   std::string_view name;
@@ -23,7 +23,8 @@ constexpr switch_entry switches[] = {
     {"-nomailer", switch_id::nomailer}, {"-nolog", switch_id::nolog},
     {"-nodates", switch_id::nodates},   {"-noupdate", switch_id::noupdate},
     {"-i", switch_id::i},        {"-d", switch_id::d},
-    {"-t", switch_id::t},        {"-?", switch_id::help},
+    {"-t", switch_id::t},        {"-strip", switch_id::strip},
+    {"-?", switch_id::help},
     {"?", switch_id::help},      {"-h", switch_id::help},
     {"/h", switch_id::help},     {"/?", switch_id::help},
 };
@@ -34,10 +35,13 @@ bool matches(std::string_view arg, std::string_view name) {
 
 }  // namespace
 
-bool read_switches(int argc, char** argv, settings& s, held_switches& held) {
+switch_outcome read_switches(int argc, char** argv, settings& s, held_switches& held) {
   configstruct& cfg = s.cfg;
   for (int n = 1; n < argc; ++n) {
     std::string_view arg = argv[n];
+    // What a Linux user tries first; whole arguments, any case.
+    if (equal_nocase(arg, "--help")) return switch_outcome::help;
+    if (equal_nocase(arg, "--version")) return switch_outcome::version;
     std::string_view value = arg.size() > 2 ? arg.substr(2) : std::string_view();
     const switch_entry* hit = nullptr;
     for (const switch_entry& sw : switches) {
@@ -46,7 +50,10 @@ bool read_switches(int argc, char** argv, settings& s, held_switches& held) {
         break;
       }
     }
-    if (hit == nullptr) continue;
+    if (hit == nullptr) {
+      held.unknown.emplace_back(arg);
+      continue;
+    }
     switch (hit->id) {
       case switch_id::a:
         cfg.areadat = fit(value);
@@ -91,11 +98,14 @@ bool read_switches(int argc, char** argv, settings& s, held_switches& held) {
       case switch_id::t:
         cfg.nochange = true;
         break;
+      case switch_id::strip:
+        cfg.strip = true;
+        break;
       case switch_id::help:
-        return false;
+        return switch_outcome::usage;
     }
   }
-  return true;
+  return switch_outcome::run;
 }
 
 void apply_held_switches(const held_switches& held, configstruct& cfg) {

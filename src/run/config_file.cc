@@ -50,7 +50,8 @@ void mailer_setting(console& con, std::string_view value, configstruct& cfg) {
   }
 }
 
-void apply_keyword(console& con, std::string_view keyword, std::string_view line, settings& s) {
+// False for a keyword that is not known.
+bool apply_keyword(console& con, std::string_view keyword, std::string_view line, settings& s) {
   configstruct& cfg = s.cfg;
   std::string_view value = Get_Arg(line);
   if (keyword == "LOGFILE") {
@@ -110,7 +111,18 @@ void apply_keyword(console& con, std::string_view keyword, std::string_view line
     number_setting<uint8_t>(value, cfg.countdigits, 1, 5, 1);
   } else if (keyword == "LEADINGZEROS") {
     cfg.leadingzeros = true;
+  } else if (keyword == "TOPIGNOREFILE") {
+    s.top_ignore_names.push_back(fit(value));
+  } else if (keyword == "TOPIGNORELIST") {
+    s.top_ignore_lists.push_back(fit(value));
+  } else if (keyword == "TOPANSI") {
+    cfg.topansi = fit(value);
+  } else if (keyword == "DLLOG") {
+    cfg.dllog = fit(value);
+  } else {
+    return false;
   }
+  return true;
 }
 
 std::string count_format(const configstruct& cfg) {
@@ -128,7 +140,7 @@ std::string_view Get_Arg(std::string_view line) {
   return line.substr(i);
 }
 
-bool read_config(env& e, console& con, std::string_view configfile, settings& s) {
+bool read_config(env& e, console& con, std::string_view configfile, settings& s, bool* warned) {
   std::unique_ptr<sequential_file> file;
   const std::string name(configfile);
   if (!e.open_sequential(host_path(e, configfile), &file).ok()) {
@@ -144,7 +156,11 @@ bool read_config(env& e, console& con, std::string_view configfile, settings& s)
 
   dos_text_reader reader(*file);
   std::string_view piece;
+  unsigned line_number = 0;  // the line of the file that the piece belongs to
+  bool starts_line = true;
   while (reader.read_piece(config_piece, &piece)) {
+    if (starts_line) ++line_number;
+    starts_line = !piece.empty() && piece.back() == '\n';
     // A piece without a newline is the start of an over-long line or a last
     // line without an end: it is dropped.
     if (piece.empty() || piece.back() != '\n') continue;
@@ -155,8 +171,14 @@ bool read_config(env& e, console& con, std::string_view configfile, settings& s)
     if (line.empty() || line[0] == ';') continue;
     size_t end = 0;
     while (end < line.size() && !is_ws(line[end])) ++end;
-    std::string keyword = upper_copy(line.substr(0, std::min(end, keyword_width)));
-    apply_keyword(con, keyword, line, s);
+    const std::string_view word = line.substr(0, std::min(end, keyword_width));
+    if (!apply_keyword(con, upper_copy(word), line, s)) {
+      // A typo must not pass unseen: the board would run for months without
+      // the setting it thinks it has.
+      con.err("* Unknown keyword in %s, line %u: %.*s\n", name.c_str(), line_number,
+              static_cast<int>(word.size()), word.data());
+      if (warned != nullptr) *warned = true;
+    }
   }
   // A read error ends the file early; the keywords read so far hold.
   if (!reader.status().ok()) con.err_system("* Unable to read: " + name, reader.status());

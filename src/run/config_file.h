@@ -11,8 +11,10 @@ namespace tallier {
 
 // Reads the file `configfile` into the settings and builds cfg.dlformat.
 // False when the file cannot be opened and was named with -c: the run then
-// ends with exit code 1.
-bool read_config(env& e, console& con, std::string_view configfile, settings& s);
+// ends with exit code 1. A line whose keyword is not known gets a warning
+// naming the file, the line and the keyword, and sets *warned (when given).
+bool read_config(env& e, console& con, std::string_view configfile, settings& s,
+                 bool* warned = nullptr);
 
 // The value of a keyword line: the text after the keyword and the white
 // space behind it; empty when nothing follows.

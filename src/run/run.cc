@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "collect/collect_state.h"
+#include "collect/download_record.h"
 #include "collect/download_table.h"
 #include "collect/log_date.h"
 #include "collect/mailer_log.h"
@@ -14,6 +15,8 @@
 #include "listing/include_list.h"
 #include "listing/listing_run.h"
 #include "platform/clock.h"
+#include "platform/dos_path.h"
+#include "platform/dos_text.h"
 #include "run/command_line.h"
 #include "run/config_file.h"
 #include "core/settings.h"
@@ -30,10 +33,15 @@ struct run_state {
   collect_state collect;
   std::optional<download_table> dlfiles;
   std::optional<top_table> topfiles;
+  download_record counted;  // the lines of the download log
+  // A warning was given (an unknown switch or keyword, a list that could
+  // not be read): the run ends with exit status 2.
+  bool warned = false;
 };
 
-// The start-up of a run. Returns the exit code when the run ends here.
-std::optional<int> initialize(env& e, console& con, int argc, char** argv, run_state& r) {
+// The start-up of a run, after the switches were read. Returns the exit
+// code when the run ends here.
+std::optional<int> initialize(env& e, console& con, switch_outcome switches, run_state& r) {
   std::string clock_error;
   if (!time_of_run(e, &r.system_time, &clock_error)) {
     con.err("%s", clock_error.c_str());
@@ -41,12 +49,14 @@ std::optional<int> initialize(env& e, console& con, int argc, char** argv, run_s
   }
   r.collect.systemdate = local_breakdown(r.system_time);
 
-  if (!read_switches(argc, argv, r.s, r.held)) {
+  for (const std::string& arg : r.held.unknown) con.err("* Unknown switch ignored: %s\n", arg.c_str());
+  r.warned = !r.held.unknown.empty();
+  if (switches != switch_outcome::run) {
     display_help(con, r.s.cfg);
-    return 1;
+    return switches == switch_outcome::help ? 0 : 1;
   }
   con.progress("TALLIER begin execution on    : %s\n", time_text(r.system_time).c_str());
-  if (!read_config(e, con, r.s.cfg.configfile, r.s)) return 1;
+  if (!read_config(e, con, r.s.cfg.configfile, r.s, &r.warned)) return 1;
   configstruct& cfg = r.s.cfg;
   apply_held_switches(r.held, cfg);
   con.progress("Available memory              : %llu bytes\n",
@@ -91,30 +101,80 @@ void report_modes(console& con, const settings& s) {
   for (const std::string& entry : s.ignore.toparea) {
     con.progress("Ignoring topfiles in area     : %s\n", entry.c_str());
   }
+  for (const std::string& name : s.top_ignore_names) {
+    con.progress("Ignoring topfiles named       : %s\n", name.c_str());
+  }
+  for (const std::string& list : s.top_ignore_lists) {
+    con.progress("Ignoring topfiles listed in   : %s\n", list.c_str());
+  }
+  if (cfg.strip) con.progress("Removing the counts from the listings.\n");
 }
 
-}  // namespace
+// The names kept out of the top list, from the keywords and the list files.
+void load_top_ignore(env& e, console& con, run_state& r) {
+  top_ignore_files& ignored = r.topfiles->ignored_names();
+  for (const std::string& name : r.s.top_ignore_names) ignored.add(name);
+  for (const std::string& list : r.s.top_ignore_lists) {
+    const io_status read = ignored.add_list_file(e, host_path(e, list));
+    if (!read.ok()) {
+      con.err_system("* Unable to read: " + list, read);
+      r.warned = true;
+    }
+  }
+}
 
-int run_tallier(env& e, console& con, int argc, char** argv) {
-  con.out("\n");
-  con.out("\n");
-  con.progress("TALLIER 1.0\n");
-  con.out("\n");
-
-  run_state r;
-  if (std::optional<int> code = initialize(e, con, argc, argv, r)) return *code;
-  report_modes(con, r.s);
-
+// The counting part of a run: the status file, the logs.
+bool count_downloads(env& e, console& con, run_state& r) {
   const configstruct& cfg = r.s.cfg;
+  // The download log gets the entries of a run that will be committed.
+  if (!cfg.dllog.empty() && !cfg.noupdate && !cfg.nochange) r.collect.counted = &r.counted;
   read_statusfile(e, con, r.s, r.collect);
   if (!r.s.nolog) {
-    if (!parse_log(e, con, cfg.logfilename, r.collect, *r.dlfiles)) return 1;
+    if (!parse_log(e, con, cfg.logfilename, r.collect, *r.dlfiles)) return false;
     copy_date(r.collect.curdate, r.collect.lastlogdate);
   }
   if (cfg.mailertype != 0) {
     parse_mailer(e, con, cfg, r.collect, *r.dlfiles);
     copy_date(r.collect.curdate, r.collect.lastfreqdate);
   }
+  return true;
+}
+
+// After the status file: the counted entries are the run's for good.
+void append_download_log(env& e, console& con, run_state& r) {
+  const std::string& dllog = r.s.cfg.dllog;
+  if (r.counted.empty()) return;
+  con.progress("Writing download log  : %s\n", dllog.c_str());
+  const io_status written = append_text_file(e, host_path(e, dllog), r.counted.text());
+  if (!written.ok()) {
+    con.err_system("* Unable to write: " + dllog, written);
+    r.warned = true;
+  }
+}
+
+}  // namespace
+
+int run_tallier(env& e, console& con, int argc, char** argv) {
+  run_state r;
+  // The switches say nothing until the banner, and --version says only what
+  // a script asks for.
+  const switch_outcome switches = read_switches(argc, argv, r.s, r.held);
+  if (switches == switch_outcome::version) {
+    con.out("TALLIER 1.0\n");
+    return 0;
+  }
+  con.out("\n");
+  con.out("\n");
+  con.progress("TALLIER 1.0\n");
+  con.out("\n");
+
+  if (std::optional<int> code = initialize(e, con, switches, r)) return *code;
+  report_modes(con, r.s);
+  load_top_ignore(e, con, r);
+
+  const configstruct& cfg = r.s.cfg;
+  // A strip run counts nothing: the next run counts from the saved times.
+  if (!cfg.strip && !count_downloads(e, con, r)) return 1;
 
   listing_run listings(e, con, r.s, *r.dlfiles, *r.topfiles);
   if (cfg.parsearea && !cfg.do1file) {
@@ -123,12 +183,16 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
   }
   process_include_list(listings);
 
-  con.progress("File counts updated   : %u/%u.\n", listings.state.totalhits, r.dlfiles->filecount());
-  r.topfiles->sort_topfiles();
-  write_tops(e, con, cfg, *r.topfiles);
-  write_statusfile(e, con, cfg, r.collect);
+  if (cfg.strip) {
+    con.progress("Count fields removed  : %u.\n", listings.state.totalhits);
+  } else {
+    con.progress("File counts updated   : %u/%u.\n", listings.state.totalhits, r.dlfiles->filecount());
+    r.topfiles->sort_topfiles();
+    if (!write_tops(e, con, cfg, *r.topfiles)) r.warned = true;
+    if (write_statusfile(e, con, cfg, r.collect)) append_download_log(e, con, r);
+  }
   con.progress("End of processing.\n");
-  return 0;
+  return r.warned ? 2 : 0;
 }
 
 int run_tallier(int argc, char** argv) {

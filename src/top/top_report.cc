@@ -6,6 +6,7 @@
 #include "platform/dos_path.h"
 #include "platform/dos_text.h"
 #include "core/pad.h"
+#include "top/top_ansi.h"
 
 namespace tallier {
 namespace {
@@ -14,7 +15,7 @@ constexpr size_t name_width = 12;
 
 }  // namespace
 
-void write_tops(env& e, console& con, const configstruct& cfg, const top_table& topfiles) {
+bool write_tops(env& e, console& con, const configstruct& cfg, const top_table& topfiles) {
   con.progress("Writing topfiles list : %s\n", cfg.topoutput.c_str());
   std::string text = "\n" + cfg.toptitle + "\n\n";
   std::string name;
@@ -39,6 +40,13 @@ void write_tops(env& e, console& con, const configstruct& cfg, const top_table& 
   if (!replace_text_file(e, host_path(e, cfg.topoutput), text).ok()) {
     con.err("* Unable to open: %s for output!\n", cfg.topoutput.c_str());
   }
+  if (cfg.topansi.empty()) return true;
+  con.progress("Writing ANSI top list : %s\n", cfg.topansi.c_str());
+  if (!replace_text_file(e, host_path(e, cfg.topansi), ansi_top_text(cfg, topfiles)).ok()) {
+    con.err("* Unable to open: %s for output!\n", cfg.topansi.c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace tallier

@@ -8,8 +8,10 @@
 
 namespace tallier {
 
-// Writes the sorted table to cfg.topoutput, replacing the file in one step;
-// a report that cannot be written leaves the old one and is reported.
-void write_tops(env& e, console& con, const configstruct& cfg, const top_table& topfiles);
+// Writes the sorted table to cfg.topoutput, and in colour to cfg.topansi
+// when set, replacing each file in one step; a report that cannot be
+// written leaves the old one and is reported. False when the colour list
+// could not be written.
+bool write_tops(env& e, console& con, const configstruct& cfg, const top_table& topfiles);
 
 }  // namespace tallier

@@ -87,6 +87,8 @@ void top_table::update_topfiles(std::string_view filename, std::string_view file
   const uint32_t candidate = heap_[0];
   TOPTYPE& row = rows_[candidate];
   if (row.topcount >= count) return;
+  // Asked only of an offer that would be taken: most offers are not.
+  if (!ignored_names_.empty() && ignored_names_.ignores(filename)) return;
   if (row.topcount == 0) {
     ++filled_;
   } else {
