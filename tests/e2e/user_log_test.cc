@@ -1,6 +1,7 @@
 // Counting the downloads of the Maximus user log since the last run.
 #include <gtest/gtest.h>
 
+#include "board.h"
 #include "collect_fixtures.h"
 
 namespace e2e {
@@ -158,6 +159,64 @@ TEST(user_log, damaged_logs_are_read_without_fault) {
                 closing(files));
   // The saved time is that of the last line whose time converts.
   EXPECT_EQ(dir.read("TALLIER.DAT"), status_text("9 6 126", "10 0 5", "0 0 0", "0 0 0"));
+}
+
+// DLLOG: one line per counted download and F'req, appended by a run that
+// keeps its counts, never by a test or -noupdate run.
+TEST(user_log, download_log_gets_each_counted_entry_once) {
+  const std::string config = dos("DLLOG C:\\MAX\\TALLIER.LOG\nMAILERTYPE BINKLEY\n");
+  const std::string log = dos(dl_line("05 Oct 09:00:00", "C:\\FILES\\OLD.ZIP") + "\n" +
+                              dl_line("05 Oct 09:41:07", "C:\\FILES\\EDITOR.ZIP") + "\n" +
+                              dl_line("05 Oct 09:42:00", "c:/files/editor.zip") + "\n");
+  const std::string mailer_log = dos("+ 05 Oct 10:00:00 BINK Sent file C:\\FILES\\NODELIST.Z51\n");
+  const std::string status = status_text("9 5 126", "9 0 0", "9 5 126", "9 0 0");
+  const auto board = [&](const scratch_dir& dir) {
+    dir.write("TALLIER.CFG", config);
+    dir.write("MAX/MAX.LOG", log);
+    dir.write("BINKLEY/BINKLEY.LOG", mailer_log);
+    dir.write("TALLIER.DAT", status);
+  };
+  for (const char* mode : {"-t", "-noupdate"}) {
+    scratch_dir dir;
+    board(dir);
+    run_result r = run_tallier(dir.path(), {mode});
+    EXPECT_EQ(r.exit_code, 0) << mode;
+    EXPECT_FALSE(dir.exists("MAX/TALLIER.LOG")) << mode;
+    EXPECT_FALSE(contains(r.out, "download log")) << mode;
+  }
+
+  scratch_dir dir;
+  board(dir);
+  run_result r = run_tallier(dir.path(), {});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(contains(r.out, p("Writing status file   : TALLIER.DAT\n") +
+                                  p("Writing download log  : C:\\MAX\\TALLIER.LOG\n") +
+                                  p("End of processing.\n")));
+  const std::string first = dos(
+      "2026-10-05 09:41:07  EDITOR.ZIP    \\MAX\\MAX.LOG\n"
+      "2026-10-05 09:42:00  EDITOR.ZIP    \\MAX\\MAX.LOG\n"
+      "2026-10-05 10:00:00  NODELIST.Z51  \\BINKLEY\\BINKLEY.LOG\n");
+  EXPECT_EQ(dir.read("MAX/TALLIER.LOG"), first);
+
+  // Nothing new: nothing appended.
+  run_result again = run_tallier(dir.path(), {});
+  EXPECT_FALSE(contains(again.out, "download log"));
+  EXPECT_EQ(dir.read("MAX/TALLIER.LOG"), first);
+
+  // What the board logged since is appended after the lines there.
+  dir.write("MAX/MAX.LOG", log + dos(dl_line("06 Oct 08:00:00", "C:\\FILES\\GAMES12.ZIP") + "\n"));
+  run_tallier(dir.path(), {"-nomailer"});
+  EXPECT_EQ(dir.read("MAX/TALLIER.LOG"), first + dos("2026-10-06 08:00:00  GAMES12.ZIP   \\MAX\\MAX.LOG\n"));
+}
+
+TEST(user_log, no_download_log_without_the_keyword) {
+  scratch_dir dir;
+  dir.write("MAX/MAX.LOG", dos(dl_line("05 Oct 09:41:07", "C:\\FILES\\EDITOR.ZIP") + "\n"));
+  run_result r = run_tallier(dir.path(), {});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"MAX", "TALLIER.DAT", "TOPLIST.TXT"}));
+  EXPECT_EQ(dir.list("MAX"), std::vector<std::string>{"MAX.LOG"});
 }
 
 }  // namespace
