@@ -9,7 +9,7 @@ namespace {
 
 constexpr size_t screen_width = 79;
 constexpr size_t name_width = 12;
-constexpr size_t area_width = 16;
+constexpr size_t max_area_width = 16;
 constexpr size_t gap = 2;
 
 // SGR codes: each sets every attribute it relies on, so no colour carries
@@ -58,13 +58,18 @@ void append_number(std::string& out, uint64_t n, size_t width) {
 std::string ansi_top_text(const configstruct& cfg, const top_table& topfiles) {
   size_t filled = 0;
   count_t highest = 0;
+  size_t widest_area = 0;
   while (filled < topfiles.size() && topfiles.row(filled).topcount != 0) {
     highest = std::max(highest, topfiles.row(filled).topcount);
+    widest_area = std::max(widest_area, topfiles.row(filled).dlarea.size());
     ++filled;
   }
-  // Columns as wide as the widest position ("NN.") and count in the list.
+  // Columns as wide as the widest position ("NN."), count and area in the
+  // list (an area at most 16 wide), and at least as wide as their headings:
+  // the description gets the rest of the line.
   const size_t position_width = std::max<size_t>(3, digits(filled) + 1);
   const size_t count_width = std::max<size_t>(5, digits(highest));
+  const size_t area_width = std::clamp<size_t>(widest_area, 4, max_area_width);
   const size_t area_column = position_width + gap + count_width + gap + name_width + gap;
   const size_t description_column = area_column + (cfg.topshowarea ? area_width + gap : 0);
   const size_t description_width =

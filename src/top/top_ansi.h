@@ -13,7 +13,9 @@ namespace tallier {
 // (written as CR LF like every board file): a title bar, a heading, and one
 // line per entry in columns (position, count, name, then the area and the
 // description as the plain list shows them), each line at most 79 columns
-// wide so that an 80-column screen never wraps. Control characters of the
+// wide so that an 80-column screen never wraps: the columns are as wide as
+// their widest entry (an area at most 16) and the description, cut when it
+// must be, gets the rest. Control characters of the
 // texts are shown as blanks: a description cannot move the cursor or
 // change the colours.
 std::string ansi_top_text(const configstruct& cfg, const top_table& topfiles);

@@ -170,7 +170,7 @@ TEST(top_list, ansi_list_beside_the_plain_one) {
   EXPECT_EQ(colour.dir.read("TOPLIST.TXT"), plain.dir.read("TOPLIST.TXT"));
   const std::string ansi = colour.dir.read("MISC/TOPLIST.ANS");
   EXPECT_TRUE(contains(ansi, "\x1b[0;1;37m 1.  \x1b[0;1;33m   42  \x1b[0;1;32mFOO.ZIP       "
-                             "\x1b[0;36mUTILS             \x1b[0;37mA handy tool\r\n"));
+                             "\x1b[0;36mUTILS  \x1b[0;37mA handy tool\r\n"));
   EXPECT_TRUE(contains(ansi, "Top Downloads"));
   EXPECT_TRUE(contains(ansi, "\x1b[0;37mThere are not enough 'Top Downloads' currently to fill this list.\r\n"));
   // DOS text: every line feed has its carriage return.
