@@ -18,7 +18,7 @@ void download_record::add(const tm_record& when, std::string_view name, std::str
   if (name.size() < name_width) text_.append(name_width - name.size(), ' ');
   text_ += "  ";
   text_ += log;
-  text_ += '\n';
+  text_ += "\r\n";
 }
 
 }  // namespace tallier

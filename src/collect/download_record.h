@@ -13,11 +13,12 @@ class download_record {
  public:
   // Adds the line of one counted entry: the time of its log entry, the
   // name it was counted under, and the log it came from as configured, as
-  // "YYYY-MM-DD hh:mm:ss  NAME          LOG\n" (the name filled to 12
-  // places; a longer one is kept whole).
+  // "YYYY-MM-DD hh:mm:ss  NAME          LOG" and CR LF (the name filled to
+  // 12 places; a longer one is kept whole).
   void add(const tm_record& when, std::string_view name, std::string_view log);
 
-  // The lines added so far, each ending in "\n".
+  // The lines added so far, as the download log, a DOS text file, holds
+  // them.
   const std::string& text() const { return text_; }
   bool empty() const { return text_.empty(); }
 

@@ -144,13 +144,4 @@ io_status replace_text_file(env& e, const std::string& host_path, std::string_vi
   return file.commit();
 }
 
-io_status append_text_file(env& e, const std::string& host_path, std::string_view text) {
-  std::unique_ptr<writable_file> file;
-  const io_status opened = e.open_append(host_path, &file);
-  if (!opened.ok()) return opened;
-  dos_text_writer writer(*file);
-  writer.write(text);
-  return writer.finish(true);
-}
-
 }  // namespace tallier

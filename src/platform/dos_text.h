@@ -122,8 +122,4 @@ class text_file_replacement {
 // Writes a whole text file anew in one step, as text_file_replacement does.
 io_status replace_text_file(env& e, const std::string& host_path, std::string_view text);
 
-// Adds text to the end of a text file (created when missing) and makes it
-// durable. The first error of the whole write.
-io_status append_text_file(env& e, const std::string& host_path, std::string_view text);
-
 }  // namespace tallier

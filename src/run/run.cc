@@ -16,7 +16,7 @@
 #include "listing/listing_run.h"
 #include "platform/clock.h"
 #include "platform/dos_path.h"
-#include "platform/dos_text.h"
+#include "platform/log_append.h"
 #include "run/command_line.h"
 #include "run/config_file.h"
 #include "core/settings.h"
@@ -34,6 +34,7 @@ struct run_state {
   std::optional<download_table> dlfiles;
   std::optional<top_table> topfiles;
   download_record counted;  // the lines of the download log
+  uint64_t download_log_size = 0;  // its size before the run adds to it
   // A warning was given (an unknown switch or keyword, a list that could
   // not be read): the run ends with exit status 2.
   bool warned = false;
@@ -140,12 +141,25 @@ bool count_downloads(env& e, console& con, run_state& r) {
   return true;
 }
 
+// The download log's size before the changes of the run: the lines are
+// added after it once, however often the adding is tried.
+void measure_download_log(env& e, console& con, run_state& r) {
+  const std::string& dllog = r.s.cfg.dllog;
+  if (r.counted.empty()) return;
+  const io_status measured = file_size(e, host_path(e, dllog), &r.download_log_size);
+  if (!measured.ok()) {
+    con.err_system("* Unable to read: " + dllog, measured);
+    r.warned = true;
+  }
+}
+
 // After the status file: the counted entries are the run's for good.
 void append_download_log(env& e, console& con, run_state& r) {
   const std::string& dllog = r.s.cfg.dllog;
   if (r.counted.empty()) return;
   con.progress("Writing download log  : %s\n", dllog.c_str());
-  const io_status written = append_text_file(e, host_path(e, dllog), r.counted.text());
+  const io_status written =
+      append_once(e, host_path(e, dllog), r.counted.text(), r.download_log_size);
   if (!written.ok()) {
     con.err_system("* Unable to write: " + dllog, written);
     r.warned = true;
@@ -188,6 +202,7 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
   } else {
     con.progress("File counts updated   : %u/%u.\n", listings.state.totalhits, r.dlfiles->filecount());
     r.topfiles->sort_topfiles();
+    measure_download_log(e, con, r);
     if (!write_tops(e, con, cfg, *r.topfiles)) r.warned = true;
     if (write_statusfile(e, con, cfg, r.collect)) append_download_log(e, con, r);
   }

@@ -210,6 +210,28 @@ TEST(user_log, download_log_gets_each_counted_entry_once) {
   EXPECT_EQ(dir.read("MAX/TALLIER.LOG"), first + dos("2026-10-06 08:00:00  GAMES12.ZIP   \\MAX\\MAX.LOG\n"));
 }
 
+// A download log that cannot be written is named and the run ends with 2.
+TEST(user_log, download_log_that_cannot_be_written) {
+  const struct {
+    const char* what;
+    std::string path;
+    std::string error;
+  } cases[] = {
+      {"a missing directory", "C:\\NODIR\\TALLIER.LOG",
+       "* Unable to write: C:\\NODIR\\TALLIER.LOG: No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    scratch_dir dir;
+    dir.write("TALLIER.CFG", dos("DLLOG " + c.path + "\n"));
+    dir.write("MAX/MAX.LOG", dos(dl_line("05 Oct 09:41:07", "C:\\FILES\\EDITOR.ZIP") + "\n"));
+    run_result r = run_tallier(dir.path(), {});
+    EXPECT_EQ(r.exit_code, 2) << c.what;
+    EXPECT_EQ(r.err, "* Unable to open: TALLIER.DAT for input!\n" + c.error) << c.what;
+    EXPECT_TRUE(contains(r.out, p("End of processing.\n"))) << c.what;
+    EXPECT_EQ(dir.read("TALLIER.DAT"), status_text("9 5 126", "9 41 7", "0 0 0", "0 0 0")) << c.what;
+  }
+}
+
 TEST(user_log, no_download_log_without_the_keyword) {
   scratch_dir dir;
   dir.write("MAX/MAX.LOG", dos(dl_line("05 Oct 09:41:07", "C:\\FILES\\EDITOR.ZIP") + "\n"));

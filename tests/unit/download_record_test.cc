@@ -26,8 +26,8 @@ TEST(download_record, one_line_per_entry) {
   record.add(when, "ALONGERNAME12X", "C:\\BINKLEY\\BINKLEY.LOG");
   EXPECT_FALSE(record.empty());
   EXPECT_EQ(record.text(),
-            "2026-12-05 09:41:07  EDITOR.ZIP    \\MAX\\MAX.LOG\n"
-            "9999-01-31 23:00:59  ALONGERNAME12X  C:\\BINKLEY\\BINKLEY.LOG\n");
+            "2026-12-05 09:41:07  EDITOR.ZIP    \\MAX\\MAX.LOG\r\n"
+            "9999-01-31 23:00:59  ALONGERNAME12X  C:\\BINKLEY\\BINKLEY.LOG\r\n");
 }
 
 }  // namespace
