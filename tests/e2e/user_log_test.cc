@@ -1,5 +1,8 @@
 // Counting the downloads of the Maximus user log since the last run.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "board.h"
 #include "collect_fixtures.h"
@@ -211,6 +214,7 @@ TEST(user_log, download_log_gets_each_counted_entry_once) {
 }
 
 // A download log that cannot be written is named and the run ends with 2.
+// A link to a log is followed; a dangling one is never created through.
 TEST(user_log, download_log_that_cannot_be_written) {
   const struct {
     const char* what;
@@ -219,9 +223,11 @@ TEST(user_log, download_log_that_cannot_be_written) {
   } cases[] = {
       {"a missing directory", "C:\\NODIR\\TALLIER.LOG",
        "* Unable to write: C:\\NODIR\\TALLIER.LOG: No such file or directory\n"},
+      {"a dangling link", "C:\\DANGLING.LOG", "* Unable to write: C:\\DANGLING.LOG: File exists\n"},
   };
   for (const auto& c : cases) {
     scratch_dir dir;
+    ASSERT_EQ(::symlink("VICTIM.LOG", dir.at("DANGLING.LOG").c_str()), 0);
     dir.write("TALLIER.CFG", dos("DLLOG " + c.path + "\n"));
     dir.write("MAX/MAX.LOG", dos(dl_line("05 Oct 09:41:07", "C:\\FILES\\EDITOR.ZIP") + "\n"));
     run_result r = run_tallier(dir.path(), {});
@@ -229,7 +235,16 @@ TEST(user_log, download_log_that_cannot_be_written) {
     EXPECT_EQ(r.err, "* Unable to open: TALLIER.DAT for input!\n" + c.error) << c.what;
     EXPECT_TRUE(contains(r.out, p("End of processing.\n"))) << c.what;
     EXPECT_EQ(dir.read("TALLIER.DAT"), status_text("9 5 126", "9 41 7", "0 0 0", "0 0 0")) << c.what;
+    EXPECT_FALSE(dir.exists("VICTIM.LOG")) << c.what;
   }
+  scratch_dir dir;
+  dir.write("LOGS/TALLIER.LOG", "OLDER LINE\r\n");
+  ASSERT_EQ(::symlink("LOGS/TALLIER.LOG", dir.at("LINKED.LOG").c_str()), 0);
+  dir.write("TALLIER.CFG", dos("DLLOG LINKED.LOG\n"));
+  dir.write("MAX/MAX.LOG", dos(dl_line("05 Oct 09:41:07", "C:\\FILES\\EDITOR.ZIP") + "\n"));
+  EXPECT_EQ(run_tallier(dir.path(), {}).exit_code, 0);
+  EXPECT_EQ(dir.read("LOGS/TALLIER.LOG"), "OLDER LINE\r\n2026-10-05 09:41:07  EDITOR.ZIP    \\MAX\\MAX.LOG\r\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.at("LINKED.LOG")));
 }
 
 TEST(user_log, no_download_log_without_the_keyword) {
