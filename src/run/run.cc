@@ -142,15 +142,10 @@ bool count_downloads(env& e, console& con, run_state& r) {
 }
 
 // The download log's size before the changes of the run: the lines are
-// added after it once, however often the adding is tried.
-void measure_download_log(env& e, console& con, run_state& r) {
-  const std::string& dllog = r.s.cfg.dllog;
-  if (r.counted.empty()) return;
-  const io_status measured = file_size(e, host_path(e, dllog), &r.download_log_size);
-  if (!measured.ok()) {
-    con.err_system("* Unable to read: " + dllog, measured);
-    r.warned = true;
-  }
+// added after it once, however often the adding is tried. A log that
+// cannot be measured cannot be added to either, and that step reports it.
+void measure_download_log(env& e, run_state& r) {
+  if (!r.counted.empty()) file_size(e, host_path(e, r.s.cfg.dllog), &r.download_log_size);
 }
 
 // After the status file: the counted entries are the run's for good.
@@ -202,7 +197,7 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
   } else {
     con.progress("File counts updated   : %u/%u.\n", listings.state.totalhits, r.dlfiles->filecount());
     r.topfiles->sort_topfiles();
-    measure_download_log(e, con, r);
+    measure_download_log(e, r);
     if (!write_tops(e, con, cfg, *r.topfiles)) r.warned = true;
     if (write_statusfile(e, con, cfg, r.collect)) append_download_log(e, con, r);
   }
