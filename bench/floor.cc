@@ -2,17 +2,33 @@
 // in blocks of 1 MiB and finds every line end with memchr, looking at nothing
 // else, and prints the number of lines. bench/run times TALLIER's log phase
 // against it.
+//
+//   bench_floor [-b KIB] FILE...    reads in blocks of KIB KiB instead
+//
+// (On some kernels a read of more than 64 KiB from the page cache costs
+// several times as much per byte, so bench/run times both sizes.)
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 int main(int argc, char** argv) {
-  std::vector<char> block(size_t{1} << 20);
+  size_t kib = 1024;
+  int first = 1;
+  if (argc > 2 && std::strcmp(argv[1], "-b") == 0) {
+    kib = std::strtoul(argv[2], nullptr, 10);
+    first = 3;
+  }
+  if (kib == 0 || first >= argc) {
+    std::fprintf(stderr, "usage: bench_floor [-b KIB] FILE...\n");
+    return 2;
+  }
+  std::vector<char> block(kib << 10);
   unsigned long long lines = 0;
-  for (int i = 1; i < argc; ++i) {
+  for (int i = first; i < argc; ++i) {
     const int fd = open(argv[i], O_RDONLY);
     if (fd < 0) {
       std::perror(argv[i]);
