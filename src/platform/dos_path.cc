@@ -51,9 +51,9 @@ std::string host_path(env& e, std::string_view dos_path) {
   }
   if (base != nullptr) {
     host = base;
-    if (host.empty()) host = "/";
+    if (host.empty()) host = '/';
   } else if (rooted) {
-    host = "/";
+    host = '/';
   }
   while (!rest.empty()) {
     size_t sep = rest.find_first_of("\\/");
@@ -63,7 +63,7 @@ std::string host_path(env& e, std::string_view dos_path) {
     rest.remove_prefix(sep + 1);
   }
   // A path that names only a drive or a root.
-  if (host.empty()) host = ".";
+  if (host.empty()) host = '.';
   return host;
 }
 
