@@ -146,8 +146,11 @@ bool read_config(env& e, console& con, std::string_view configfile, settings& s)
   std::string_view piece;
   while (reader.read_piece(config_piece, &piece)) {
     // A piece without a newline is the start of an over-long line or a last
-    // line without an end: it is dropped.
-    if (piece.empty() || piece.back() != '\n') continue;
+    // line without an end: it is dropped, with the rest of its line.
+    if (piece.empty() || piece.back() != '\n') {
+      reader.skip_line();
+      continue;
+    }
     std::string_view line = piece.substr(0, piece.size() - 1);
     size_t start = 0;
     while (start < line.size() && is_ws(line[start])) ++start;

@@ -51,8 +51,9 @@ TEST_F(dos_path_test, drive_prefix_and_rooted_paths) {
       {"\\FILES\\UPLOAD", r + "/Files/upload"},
       {"/FILES/UPLOAD/", r + "/Files/upload"},
       {"D:\\A\\B", "/srv/d/A/B"},
-      {"E:\\A\\B", "/A/B"},
-      {"E:B", "B"},
+      // Drive E has no variable while others have: refused.
+      {"E:\\A\\B", ""},
+      {"E:B", ""},
       {"REL\\PATH.TXT", "REL/PATH.TXT"},
       {"", ""},
   };
