@@ -131,8 +131,10 @@ std::string_view Get_Arg(std::string_view line) {
 bool read_config(env& e, console& con, std::string_view configfile, settings& s) {
   std::unique_ptr<sequential_file> file;
   const std::string name(configfile);
-  if (!e.open_sequential(host_path(e, configfile), &file).ok()) {
+  const io_status opened = e.open_sequential(host_path(e, configfile), &file);
+  if (!opened.ok()) {
     con.out("* Config file not found: %s\n", name.c_str());
+    explain_unopened(con, e, configfile, opened);
     if (s.cfg.useconfig) {
       con.out("* Error opening Config File: '%s'!  Terminating.\n", name.c_str());
       return false;

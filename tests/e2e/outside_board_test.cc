@@ -330,6 +330,26 @@ TEST(special_files, as_the_user_log_end_the_run_within_a_second) {
   }
 }
 
+// A configuration file and a listing that are pipes are passed over as
+// missing ones, with the reason, and nothing waits for a writer.
+TEST(special_files, a_configuration_and_a_listing_that_are_pipes_are_passed_over) {
+  scratch_dir dir;
+  write_board(dir);
+  fs::remove(dir.at("FILES/FILES.BBS"));
+  ASSERT_EQ(::mkfifo(dir.at("FILES/FILES.BBS").c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo(dir.at("TALLIER.CFG").c_str(), 0644), 0);
+  const auto start = std::chrono::steady_clock::now();
+  const run_result r = run_board(dir, {});
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_TRUE(contains(r.out, "* Config file not found: TALLIER.CFG\n"));
+  EXPECT_TRUE(contains(r.out, "Area: C:\\FILES\\FILES.BBS\tN/A\n"));
+  EXPECT_TRUE(contains(r.err, "  TALLIER.CFG: Not a regular file\n"));
+  EXPECT_TRUE(contains(r.err, "\t* Unable to open: C:\\FILES\\FILES.BBS!\n  " +
+                                  dir.at("FILES/FILES.BBS") + ": Not a regular file\n"));
+  EXPECT_FALSE(dir.exists("FILES/FILES.BAK"));
+}
+
 // The tail of an over-long line is never read as a line of its own: shaped
 // like a download line in the user log it counts nothing and moves no saved
 // time; shaped like a keyword in the configuration it sets nothing.
