@@ -56,12 +56,24 @@ TEST_F(dos_path_test, drive_prefix_and_rooted_paths) {
       {"E:B", ""},
       {"REL\\PATH.TXT", "REL/PATH.TXT"},
       {"", ""},
+      // "." and ".." one component at a time; ".." at a drive's root stays.
+      {"C:\\..\\..\\FILES\\X.BBS", r + "/Files/X.BBS"},
+      {"C:\\FILES\\UPLOAD\\..\\..\\..\\X", r + "/X"},
+      {"\\FILES\\.\\UPLOAD\\.\\FILES.BBS", r + "/Files/upload/Files.Bbs"},
+      {"C:..\\.", r},
+      {"/../FILES/../..", r},
+      {"D:\\..\\A", "/srv/d/A"},
+      // A relative path climbs from the current directory.
+      {"..\\A", "../A"},
+      {"A\\..\\..\\B", "../B"},
+      {"A\\.\\..", "."},
   };
   for (const row& x : rows) EXPECT_EQ(host_path(with_c, x.dos), x.host) << x.dos;
 
   fixed_env without({});
   EXPECT_EQ(host_path(without, "C:\\FILES"), "/FILES");
   EXPECT_EQ(host_path(without, "\\MAX\\MAX.LOG"), "/MAX/MAX.LOG");
+  EXPECT_EQ(host_path(without, "C:\\..\\X"), "/X");
 }
 
 TEST_F(dos_path_test, case_insensitive_components_take_first_in_byte_order) {
@@ -79,30 +91,6 @@ TEST(equal_nocase, folds_only_ascii_letters) {
   EXPECT_FALSE(equal_nocase("EDITOR.ZIP", "EDITOR.ZI"));
   EXPECT_FALSE(equal_nocase("\xE9", "\xC9"));
   EXPECT_FALSE(equal_nocase("[", "{"));
-}
-
-TEST_F(dos_path_test, dot_and_dot_dot_never_leave_the_drive) {
-  fixed_env e({{"TALLIER_DRIVE_C", root_.string()}});
-  const std::string r = root_.string();
-  struct row {
-    const char* dos;
-    std::string host;
-  } rows[] = {
-      {"C:\\..\\..\\FILES\\X.BBS", r + "/Files/X.BBS"},
-      {"C:\\FILES\\UPLOAD\\..\\..\\..\\X", r + "/X"},
-      {"\\FILES\\.\\UPLOAD\\.\\FILES.BBS", r + "/Files/upload/Files.Bbs"},
-      {"C:..\\.", r},
-      {"/../FILES/../..", r},
-      // A relative path climbs from the current directory.
-      {"..\\A", "../A"},
-      {"A\\..\\..\\B", "../B"},
-      {"A\\.\\..", "."},
-  };
-  for (const row& x : rows) EXPECT_EQ(host_path(e, x.dos), x.host) << x.dos;
-
-  // With no drive variable at all the host root is the drive's root.
-  fixed_env without({});
-  EXPECT_EQ(host_path(without, "C:\\..\\X"), "/X");
 }
 
 }  // namespace
