@@ -68,11 +68,14 @@ std::string host_path(env& e, std::string_view dos_path) {
   std::string host;
   if (drive != 0) {
     if (const char* base = e.get_env(drive_variable(drive).c_str())) {
-      host = *base != '\0' ? base : "/";
+      host = base;
+      if (host.empty()) host = '/';
     } else if (any_drive_mapped(e)) {
       return {};
     } else if (rooted) {
-      host = "/";
+      // A single character: GCC's -Wrestrict takes a one-letter literal for
+      // an overlapping copy in optimised builds.
+      host = '/';
     }
   }
   // Where each component appended so far begins: ".." takes back the last
@@ -97,7 +100,7 @@ std::string host_path(env& e, std::string_view dos_path) {
     rest.remove_prefix(sep + 1);
   }
   // A path that names only a drive or a root.
-  if (host.empty()) host = ".";
+  if (host.empty()) host = '.';
   return host;
 }
 
