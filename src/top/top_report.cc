@@ -36,8 +36,10 @@ void write_tops(env& e, console& con, const configstruct& cfg, const top_table& 
     if (cfg.topshowdes) text += "            " + row.dldes + "\n";
   }
   text += "\n\n";
-  if (!replace_text_file(e, host_path(e, cfg.topoutput), text).ok()) {
+  const io_status written = replace_text_file(e, host_path(e, cfg.topoutput), text);
+  if (!written.ok()) {
     con.err("* Unable to open: %s for output!\n", cfg.topoutput.c_str());
+    explain_unopened(con, e, cfg.topoutput, written);
   }
 }
 
