@@ -75,9 +75,10 @@ void read_statusfile(env& e, console& con, settings& s, collect_state& st) {
   std::unique_ptr<sequential_file> file;
   // Fields that cannot be read keep the values they hold.
   saved_times saved{{}, st.lastlogdate, {}, st.lastfreqdate};
-  if (!e.open_sequential(host_path(e, cfg.statusfile), &file).ok() ||
-      !read_saved_times(*file, saved)) {
+  const io_status opened = e.open_sequential(host_path(e, cfg.statusfile), &file);
+  if (!opened.ok() || !read_saved_times(*file, saved)) {
     con.err("* Unable to open: %s for input!\n", cfg.statusfile.c_str());
+    explain_unopened(con, e, cfg.statusfile, opened);
     s.nolastdate = true;
     return;
   }
@@ -99,8 +100,10 @@ bool write_statusfile(env& e, console& con, const configstruct& cfg, const colle
   text += cfg.mailerlogfilename + "\n";
   append_saved_time(text, st.lastfreqdate);
   text += "\n";
-  if (!replace_text_file(e, host_path(e, cfg.statusfile), text).ok()) {
+  const io_status written = replace_text_file(e, host_path(e, cfg.statusfile), text);
+  if (!written.ok()) {
     con.err("* Unable to open: %s for output!\n", cfg.statusfile.c_str());
+    explain_unopened(con, e, cfg.statusfile, written);
     return false;
   }
   return true;

@@ -18,20 +18,22 @@ struct listing_files {
   std::string listing_host;
   std::string backup_host;
   std::string swap_host;
+  // Whether the links of the listing could be followed.
+  io_status followed;
 };
 
 // Names the files of the listing `updatefname`, whose slashes become
-// backslashes in place.
+// backslashes in place. A listing that is a link stays one: the file it
+// ends in is rewritten, with its backup and swap file beside it.
 listing_files name_listing_files(env& e, std::string& updatefname);
 
 // True when `dos_name` (on the host `host_name`) is the listing itself.
 bool is_the_listing(const listing_files& f, const std::string& dos_name, const std::string& host_name);
 
 // Puts the rewritten text, now in the backup file, in the listing's place and
-// the old text under the backup name. The listing keeps its permission bits
-// and is never missing: one atomic exchange where the file system has it,
-// else three renames that never replace a file, the first undone when the
-// second fails. An exchange that fails for another reason than its absence
+// the old text under the backup name. The listing is never missing: one
+// atomic exchange where the file system has it, else three renames that
+// never replace a file, the first undone when the second fails. An exchange that fails for another reason than its absence
 // changes nothing. With `nobak` the backup is removed after.
 void exchange_listing(env& e, console& con, const listing_files& f, bool nobak);
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "listing/listing_files.h"
+#include "platform/dos_path.h"
 #include "platform/dos_text.h"
 
 namespace tallier {
@@ -54,9 +55,11 @@ void process_filelist(listing_run& run, std::string updatefname) {
   const bool exchanges = writes && !cfg.nochange;
 
   std::unique_ptr<sequential_file> in;
-  if (!e.open_sequential(f.listing_host, &in).ok()) {
+  const io_status opened = f.followed.ok() ? e.open_sequential(f.listing_host, &in) : f.followed;
+  if (!opened.ok()) {
     con.out("\tN/A\n");
     con.err("\t* Unable to open: %s!\n", f.listing.c_str());
+    explain_unopened(con, e, f.listing, opened);
     return;
   }
   // A listing named like its backup or swap file would be overwritten by its
@@ -73,7 +76,8 @@ void process_filelist(listing_run& run, std::string updatefname) {
   // disk: until then the backup keeps what it held.
   std::optional<text_file_replacement> out;
   if (writes) {
-    out.emplace(e, f.backup_host);
+    // The new text takes the listing's permission bits, owner and group.
+    out.emplace(e, f.backup_host, f.listing_host);
     if (!out->open().ok()) {
       con.out("\tN/A\n");
       con.err("\t* Unable to open: %s for output!\n", f.backup.c_str());
@@ -83,6 +87,8 @@ void process_filelist(listing_run& run, std::string updatefname) {
 
   dos_text_reader reader(*in);
   rewrite_lines(run, reader, out ? &out->writer() : nullptr);
+  // A Ctrl-Z ends the text that is rewritten; what follows it is kept.
+  if (out) out->writer().write_bytes(reader.rest_after_ctrl_z());
   if (!reader.status().ok()) {
     not_available(con, "\t* Unable to read: ", f.listing, reader.status());
     return;

@@ -1,6 +1,8 @@
 #include "run/run.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 #include <optional>
 
@@ -119,6 +121,7 @@ void load_top_ignore(env& e, console& con, run_state& r) {
     const io_status read = ignored.add_list_file(e, host_path(e, list));
     if (!read.ok()) {
       con.err_system("* Unable to read: " + list, read);
+      explain_unopened(con, e, list, read);
       r.warned = true;
     }
   }
@@ -157,6 +160,7 @@ void append_download_log(env& e, console& con, run_state& r) {
       append_once(e, host_path(e, dllog), r.counted.text(), r.download_log_size);
   if (!written.ok()) {
     con.err_system("* Unable to write: " + dllog, written);
+    explain_unopened(con, e, dllog, written);
     r.warned = true;
   }
 }
@@ -207,7 +211,14 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
 
 int run_tallier(int argc, char** argv) {
   console con(stdout, stderr, console_mark(stdout));
-  int code = run_tallier(env::system(), con, argc, argv);
+  // TALLIER_NO_EXCHANGE, a test and diagnostic switch: any value but "" and
+  // "0" makes the run put listings in place by the three renames, as on a
+  // file system without an atomic exchange.
+  const char* no_exchange = std::getenv("TALLIER_NO_EXCHANGE");
+  const bool forced =
+      no_exchange != nullptr && *no_exchange != '\0' && std::strcmp(no_exchange, "0") != 0;
+  no_exchange_env without_exchange(env::system());
+  int code = run_tallier(forced ? without_exchange : env::system(), con, argc, argv);
   con.flush();
   return code;
 }

@@ -37,13 +37,17 @@ bool write_tops(env& e, console& con, const configstruct& cfg, const top_table& 
     if (cfg.topshowdes) text += "            " + row.dldes + "\n";
   }
   text += "\n\n";
-  if (!replace_text_file(e, host_path(e, cfg.topoutput), text).ok()) {
+  const io_status written = replace_text_file(e, host_path(e, cfg.topoutput), text);
+  if (!written.ok()) {
     con.err("* Unable to open: %s for output!\n", cfg.topoutput.c_str());
+    explain_unopened(con, e, cfg.topoutput, written);
   }
   if (cfg.topansi.empty()) return true;
   con.progress("Writing ANSI top list : %s\n", cfg.topansi.c_str());
-  if (!replace_text_file(e, host_path(e, cfg.topansi), ansi_top_text(cfg, topfiles)).ok()) {
+  const io_status ansi_written = replace_text_file(e, host_path(e, cfg.topansi), ansi_top_text(cfg, topfiles));
+  if (!ansi_written.ok()) {
     con.err("* Unable to open: %s for output!\n", cfg.topansi.c_str());
+    explain_unopened(con, e, cfg.topansi, ansi_written);
     return false;
   }
   return true;

@@ -75,14 +75,12 @@ TEST(config_file, pieces_of_511_and_a_last_line_without_newline) {
     const char* why;
     std::string text;
     std::string title;
-    int exit_code = 0;
   } rows[] = {
-      {"a 600-character line: its last 89 characters are a line of their own",
+      {"a 600-character line is one line: its last 89 characters are no line of their own",
        std::string(511, 'x') + "TOPTITLE Tail of a long line" + std::string(89 - 28, ' ') + "\r\n",
-       "Tail of a long line" + std::string(60, ' ')},  // cut to 79
-      // The tail "yyy..." is a line of its own too, with an unknown keyword.
+       "Top Downloads"},
       {"the line after a long one reads normally",
-       std::string(600, 'y') + "\r\nTOPTITLE Next line\r\n", "Next line", 2},
+       std::string(600, 'y') + "\r\nTOPTITLE Next line\r\n", "Next line"},
       {"a line of 510 characters is read whole", "TOPTITLE " + std::string(501, 'z') + "\r\n",
        std::string(79, 'z')},
       {"a last line without a newline has no effect", "TOPTITLE First\r\nTOPTITLE Last", "First"},
@@ -93,7 +91,7 @@ TEST(config_file, pieces_of_511_and_a_last_line_without_newline) {
     scratch_dir dir;
     dir.write("TALLIER.CFG", x.text);
     run_result r = run_tallier(dir.path(), {"-nolog"});
-    EXPECT_EQ(r.exit_code, x.exit_code) << x.why;
+    EXPECT_EQ(r.exit_code, 0) << x.why;
     EXPECT_EQ(top_title(dir), x.title) << x.why;
   }
 }
@@ -108,17 +106,18 @@ TEST(config_file, unknown_keywords_are_named_and_the_run_ends_with_2) {
                           "NOBAKFILE\r\n"       // line 2, CR LF
                           "\t  excludeare Old files\n"  // line 3, LF alone
                           "; NOSUCHKEY in a comment\r\n"
+                          "; a comment longer than a piece " + std::string(600, 'x') + " NOSUCH\r\n"
                           "\r\n"
                           "TOPTITLE Kept\r\n"
                           "TOPIGNOREFILE ALLFILES.*\r\n"
-                          "TOPANSIX\r\n");     // line 8
+                          "TOPANSIX\r\n");     // line 9
   run_result expected = run_tallier(plain.path(), {"-nolog", "-cBOARD.CFG"});
   run_result r = run_tallier(typo.path(), {"-nolog", "-cBOARD.CFG"});
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_EQ(r.err,
             "* Unknown keyword in BOARD.CFG, line 2: NOBAKFILE\n"
             "* Unknown keyword in BOARD.CFG, line 3: excludeare\n"
-            "* Unknown keyword in BOARD.CFG, line 8: TOPANSIX\n" +
+            "* Unknown keyword in BOARD.CFG, line 9: TOPANSIX\n" +
                 expected.err);
   EXPECT_EQ(after_memory(r.out), after_memory(expected.out));
   EXPECT_EQ(top_title(typo), "Kept");

@@ -1,5 +1,6 @@
 // Counting the downloads of the Maximus user log since the last run.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -130,8 +131,8 @@ TEST(user_log, damaged_logs_are_read_without_fault) {
   // A download line cut after every column: the cuts of 25 characters and
   // more are download lines; those up to 28 have an empty name.
   for (size_t n = 0; n <= good.size(); ++n) log += good.substr(0, n) + "\n";
-  // A line of 300 characters: its second piece, from column 254 on, is read
-  // as a line of its own, and is a download line.
+  // A line of 300 characters is one line: its tail from column 254 on is a
+  // download line, and is never read as a line of its own.
   log += std::string(254, 'y') + dl_line("06 Oct 10:00:00", "SECOND.PIECE") + "\n";
   // NUL bytes are ordinary characters of a name.
   log += dl_line("06 Oct 10:00:01", std::string("NUL\0NAME.ZIP", 12)) + "\n";
@@ -153,12 +154,12 @@ TEST(user_log, damaged_logs_are_read_without_fault) {
   // cuts up to "C:\" and "C:\FILES\", then C, F to FILES, E to EDITOR.ZIP.
   const unsigned cuts = 23, cut_names = 17;
   ASSERT_EQ(good.size(), 47u);
-  // Counted besides: SECOND.PIECE, the NUL name, NODAY, NULHOUR ("1" and a
-  // NUL read as hour 1), LAST.ZIP; ignored: the month, negative and garbage.
-  const unsigned files = cut_names + 5;
+  // Counted besides: the NUL name, NODAY, NULHOUR ("1" and a NUL read as
+  // hour 1), LAST.ZIP; ignored: the month, negative and garbage.
+  const unsigned files = cut_names + 4;
   EXPECT_EQ(after_memory(r.out),
             p("Reading status file           : TALLIER.DAT\n") +
-                user_log_report("\\MAX\\MAX.LOG", cuts + 8, 3, cuts - cut_names, files) +
+                user_log_report("\\MAX\\MAX.LOG", cuts + 7, 3, cuts - cut_names, files) +
                 closing(files));
   // The saved time is that of the last line whose time converts.
   EXPECT_EQ(dir.read("TALLIER.DAT"), status_text("9 6 126", "10 0 5", "0 0 0", "0 0 0"));
@@ -213,26 +214,31 @@ TEST(user_log, download_log_gets_each_counted_entry_once) {
   EXPECT_EQ(dir.read("MAX/TALLIER.LOG"), first + dos("2026-10-06 08:00:00  GAMES12.ZIP   \\MAX\\MAX.LOG\n"));
 }
 
-// A download log that cannot be written is named and the run ends with 2.
-// A link to a log is followed; a dangling one is never created through.
+// A download log that cannot be written is named and the run ends with 2;
+// one that is no regular file (a FIFO) is refused, never waited on. A link
+// to a log is followed; a dangling one is never created through.
 TEST(user_log, download_log_that_cannot_be_written) {
   const struct {
     const char* what;
     std::string path;
     std::string error;
+    std::string host;  // the file named in the line that explains the error
   } cases[] = {
       {"a missing directory", "C:\\NODIR\\TALLIER.LOG",
-       "* Unable to write: C:\\NODIR\\TALLIER.LOG: No such file or directory\n"},
-      {"a dangling link", "C:\\DANGLING.LOG", "* Unable to write: C:\\DANGLING.LOG: File exists\n"},
+       "* Unable to write: C:\\NODIR\\TALLIER.LOG: No such file or directory\n", ""},
+      {"a dangling link", "C:\\DANGLING.LOG", "* Unable to write: C:\\DANGLING.LOG: File exists\n", ""},
+      {"a FIFO", "C:\\FIFO.LOG", "* Unable to write: C:\\FIFO.LOG: Not a regular file\n", "FIFO.LOG"},
   };
   for (const auto& c : cases) {
     scratch_dir dir;
     ASSERT_EQ(::symlink("VICTIM.LOG", dir.at("DANGLING.LOG").c_str()), 0);
+    ASSERT_EQ(::mkfifo(dir.at("FIFO.LOG").c_str(), 0600), 0);
     dir.write("TALLIER.CFG", dos("DLLOG " + c.path + "\n"));
     dir.write("MAX/MAX.LOG", dos(dl_line("05 Oct 09:41:07", "C:\\FILES\\EDITOR.ZIP") + "\n"));
     run_result r = run_tallier(dir.path(), {});
     EXPECT_EQ(r.exit_code, 2) << c.what;
-    EXPECT_EQ(r.err, "* Unable to open: TALLIER.DAT for input!\n" + c.error) << c.what;
+    const std::string explained = c.host.empty() ? "" : "  " + dir.at(c.host) + ": Not a regular file\n";
+    EXPECT_EQ(r.err, "* Unable to open: TALLIER.DAT for input!\n" + c.error + explained) << c.what;
     EXPECT_TRUE(contains(r.out, p("End of processing.\n"))) << c.what;
     EXPECT_EQ(dir.read("TALLIER.DAT"), status_text("9 5 126", "9 41 7", "0 0 0", "0 0 0")) << c.what;
     EXPECT_FALSE(dir.exists("VICTIM.LOG")) << c.what;
