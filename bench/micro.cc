@@ -97,14 +97,13 @@ BENCHMARK(user_log_line)->Unit(benchmark::kMillisecond);
 
 void listing_line(benchmark::State& state) {
   settings s;
-  configstruct& cfg = s.cfg;
-  cfg.maxtopfiles = 5000;
+  s.top_size = 5000;
   download_table table(names);
   for (int i = 0; i < names; i += 3) table.update_list("C:\\FILES\\", name_of(i), "05 Dec 09:41:07");
-  top_table top(cfg.maxtopfiles);
+  top_table top(s.top_size);
   listing_state ls;
   ls.current_area = "File area 12: Utilities";
-  line_rewriter rewriter(cfg);
+  line_rewriter rewriter(s);
   std::vector<std::string> lines;
   for (int i = 0; i < 1000; ++i) {
     const std::string n = name_of(i * 37 % names);

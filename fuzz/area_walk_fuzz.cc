@@ -14,9 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   e.put("/FILES/FILES.BBS", "EDITOR.ZIP  <3> Full-screen text editor\r\nUTILS.ARJ  Disk utilities\r\n");
   e.put("/FILES/UPLOAD/UP.BBS", "NEW.ZIP  New upload\r\n");
   settings s;
-  s.cfg.areadat = "C:\\MAX\\AREA.DAT";
-  s.ignore.filearea = {"Excluded", "C:\\FILES\\OLD\\FILES.BBS"};
-  s.ignore.toparea = {"Uploads"};
+  s.area_file = "C:\\MAX\\AREA.DAT";
+  s.excluded = {"Excluded", "C:\\FILES\\OLD\\FILES.BBS"};
+  s.top_ignored = {"Uploads"};
   download_table dlfiles(10);
   dlfiles.update_list("", "EDITOR.ZIP", "");
   top_table topfiles(5);

@@ -14,21 +14,21 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tallier;
   fuzz_input in(data, size);
-  configstruct cfg;
+  settings cfg;
   const uint8_t flags = in.byte();
-  cfg.skipfiledates = flags & 1;
-  cfg.maxdirectives = flags & 2;
-  cfg.leadingzeros = flags & 4;
-  cfg.countdigits = static_cast<uint8_t>(in.byte() % 6);
-  cfg.insert_override = static_cast<uint16_t>(in.byte() % 80);
+  cfg.skip_file_dates = flags & 1;
+  cfg.honour_directives = flags & 2;
+  cfg.leading_zeros = flags & 4;
+  cfg.count_digits = static_cast<uint8_t>(in.byte() % 6);
+  cfg.insert_column = static_cast<uint16_t>(in.byte() % 80);
   if (flags & 8) {
-    cfg.searchopen = "([{<";
-    cfg.searchclose = ")]}>";
-    cfg.openbracket = "{";
-    cfg.closebracket = "} ";  // as CLOSEBRACKET gives it
+    cfg.search_open = "([{<";
+    cfg.search_close = ")]}>";
+    cfg.open_bracket = "{";
+    cfg.close_bracket = "} ";  // as CLOSEBRACKET gives it
   }
-  cfg.dlformat = std::string(cfg.leadingzeros ? "%0" : "%") +
-                 (cfg.countdigits >= 2 ? std::to_string(cfg.countdigits) : "") + "d";
+  cfg.dlformat = std::string(cfg.leading_zeros ? "%0" : "%") +
+                 (cfg.count_digits >= 2 ? std::to_string(cfg.count_digits) : "") + "d";
   const count_t count = static_cast<count_t>(in.byte()) << (in.byte() % 32);
   const size_t insert_point = in.byte();
 
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!dlfiles.full()) dlfiles.update_list("", line.substr(0, line.find(' ')), "");
     rewriter.parse_updatefile(line, outbuf, dlfiles, topfiles, state);
     // An insert column inside the name splits the name, as configured.
-    const bool column_after_name = cfg.insert_override == 0 || cfg.insert_override > line.find(' ') + 1;
+    const bool column_after_name = cfg.insert_column == 0 || cfg.insert_column > line.find(' ') + 1;
     if (outbuf.size() <= max_entry_line && column_after_name) {
       rewriter.parse_updatefile(outbuf, again, nothing, topfiles, next);
       if (again != outbuf) std::abort();

@@ -13,15 +13,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   memory_env e;
   e.put("/TALLIER.DAT", fuzz_text(data, size));
   settings s;
-  s.cfg.statusfile = "C:\\TALLIER.DAT";
+  s.status_file = "C:\\TALLIER.DAT";
   collect_state st;
   read_statusfile(e, con, s, st);
-  write_statusfile(e, con, s.cfg, st);
-  if (s.nolastdate) return 0;  // nothing was read: the gates are 0
+  write_statusfile(e, con, s, st);
+  if (s.ignore_saved_times) return 0;  // nothing was read: the gates are 0
   settings next;
-  next.cfg.statusfile = s.cfg.statusfile;
+  next.status_file = s.status_file;
   collect_state again;
   read_statusfile(e, con, next, again);
-  if (next.nolastdate || again.dltime != st.dltime || again.freqtime != st.freqtime) std::abort();
+  if (next.ignore_saved_times || again.dltime != st.dltime || again.freqtime != st.freqtime) std::abort();
   return 0;
 }

@@ -47,23 +47,23 @@ size_t name_hash(std::string_view s) {
   return static_cast<size_t>(h);
 }
 
-size_t slot_count(uint16_t maxfiles) {
+size_t slot_count(uint16_t max_downloads) {
   size_t n = 16;
-  while (n < 2 * size_t{maxfiles}) n *= 2;
+  while (n < 2 * size_t{max_downloads}) n *= 2;
   return n;
 }
 
 }  // namespace
 
-download_table::download_table(uint16_t maxfiles)
-    : maxfiles_(maxfiles),
-      mask_(slot_count(maxfiles) - 1),
+download_table::download_table(uint16_t max_downloads)
+    : maxfiles_(max_downloads),
+      mask_(slot_count(max_downloads) - 1),
       by_name_(mask_ + 1),
       by_group_(mask_ + 1) {
-  dlfiles_.reserve(maxfiles);
-  group_of_.reserve(maxfiles);
-  group_row_.reserve(maxfiles);
-  group_sum_.reserve(maxfiles);
+  dlfiles_.reserve(max_downloads);
+  group_of_.reserve(max_downloads);
+  group_row_.reserve(max_downloads);
+  group_sum_.reserve(max_downloads);
 }
 
 size_t download_table::name_slot(std::string_view name) const {

@@ -19,7 +19,7 @@ struct DLTYPE {
 
 class download_table {
  public:
-  explicit download_table(uint16_t maxfiles);
+  explicit download_table(uint16_t max_downloads);
 
   // Counts one entry under its exact name. True when the table is now full
   // (the caller then warns). The callers call it only while it has room.
@@ -30,7 +30,7 @@ class download_table {
   bool lookup_nocase(std::string_view name, count_t* count) const;
 
   bool full() const { return dlfiles_.size() >= maxfiles_; }
-  uint16_t maxfiles() const { return maxfiles_; }
+  uint16_t max_downloads() const { return maxfiles_; }
   uint32_t filecount() const { return static_cast<uint32_t>(dlfiles_.size()); }
   count_t duplicate_dls() const { return duplicate_dls_; }
   const std::vector<DLTYPE>& dlfiles() const { return dlfiles_; }

@@ -75,8 +75,8 @@ bool mail_file(std::string& ext) {
   return false;
 }
 
-const char* mailer_name(int mailertype) {
-  switch (mailertype) {
+const char* mailer_name(int mailer) {
+  switch (mailer) {
     case frontdoor_date:
       return "Frontdoor";
     case binkley_date:
@@ -88,16 +88,16 @@ const char* mailer_name(int mailertype) {
 
 }  // namespace
 
-void parse_mailer(env& e, console& con, const configstruct& cfg, collect_state& st,
+void parse_mailer(env& e, console& con, const settings& cfg, collect_state& st,
                   download_table& table) {
-  con.progress("Mailer                        : %s\n", mailer_name(cfg.mailertype));
-  con.progress("Processing                    : %s\n", cfg.mailerlogfilename.c_str());
-  log_reader log(e, con, cfg.mailerlogfilename);
+  con.progress("Mailer                        : %s\n", mailer_name(cfg.mailer));
+  con.progress("Processing                    : %s\n", cfg.mailer_log.c_str());
+  log_reader log(e, con, cfg.mailer_log);
   if (!log.is_open()) return;
   const count_t duplicates_before = table.duplicate_dls();
   bool (*const sent_line)(std::string_view, sent_texts&) =
-      cfg.mailertype == frontdoor_date ? frontdoor_sent
-      : cfg.mailertype == binkley_date ? binkley_sent
+      cfg.mailer == frontdoor_date ? frontdoor_sent
+      : cfg.mailer == binkley_date ? binkley_sent
                                        : dbridge_sent;
 
   sent_texts t;
@@ -108,8 +108,8 @@ void parse_mailer(env& e, console& con, const configstruct& cfg, collect_state& 
     if (!sent_line(line, t)) continue;
     pathsplit(t.path, dlpath, fname, ext);
     fn.assign(fname).append(ext);
-    if (cfg.ignoremailerfiles && mail_file(ext)) continue;
-    tally_entry(con, st, table, cfg.mailertype, st.freqtime, dlpath, fn, t.dt, counts);
+    if (cfg.skip_mailer_files && mail_file(ext)) continue;
+    tally_entry(con, st, table, cfg.mailer, st.freqtime, dlpath, fn, t.dt, counts);
   }
 
   con.progress("Number of F'reqs in logfile   : %5u\n", counts.total);

@@ -9,12 +9,12 @@
 
 namespace tallier {
 
-// Counts the sent-file lines of cfg.mailerlogfilename, in the layout of
-// cfg.mailertype (1 Frontdoor, 2 Binkley, 3 D'Bridge), that are later than
+// Counts the sent-file lines of cfg.mailer_log, in the layout of
+// cfg.mailer (1 Frontdoor, 2 Binkley, 3 D'Bridge), that are later than
 // st.freqtime into the table, and prints the pass's report. Leaves in
 // st.curdate the last timestamp it parsed. A log that cannot be opened is
 // reported and passed over.
-void parse_mailer(env& e, console& con, const configstruct& cfg, collect_state& st,
+void parse_mailer(env& e, console& con, const settings& cfg, collect_state& st,
                   download_table& table);
 
 }  // namespace tallier

@@ -66,41 +66,40 @@ void append_saved_time(std::string& text, const tm_record& saved) {
 }  // namespace
 
 void read_statusfile(env& e, console& con, settings& s, collect_state& st) {
-  const configstruct& cfg = s.cfg;
-  if (s.nolastdate) {
+  if (s.ignore_saved_times) {
     con.progress("Ignoring Tallier status file, no log date checks are being done!\n");
     return;
   }
-  con.progress("Reading status file           : %s\n", cfg.statusfile.c_str());
+  con.progress("Reading status file           : %s\n", s.status_file.c_str());
   std::unique_ptr<sequential_file> file;
   // Fields that cannot be read keep the values they hold.
   saved_times saved{{}, st.lastlogdate, {}, st.lastfreqdate};
-  if (!e.open_sequential(host_path(e, cfg.statusfile), &file).ok() ||
+  if (!e.open_sequential(host_path(e, s.status_file), &file).ok() ||
       !read_saved_times(*file, saved)) {
-    con.err("* Unable to open: %s for input!\n", cfg.statusfile.c_str());
-    s.nolastdate = true;
+    con.err("* Unable to open: %s for input!\n", s.status_file.c_str());
+    s.ignore_saved_times = true;
     return;
   }
   st.lastlogdate = saved.lastlogdate;
   st.lastfreqdate = saved.lastfreqdate;
-  st.dltime = gate_of(con, saved.logname, cfg.logfilename, st.lastlogdate,
+  st.dltime = gate_of(con, saved.logname, s.user_log, st.lastlogdate,
                       "* Max Log filename changed; last date is invalid & ignored!\n");
   con.progress("Last Download                 : %s\n", gate_text(st.dltime).c_str());
-  st.freqtime = gate_of(con, saved.mailername, cfg.mailerlogfilename, st.lastfreqdate,
+  st.freqtime = gate_of(con, saved.mailername, s.mailer_log, st.lastfreqdate,
                         "* Mailer Log filename changed; last date is invalid & ignored!\n");
   con.progress("Last F'req.                   : %s\n", gate_text(st.freqtime).c_str());
 }
 
-void write_statusfile(env& e, console& con, const configstruct& cfg, const collect_state& st) {
-  if (cfg.noupdate) return;
-  con.progress("Writing status file   : %s\n", cfg.statusfile.c_str());
-  std::string text = cfg.logfilename + "\n";
+void write_statusfile(env& e, console& con, const settings& s, const collect_state& st) {
+  if (s.no_update) return;
+  con.progress("Writing status file   : %s\n", s.status_file.c_str());
+  std::string text = s.user_log + "\n";
   append_saved_time(text, st.lastlogdate);
-  text += cfg.mailerlogfilename + "\n";
+  text += s.mailer_log + "\n";
   append_saved_time(text, st.lastfreqdate);
   text += "\n";
-  if (!replace_text_file(e, host_path(e, cfg.statusfile), text).ok()) {
-    con.err("* Unable to open: %s for output!\n", cfg.statusfile.c_str());
+  if (!replace_text_file(e, host_path(e, s.status_file), text).ok()) {
+    con.err("* Unable to open: %s for output!\n", s.status_file.c_str());
   }
 }
 

@@ -27,9 +27,9 @@ io_status read_area(random_access_file& file, uint64_t offset, area_record& area
 }  // namespace
 
 void parse_areadat(listing_run& run) {
-  const std::string& areadat = run.s.cfg.areadat;
+  const std::string& area_file = run.s.area_file;
   std::unique_ptr<random_access_file> file;
-  io_status s = run.e.open_random(host_path(run.e, areadat), &file);
+  io_status s = run.e.open_random(host_path(run.e, area_file), &file);
   uint64_t size = 0;
   if (s.ok()) s = file->size(&size);
   if (!s.ok()) {
@@ -45,7 +45,7 @@ void parse_areadat(listing_run& run) {
   // Steps of 0 would visit the first record without end.
   const uint16_t slen = area_struct_len(area);
   if (slen == 0) {
-    run.con.err("* Record length 0 in Max AREA file: %s\n", areadat.c_str());
+    run.con.err("* Record length 0 in Max AREA file: %s\n", area_file.c_str());
     return;
   }
   std::string filesbbs;
@@ -58,7 +58,7 @@ void parse_areadat(listing_run& run) {
     if (filepath.empty()) continue;
     const std::string_view listing = area_filesbbs(area);
     filesbbs.assign(listing.empty() ? filepath : listing);
-    if (filesbbs.back() == '\\') filesbbs += run.s.cfg.default_list;
+    if (filesbbs.back() == '\\') filesbbs += run.s.default_listing;
     process_area(run, filesbbs, area_name(area));
   }
 }
@@ -68,9 +68,9 @@ void process_area(listing_run& run, std::string_view filesbbs, std::string_view 
   run.state.current_area.assign(areaname.substr(0, current_area_width));
   pad(aname, shown_width, '.');
   const std::string filename(filesbbs);
-  const area_lists& lists = run.s.ignore;
-  visit_listing(run, aname, filename, on_list(lists.toparea, {run.state.current_area, filename}),
-                on_list(lists.filearea, {filesbbs, areaname}));
+  const settings& s = run.s;
+  visit_listing(run, aname, filename, on_list(s.top_ignored, {run.state.current_area, filename}),
+                on_list(s.excluded, {filesbbs, areaname}));
 }
 
 }  // namespace tallier

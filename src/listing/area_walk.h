@@ -7,7 +7,7 @@
 
 namespace tallier {
 
-// Rewrites the listing of every area of cfg.areadat that has a file path,
+// Rewrites the listing of every area of cfg.area_file that has a file path,
 // in file order.
 void parse_areadat(listing_run& run);
 

@@ -9,8 +9,8 @@ constexpr unsigned max_width = 99;
 
 }  // namespace
 
-count_field::count_field(const configstruct& cfg)
-    : openbracket_(cfg.openbracket), closebracket_(cfg.closebracket) {
+count_field::count_field(const settings& cfg)
+    : openbracket_(cfg.open_bracket), closebracket_(cfg.close_bracket) {
   std::string_view f = cfg.dlformat;
   if (f.size() < 2 || f.front() != '%' || f.back() != 'd') return;
   f = f.substr(1, f.size() - 2);

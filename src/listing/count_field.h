@@ -12,7 +12,7 @@ class count_field {
  public:
   // Takes the brackets and the number format of the run. The format is one
   // of "%d", "%0d", "%Nd" and "%0Nd"; anything else writes plain decimal.
-  explicit count_field(const configstruct& cfg);
+  explicit count_field(const settings& cfg);
 
   // Appends the opening bracket, the count in decimal (at least `width`
   // places, filled with zeros or blanks) and the closing bracket.

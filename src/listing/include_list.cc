@@ -10,11 +10,11 @@ constexpr size_t area_width = 40;
 }  // namespace
 
 void process_include_list(listing_run& run) {
-  const area_lists& lists = run.s.ignore;
-  for (const std::string& updatefn : lists.updatearea) {
+  const settings& s = run.s;
+  for (const std::string& updatefn : s.included) {
     run.state.current_area.assign(updatefn, 0, area_width);
-    visit_listing(run, updatefn, updatefn, on_list(lists.toparea, {updatefn}),
-                  on_list(lists.filearea, {updatefn}));
+    visit_listing(run, updatefn, updatefn, on_list(s.top_ignored, {updatefn}),
+                  on_list(s.excluded, {updatefn}));
   }
 }
 

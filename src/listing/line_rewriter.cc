@@ -42,20 +42,20 @@ bool read_old_count(std::string_view inner, count_t* count) {
 
 }  // namespace
 
-line_rewriter::line_rewriter(const configstruct& cfg)
+line_rewriter::line_rewriter(const settings& cfg)
     : field_(cfg),
-      maxdirectives_(cfg.maxdirectives),
-      skipfiledates_(cfg.skipfiledates),
-      insert_override_(cfg.insert_override),
-      cut_room_(size_t{cfg.countdigits} + bracket_room) {
-  for (char c : cfg.searchopen) bracket_kind_[static_cast<unsigned char>(c)] |= opening;
-  for (char c : cfg.searchclose) bracket_kind_[static_cast<unsigned char>(c)] |= closing;
+      honour_directives_(cfg.honour_directives),
+      skip_file_dates_(cfg.skip_file_dates),
+      insert_column_(cfg.insert_column),
+      cut_room_(size_t{cfg.count_digits} + bracket_room) {
+  for (char c : cfg.search_open) bracket_kind_[static_cast<unsigned char>(c)] |= opening;
+  for (char c : cfg.search_close) bracket_kind_[static_cast<unsigned char>(c)] |= closing;
   // The field this program writes, when the search would find it.
-  if (!cfg.openbracket.empty() && !cfg.closebracket.empty() &&
-      (bracket_kind_[static_cast<unsigned char>(cfg.openbracket[0])] & opening) &&
-      (bracket_kind_[static_cast<unsigned char>(cfg.closebracket[0])] & closing)) {
-    own_open_ = cfg.openbracket[0];
-    own_close_ = cfg.closebracket[0];
+  if (!cfg.open_bracket.empty() && !cfg.close_bracket.empty() &&
+      (bracket_kind_[static_cast<unsigned char>(cfg.open_bracket[0])] & opening) &&
+      (bracket_kind_[static_cast<unsigned char>(cfg.close_bracket[0])] & closing)) {
+    own_open_ = cfg.open_bracket[0];
+    own_close_ = cfg.close_bracket[0];
   }
   temp3_.reserve(line_limit);
 }
@@ -93,11 +93,11 @@ bool line_rewriter::rewrite_entry(std::string_view inbuf, std::string& outbuf,
   size_t insertion_point = 0;
   for (size_t i = filename_point; i < len; ++i) {
     const char c = inbuf[i];
-    if (maxdirectives_ && c == '/') {
+    if (honour_directives_ && c == '/') {
       ++i;  // an embedded directive: the slash and the character after it
       continue;
     }
-    if (skipfiledates_ ? is_letter(c) : !is_c_space(c)) {
+    if (skip_file_dates_ ? is_letter(c) : !is_c_space(c)) {
       insertion_point = i;
       break;
     }
@@ -110,7 +110,7 @@ bool line_rewriter::rewrite_entry(std::string_view inbuf, std::string& outbuf,
 
   size_t p1 = len, p2 = len;
   find_brackets(inbuf, filename_point, &p1, &p2);
-  if (insert_override_ != 0) insertion_point = insert_override_ - 1u;
+  if (insert_column_ != 0) insertion_point = insert_column_ - 1u;
 
   std::string_view line = inbuf;
   std::string_view filedesc;

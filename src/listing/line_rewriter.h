@@ -23,7 +23,7 @@ constexpr size_t max_entry_line = 254;
 class line_rewriter {
  public:
   // Takes what the rewriting needs from the settings of the run once.
-  explicit line_rewriter(const configstruct& cfg);
+  explicit line_rewriter(const settings& cfg);
 
   // Writes into `outbuf` the line `inbuf` (without its line end, at most 254
   // characters) as it is to be written back. A file entry gets its count
@@ -69,9 +69,9 @@ class line_rewriter {
   count_field field_;
   char own_open_ = 0;   // 0 when the field written cannot be searched for
   char own_close_ = 0;
-  bool maxdirectives_;
-  bool skipfiledates_;
-  uint16_t insert_override_;
+  bool honour_directives_;
+  bool skip_file_dates_;
+  uint16_t insert_column_;
   size_t cut_room_;     // what a line near the limit gives up for the field
   std::string temp3_;   // the line with its old field removed, reused
 };

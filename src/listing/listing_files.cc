@@ -45,7 +45,7 @@ bool is_the_listing(const listing_files& f, const std::string& dos_name, const s
   return equal_nocase(dos_name, f.listing) || host_name == f.listing_host;
 }
 
-void exchange_listing(env& e, console& con, const listing_files& f, bool nobak) {
+void exchange_listing(env& e, console& con, const listing_files& f, bool delete_backups) {
   unsigned mode = 0;
   if (e.file_mode(f.listing_host, &mode).ok()) e.set_file_mode(f.backup_host, mode);
   const io_status exchanged = e.exchange(f.listing_host, f.backup_host);
@@ -56,7 +56,7 @@ void exchange_listing(env& e, console& con, const listing_files& f, bool nobak) 
     // Any other failure leaves both files as they were.
     con.err_system("* Rename updated filelist", exchanged);
   }
-  if (nobak) {
+  if (delete_backups) {
     const io_status removed = e.remove(f.backup_host);
     if (!removed.ok()) con.err_system("* Erasing backup file", removed);
   }

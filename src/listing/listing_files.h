@@ -32,7 +32,7 @@ bool is_the_listing(const listing_files& f, const std::string& dos_name, const s
 // and is never missing: one atomic exchange where the file system has it,
 // else three renames that never replace a file, the first undone when the
 // second fails. An exchange that fails for another reason than its absence
-// changes nothing. With `nobak` the backup is removed after.
-void exchange_listing(env& e, console& con, const listing_files& f, bool nobak);
+// changes nothing. With `delete_backups` the backup is removed after.
+void exchange_listing(env& e, console& con, const listing_files& f, bool delete_backups);
 
 }  // namespace tallier

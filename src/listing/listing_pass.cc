@@ -43,11 +43,11 @@ void not_available(console& con, std::string_view message, const std::string& na
 void process_filelist(listing_run& run, std::string updatefname) {
   env& e = run.e;
   console& con = run.con;
-  const configstruct& cfg = run.s.cfg;
+  const settings& s = run.s;
   run.state.hits = 0;
   const listing_files f = name_listing_files(e, updatefname);
-  const bool writes = !cfg.noupdate;
-  const bool exchanges = writes && !cfg.nochange;
+  const bool writes = !s.no_update;
+  const bool exchanges = writes && !s.test_mode;
 
   std::unique_ptr<sequential_file> in;
   if (!e.open_sequential(f.listing_host, &in).ok()) {
@@ -91,7 +91,7 @@ void process_filelist(listing_run& run, std::string updatefname) {
 
   con.out("%5u file(s) hit.\n", run.state.hits);
   run.state.totalhits = saturating_add(run.state.totalhits, run.state.hits);
-  if (exchanges) exchange_listing(e, con, f, cfg.nobak);
+  if (exchanges) exchange_listing(e, con, f, s.delete_backups);
 }
 
 }  // namespace tallier

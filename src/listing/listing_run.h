@@ -16,7 +16,7 @@ namespace tallier {
 struct listing_run {
   listing_run(env& e, console& con, const settings& s, const download_table& dlfiles,
               top_table& topfiles)
-      : e(e), con(con), s(s), dlfiles(dlfiles), topfiles(topfiles), rewriter(s.cfg) {
+      : e(e), con(con), s(s), dlfiles(dlfiles), topfiles(topfiles), rewriter(s) {
     outbuf.reserve(2 * max_entry_line);
   }
 

@@ -8,7 +8,7 @@
 namespace tallier {
 namespace {
 
-enum class switch_id { a, c, o, l, nomailer, nolog, nodates, noupdate, i, d, t, help };
+enum class switch_id { a, c, o, l, no_mailer, skip_user_log, nodates, no_update, i, d, t, help };
 
 struct switch_entry {
   std::string_view name;
@@ -20,8 +20,8 @@ struct switch_entry {
 constexpr switch_entry switches[] = {
     {"-a", switch_id::a},        {"-c", switch_id::c},
     {"-o", switch_id::o},        {"-l", switch_id::l},
-    {"-nomailer", switch_id::nomailer}, {"-nolog", switch_id::nolog},
-    {"-nodates", switch_id::nodates},   {"-noupdate", switch_id::noupdate},
+    {"-nomailer", switch_id::no_mailer}, {"-nolog", switch_id::skip_user_log},
+    {"-nodates", switch_id::nodates},   {"-noupdate", switch_id::no_update},
     {"-i", switch_id::i},        {"-d", switch_id::d},
     {"-t", switch_id::t},        {"-?", switch_id::help},
     {"?", switch_id::help},      {"-h", switch_id::help},
@@ -35,7 +35,6 @@ bool matches(std::string_view arg, std::string_view name) {
 }  // namespace
 
 bool read_switches(int argc, char** argv, settings& s, held_switches& held) {
-  configstruct& cfg = s.cfg;
   for (int n = 1; n < argc; ++n) {
     std::string_view arg = argv[n];
     std::string_view value = arg.size() > 2 ? arg.substr(2) : std::string_view();
@@ -49,47 +48,47 @@ bool read_switches(int argc, char** argv, settings& s, held_switches& held) {
     if (hit == nullptr) continue;
     switch (hit->id) {
       case switch_id::a:
-        cfg.areadat = fit(value);
-        cfg.parsearea = true;
+        s.area_file = fit(value);
+        s.walk_area_file = true;
         break;
       case switch_id::c:
-        cfg.useconfig = true;
-        cfg.configfile = fit(value);
+        s.config_named = true;
+        s.config_file = fit(value);
         break;
       case switch_id::o:
         held.other_topfile = true;
         held.other_fn = fit(value);
         break;
       case switch_id::l:
-        cfg.logfilename = fit(value);
+        s.user_log = fit(value);
         break;
-      case switch_id::nomailer:
-        held.nomailer = true;
+      case switch_id::no_mailer:
+        held.no_mailer = true;
         break;
-      case switch_id::nolog:
-        s.nolog = true;
+      case switch_id::skip_user_log:
+        s.skip_user_log = true;
         break;
       case switch_id::nodates:
-        held.tnodates = true;
+        held.no_dates = true;
         break;
-      case switch_id::noupdate:
-        cfg.noupdate = true;
+      case switch_id::no_update:
+        s.no_update = true;
         break;
       case switch_id::i: {
         // A negative or oversized column is no column: it is never used as a
         // position in a line.
         int64_t column = 0;
         if (scan_decimal(value, &column) && column >= 0 && column <= 65535) {
-          cfg.insert_override = static_cast<uint16_t>(column);
+          s.insert_column = static_cast<uint16_t>(column);
         }
-        held.insert_parm = cfg.insert_override;
+        held.insert_column = s.insert_column;
         break;
       }
       case switch_id::d:
-        if (add_area_entry(s.ignore.updatearea, value)) cfg.do1file = true;
+        if (add_area_entry(s.included, value)) s.listings_named = true;
         break;
       case switch_id::t:
-        cfg.nochange = true;
+        s.test_mode = true;
         break;
       case switch_id::help:
         return false;
@@ -98,14 +97,14 @@ bool read_switches(int argc, char** argv, settings& s, held_switches& held) {
   return true;
 }
 
-void apply_held_switches(const held_switches& held, configstruct& cfg) {
-  if (held.insert_parm != 0) cfg.insert_override = held.insert_parm;
-  if (held.nomailer) cfg.mailertype = 0;
-  if (held.tnodates) cfg.skipfiledates = false;
-  if (held.other_topfile) cfg.topoutput = held.other_fn;
+void apply_held_switches(const held_switches& held, settings& s) {
+  if (held.insert_column != 0) s.insert_column = held.insert_column;
+  if (held.no_mailer) s.mailer = 0;
+  if (held.no_dates) s.skip_file_dates = false;
+  if (held.other_topfile) s.top_report = held.other_fn;
 }
 
-void display_help(console& con, const configstruct& cfg) {
+void display_help(console& con, const settings& s) {
   con.out("  Reads Maximus user log file and modifies download file listings.\n\n");
   con.out(
       "Usage:\n\tTALLIER [-l<logfile>] [-a<AREA.DAT filespec>] [-o<topfile>]\n"
@@ -121,8 +120,8 @@ void display_help(console& con, const configstruct& cfg) {
   con.out("\nExamples:  TALLIER -lC:\\MAX\\MAX.LOG -dC:\\BBSFILES\\UPLOADS\\FILES.BBS -i14\n");
   con.out("           TALLIER -c\\DL\\TALLIER.CFG -dFILES.BBS -nomailer -nolog -nodates\n");
   con.out("\nIf no parameters are specified, TALLIER processes %s in the\n",
-          cfg.default_list.c_str());
-  con.out("current directory, and the Maximus log file at %s\n", cfg.logfilename.c_str());
+          s.default_listing.c_str());
+  con.out("current directory, and the Maximus log file at %s\n", s.user_log.c_str());
 }
 
 }  // namespace tallier

@@ -12,9 +12,9 @@ namespace tallier {
 // Switch values held aside until the configuration file has been read, so
 // that they outrank it.
 struct held_switches {
-  uint16_t insert_parm = 0;
-  bool nomailer = false;
-  bool tnodates = false;
+  uint16_t insert_column = 0;
+  bool no_mailer = false;
+  bool no_dates = false;
   bool other_topfile = false;
   std::string other_fn;
 };
@@ -23,10 +23,10 @@ struct held_switches {
 // switches after it are not looked at.
 bool read_switches(int argc, char** argv, settings& s, held_switches& held);
 
-// After the configuration file: -i, -nomailer, -nodates and -o take effect.
-void apply_held_switches(const held_switches& held, configstruct& cfg);
+// After the configuration file: -i, -no_mailer, -nodates and -o take effect.
+void apply_held_switches(const held_switches& held, settings& s);
 
 // The usage text, on standard output.
-void display_help(console& con, const configstruct& cfg);
+void display_help(console& con, const settings& s);
 
 }  // namespace tallier

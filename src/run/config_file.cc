@@ -34,106 +34,105 @@ void number_setting(std::string_view value, T& field, int64_t low, int64_t high,
   field = (n < low || n > high) ? fallback : static_cast<T>(n);
 }
 
-void mailer_setting(console& con, std::string_view value, configstruct& cfg) {
+void mailer_setting(console& con, std::string_view value, settings& s) {
   std::string name = upper_copy(value.substr(0, mailer_value_width));
   if (name == "FD") {
-    cfg.mailertype = 1;
+    s.mailer = 1;
   } else if (name == "BINKLEY") {
-    cfg.mailertype = 2;
+    s.mailer = 2;
   } else if (name == "DBRIDGE" || name == "D'BRIDGE") {
-    cfg.mailertype = 3;
+    s.mailer = 3;
   } else if (name == "NONE") {
-    cfg.mailertype = 0;
+    s.mailer = 0;
   } else {
     con.out("* Invalid \"MailerType\" directive in CFG: %s\n", name.c_str());
-    cfg.mailertype = 0;
+    s.mailer = 0;
   }
 }
 
 void apply_keyword(console& con, std::string_view keyword, std::string_view line, settings& s) {
-  configstruct& cfg = s.cfg;
-  std::string_view value = Get_Arg(line);
+  std::string_view value = keyword_value(line);
   if (keyword == "LOGFILE") {
-    cfg.logfilename = fit(value);
+    s.user_log = fit(value);
   } else if (keyword == "TOPOUTPUT") {
-    cfg.topoutput = fit(value);
+    s.top_report = fit(value);
   } else if (keyword == "AREAFILE") {
-    cfg.areadat = fit(value);
-    cfg.parsearea = true;
+    s.area_file = fit(value);
+    s.walk_area_file = true;
   } else if (keyword == "IGNOREAREA") {
-    add_area_entry(s.ignore.toparea, value);
+    add_area_entry(s.top_ignored, value);
   } else if (keyword == "EXCLUDEAREA") {
-    add_area_entry(s.ignore.filearea, value);
+    add_area_entry(s.excluded, value);
   } else if (keyword == "INCLUDEAREA") {
-    add_area_entry(s.ignore.updatearea, value);
+    add_area_entry(s.included, value);
   } else if (keyword == "MAILERFILE") {
-    cfg.mailerlogfilename = fit(value);
+    s.mailer_log = fit(value);
   } else if (keyword == "MAILERTYPE") {
-    mailer_setting(con, value, cfg);
+    mailer_setting(con, value, s);
   } else if (keyword == "STATUSFILE") {
-    cfg.statusfile = fit(value);
+    s.status_file = fit(value);
   } else if (keyword == "MAXDLFILES") {
-    number_setting<uint16_t>(value, cfg.maxfiles, 1, 10000, 500);
+    number_setting<uint16_t>(value, s.max_downloads, 1, 10000, 500);
   } else if (keyword == "NODATES") {
-    cfg.skipfiledates = false;
+    s.skip_file_dates = false;
   } else if (keyword == "IGNOREEMBEDDEDCOMMANDS") {
-    cfg.maxdirectives = false;
+    s.honour_directives = false;
   } else if (keyword == "NOUPDATE") {
-    cfg.noupdate = true;
+    s.no_update = true;
   } else if (keyword == "IGNOREMAILERFILES") {
-    cfg.ignoremailerfiles = true;
+    s.skip_mailer_files = true;
   } else if (keyword == "NOBAKFILES") {
-    cfg.nobak = true;
+    s.delete_backups = true;
   } else if (keyword == "TOPDONTSHOWAREA") {
-    cfg.topshowarea = false;
+    s.top_shows_area = false;
   } else if (keyword == "TOPDONTSHOWDES") {
-    cfg.topshowdes = false;
+    s.top_shows_description = false;
   } else if (keyword == "TESTMODE") {
-    cfg.nochange = true;
+    s.test_mode = true;
   } else if (keyword == "NOLASTDATE") {
-    s.nolastdate = true;
+    s.ignore_saved_times = true;
   } else if (keyword == "TOPFILES") {
-    number_setting<uint16_t>(value, cfg.maxtopfiles, 1, 5000, 10);
+    number_setting<uint16_t>(value, s.top_size, 1, 5000, 10);
   } else if (keyword == "TOPTITLE") {
-    cfg.toptitle = fit(value);
+    s.top_title = fit(value);
   } else if (keyword == "SEARCHOPEN") {
-    cfg.searchopen = fit(value, search_width);
+    s.search_open = fit(value, search_width);
   } else if (keyword == "SEARCHCLOSE") {
-    cfg.searchclose = fit(value, search_width);
+    s.search_close = fit(value, search_width);
   } else if (keyword == "OPENBRACKET") {
-    cfg.openbracket = fit(value, 1);
+    s.open_bracket = fit(value, 1);
   } else if (keyword == "CLOSEBRACKET") {
-    cfg.closebracket = value.empty() ? std::string() : std::string(1, value[0]) + ' ';
+    s.close_bracket = value.empty() ? std::string() : std::string(1, value[0]) + ' ';
   } else if (keyword == "INSERTCOLUMN") {
-    number_setting<uint16_t>(value, cfg.insert_override, 1, 75, 0);
+    number_setting<uint16_t>(value, s.insert_column, 1, 75, 0);
   } else if (keyword == "COUNTDIGITS") {
-    number_setting<uint8_t>(value, cfg.countdigits, 1, 5, 1);
+    number_setting<uint8_t>(value, s.count_digits, 1, 5, 1);
   } else if (keyword == "LEADINGZEROS") {
-    cfg.leadingzeros = true;
+    s.leading_zeros = true;
   }
 }
 
-std::string count_format(const configstruct& cfg) {
-  std::string format = cfg.leadingzeros ? "%0" : "%";
-  if (cfg.countdigits >= 2) format += std::to_string(cfg.countdigits);
+std::string count_format(const settings& s) {
+  std::string format = s.leading_zeros ? "%0" : "%";
+  if (s.count_digits >= 2) format += std::to_string(s.count_digits);
   return format + "d";
 }
 
 }  // namespace
 
-std::string_view Get_Arg(std::string_view line) {
+std::string_view keyword_value(std::string_view line) {
   size_t i = 0;
   while (i < line.size() && !is_ws(line[i])) ++i;
   while (i < line.size() && is_ws(line[i])) ++i;
   return line.substr(i);
 }
 
-bool read_config(env& e, console& con, std::string_view configfile, settings& s) {
+bool read_config(env& e, console& con, std::string_view config_file, settings& s) {
   std::unique_ptr<sequential_file> file;
-  const std::string name(configfile);
-  if (!e.open_sequential(host_path(e, configfile), &file).ok()) {
+  const std::string name(config_file);
+  if (!e.open_sequential(host_path(e, config_file), &file).ok()) {
     con.out("* Config file not found: %s\n", name.c_str());
-    if (s.cfg.useconfig) {
+    if (s.config_named) {
       con.out("* Error opening Config File: '%s'!  Terminating.\n", name.c_str());
       return false;
     }
@@ -160,7 +159,7 @@ bool read_config(env& e, console& con, std::string_view configfile, settings& s)
   }
   // A read error ends the file early; the keywords read so far hold.
   if (!reader.status().ok()) con.err_system("* Unable to read: " + name, reader.status());
-  s.cfg.dlformat = count_format(s.cfg);
+  s.dlformat = count_format(s);
   return true;
 }
 

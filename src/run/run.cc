@@ -42,53 +42,53 @@ std::optional<int> initialize(env& e, console& con, int argc, char** argv, run_s
   r.collect.systemdate = local_breakdown(r.system_time);
 
   if (!read_switches(argc, argv, r.s, r.held)) {
-    display_help(con, r.s.cfg);
+    display_help(con, r.s);
     return 1;
   }
   con.progress("TALLIER begin execution on    : %s\n", time_text(r.system_time).c_str());
-  if (!read_config(e, con, r.s.cfg.configfile, r.s)) return 1;
-  configstruct& cfg = r.s.cfg;
+  if (!read_config(e, con, r.s.config_file, r.s)) return 1;
+  settings& cfg = r.s;
   apply_held_switches(r.held, cfg);
   con.progress("Available memory              : %llu bytes\n",
                static_cast<unsigned long long>(e.available_memory()));
 
   try {
-    r.dlfiles.emplace(cfg.maxfiles);
+    r.dlfiles.emplace(cfg.max_downloads);
   } catch (const std::bad_alloc&) {
     con.err("* Unable to allocate memory for internal file list!\n");
     return 1;
   }
   try {
-    r.topfiles.emplace(cfg.maxtopfiles);
+    r.topfiles.emplace(cfg.top_size);
   } catch (const std::bad_alloc&) {
     con.err("* Unable to allocate memory for topfiles list!\n");
     return 1;
   }
 
-  if (cfg.insert_override != 0) {
-    con.progress("Insert at column           : %d\n", cfg.insert_override);
+  if (cfg.insert_column != 0) {
+    con.progress("Insert at column           : %d\n", cfg.insert_column);
   }
-  if (!cfg.skipfiledates) con.progress("Finding file description immediately after filename\n");
-  if (r.held.nomailer) con.progress("Not reading mailer log file\n");
-  if (r.s.nolog) con.progress("Not reading Maximus log file\n");
+  if (!cfg.skip_file_dates) con.progress("Finding file description immediately after filename\n");
+  if (r.held.no_mailer) con.progress("Not reading mailer log file\n");
+  if (r.s.skip_user_log) con.progress("Not reading Maximus log file\n");
   return std::nullopt;
 }
 
 void report_modes(console& con, const settings& s) {
-  const configstruct& cfg = s.cfg;
-  if (cfg.noupdate) {
+  const settings& cfg = s;
+  if (cfg.no_update) {
     con.progress("FILES listings will not be modified.\n");
-  } else if (cfg.nochange) {
+  } else if (cfg.test_mode) {
     con.progress("TEST MODE: only .BAK files will be written.\n");
   }
-  if (cfg.nobak && !cfg.noupdate && !cfg.nochange) con.progress("*.BAK files will be deleted.\n");
-  for (const std::string& entry : s.ignore.filearea) {
+  if (cfg.delete_backups && !cfg.no_update && !cfg.test_mode) con.progress("*.BAK files will be deleted.\n");
+  for (const std::string& entry : s.excluded) {
     con.progress("Excluding file listing        : %s\n", entry.c_str());
   }
-  for (const std::string& entry : s.ignore.updatearea) {
+  for (const std::string& entry : s.included) {
     con.progress("Including file listing        : %s\n", entry.c_str());
   }
-  for (const std::string& entry : s.ignore.toparea) {
+  for (const std::string& entry : s.top_ignored) {
     con.progress("Ignoring topfiles in area     : %s\n", entry.c_str());
   }
 }
@@ -105,20 +105,20 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
   if (std::optional<int> code = initialize(e, con, argc, argv, r)) return *code;
   report_modes(con, r.s);
 
-  const configstruct& cfg = r.s.cfg;
+  const settings& cfg = r.s;
   read_statusfile(e, con, r.s, r.collect);
-  if (!r.s.nolog) {
-    if (!parse_log(e, con, cfg.logfilename, r.collect, *r.dlfiles)) return 1;
+  if (!r.s.skip_user_log) {
+    if (!parse_log(e, con, cfg.user_log, r.collect, *r.dlfiles)) return 1;
     copy_date(r.collect.curdate, r.collect.lastlogdate);
   }
-  if (cfg.mailertype != 0) {
+  if (cfg.mailer != 0) {
     parse_mailer(e, con, cfg, r.collect, *r.dlfiles);
     copy_date(r.collect.curdate, r.collect.lastfreqdate);
   }
 
   listing_run listings(e, con, r.s, *r.dlfiles, *r.topfiles);
-  if (cfg.parsearea && !cfg.do1file) {
-    con.progress("Reading Area File             : %s\n", cfg.areadat.c_str());
+  if (cfg.walk_area_file && !cfg.listings_named) {
+    con.progress("Reading Area File             : %s\n", cfg.area_file.c_str());
     parse_areadat(listings);
   }
   process_include_list(listings);

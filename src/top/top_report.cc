@@ -14,9 +14,9 @@ constexpr size_t name_width = 12;
 
 }  // namespace
 
-void write_tops(env& e, console& con, const configstruct& cfg, const top_table& topfiles) {
-  con.progress("Writing topfiles list : %s\n", cfg.topoutput.c_str());
-  std::string text = "\n" + cfg.toptitle + "\n\n";
+void write_tops(env& e, console& con, const settings& cfg, const top_table& topfiles) {
+  con.progress("Writing topfiles list : %s\n", cfg.top_report.c_str());
+  std::string text = "\n" + cfg.top_title + "\n\n";
   std::string name;
   for (size_t x = 0; x < topfiles.size(); ++x) {
     const TOPTYPE& row = topfiles.row(x);
@@ -31,13 +31,13 @@ void write_tops(env& e, console& con, const configstruct& cfg, const top_table& 
     text += number;
     text += name;
     text += ' ';
-    if (cfg.topshowarea) text += " (Area: " + row.dlarea + ")";
+    if (cfg.top_shows_area) text += " (Area: " + row.dlarea + ")";
     text += '\n';
-    if (cfg.topshowdes) text += "            " + row.dldes + "\n";
+    if (cfg.top_shows_description) text += "            " + row.dldes + "\n";
   }
   text += "\n\n";
-  if (!replace_text_file(e, host_path(e, cfg.topoutput), text).ok()) {
-    con.err("* Unable to open: %s for output!\n", cfg.topoutput.c_str());
+  if (!replace_text_file(e, host_path(e, cfg.top_report), text).ok()) {
+    con.err("* Unable to open: %s for output!\n", cfg.top_report.c_str());
   }
 }
 

@@ -15,8 +15,8 @@ constexpr size_t area_room = 40;
 
 }  // namespace
 
-top_table::top_table(uint16_t maxtopfiles) : rows_(maxtopfiles), order_(maxtopfiles), heap_(maxtopfiles) {
-  for (uint32_t r = 0; r < maxtopfiles; ++r) {
+top_table::top_table(uint16_t top_size) : rows_(top_size), order_(top_size), heap_(top_size) {
+  for (uint32_t r = 0; r < top_size; ++r) {
     rows_[r].dlfn.reserve(name_room);
     rows_[r].dlarea.reserve(area_room);
     rows_[r].dldes.reserve(top_description_width);
@@ -25,7 +25,7 @@ top_table::top_table(uint16_t maxtopfiles) : rows_(maxtopfiles), order_(maxtopfi
     heap_[r] = r;
   }
   // At most half the slots in use keeps the probes short.
-  slots_.assign(std::bit_ceil(std::max<size_t>(16, size_t{2} * maxtopfiles)), 0);
+  slots_.assign(std::bit_ceil(std::max<size_t>(16, size_t{2} * top_size)), 0);
   slot_mask_ = slots_.size() - 1;
 }
 
@@ -81,7 +81,7 @@ void top_table::unindex_row(uint32_t row) {
   slots_[hole] = 0;
 }
 
-void top_table::update_topfiles(std::string_view filename, std::string_view filearea,
+void top_table::update_topfiles(std::string_view filename, std::string_view excluded,
                                 std::string_view filedesc, count_t count) {
   if (heap_.empty() || holds_name(filename)) return;
   const uint32_t candidate = heap_[0];
@@ -93,7 +93,7 @@ void top_table::update_topfiles(std::string_view filename, std::string_view file
     unindex_row(candidate);
   }
   row.dlfn.assign(filename);
-  row.dlarea.assign(filearea);
+  row.dlarea.assign(excluded);
   row.dldes.assign(filedesc.substr(0, top_description_width));
   row.topcount = count;
   index_row(candidate);

@@ -23,13 +23,13 @@ constexpr size_t top_description_width = 65;
 
 class top_table {
  public:
-  // `maxtopfiles` empty rows; throws std::bad_alloc when memory is short.
-  explicit top_table(uint16_t maxtopfiles);
+  // `top_size` empty rows; throws std::bad_alloc when memory is short.
+  explicit top_table(uint16_t top_size);
 
   // Offers one file. A name already held (letter case ignored) keeps its
   // first offer. Otherwise the file takes the row of the lowest count (the
   // first such row, so empty rows fill in order) when its count is higher.
-  void update_topfiles(std::string_view filename, std::string_view filearea,
+  void update_topfiles(std::string_view filename, std::string_view excluded,
                        std::string_view filedesc, count_t count);
 
   // Puts the rows in report order, highest count first, exactly as an

@@ -203,7 +203,7 @@ std::string parent(const std::string& name) { return fs::path(name).parent_path(
 // any failure, `before` the board before the run.
 std::string broken_invariants(const file_operation& op, const run_outcome& r,
                               const run_outcome& ref, const run_outcome& clean,
-                              const snapshot& before, bool nobak, bool testmode) {
+                              const snapshot& before, bool delete_backups, bool testmode) {
   std::ostringstream broken;
   auto check = [&](bool holds, const std::string& what) {
     if (!holds) broken << "  " << what << "\n";
@@ -247,7 +247,7 @@ std::string broken_invariants(const file_operation& op, const run_outcome& r,
     }
     check(!swp || swp == old_text, swap + " holds something else than the old text");
     // Once the listing has its new text, the old one is still at hand.
-    if (text != old_text && !nobak) {
+    if (text != old_text && !delete_backups) {
       check(bak == old_text || swp == old_text, "the old text of " + listing + " is lost");
     }
   }
@@ -280,7 +280,7 @@ TEST_P(fault_injection, every_operation_failed_one_at_a_time) {
   const run_outcome clean = run(0);
   ASSERT_EQ(clean.exit_code, 0) << clean.err;
   ASSERT_EQ(error_lines(clean).size(), 0u) << clean.out << clean.err;
-  const bool nobak = std::string(m.config).find("NOBAKFILES") != std::string::npos;
+  const bool delete_backups = std::string(m.config).find("NOBAKFILES") != std::string::npos;
   const bool testmode = std::string(m.config).find("TESTMODE") != std::string::npos;
   for (const std::string& listing : listings) {
     // The clean run leaves each listing rewritten with its old text beside it.
@@ -289,7 +289,7 @@ TEST_P(fault_injection, every_operation_failed_one_at_a_time) {
       EXPECT_EQ(file(clean.files, listing), file(before, listing)) << listing;
     } else {
       EXPECT_NE(file(clean.files, listing), file(before, listing)) << listing;
-      EXPECT_EQ(file(clean.files, backup), nobak ? std::nullopt : file(before, listing)) << listing;
+      EXPECT_EQ(file(clean.files, backup), delete_backups ? std::nullopt : file(before, listing)) << listing;
     }
   }
 
@@ -332,7 +332,7 @@ TEST_P(fault_injection, every_operation_failed_one_at_a_time) {
     const file_operation& op = clean.operations[k - 1];
     const run_outcome& ref = reference(k);
     const run_outcome r = run(k);
-    const std::string broken = broken_invariants(op, r, ref, clean, before, nobak, testmode);
+    const std::string broken = broken_invariants(op, r, ref, clean, before, delete_backups, testmode);
     if (broken.empty()) {
       ++held;
     } else {

@@ -9,12 +9,12 @@
 namespace tallier {
 namespace {
 
-using setup = std::function<void(configstruct&)>;
+using setup = std::function<void(settings&)>;
 
-void defaults(configstruct&) {}
-void nodates(configstruct& cfg) { cfg.skipfiledates = false; }
+void defaults(settings&) {}
+void nodates(settings& cfg) { cfg.skip_file_dates = false; }
 setup column(uint16_t c) {
-  return [c](configstruct& cfg) { cfg.insert_override = c; };
+  return [c](settings& cfg) { cfg.insert_column = c; };
 }
 
 struct line_case {
@@ -35,7 +35,7 @@ class rewriter_test : public testing::Test {
   }
 
   void check(const line_case& c) {
-    configstruct cfg;
+    settings cfg;
     c.config(cfg);
     line_rewriter rewriter(cfg);
     top_table topfiles(10);
@@ -77,16 +77,16 @@ TEST_F(rewriter_test, worked_examples) {
       {"directive", defaults, "UTILS.ARJ  /b Disk utilities", "UTILS.ARJ  /b <0> Disk utilities", 0, 0,
        ""},
       {"four digits, zeros",
-       [](configstruct& cfg) {
-         cfg.countdigits = 4;
-         cfg.leadingzeros = true;
+       [](settings& cfg) {
+         cfg.count_digits = 4;
+         cfg.leading_zeros = true;
          cfg.dlformat = "%04d";
        },
        "EDITOR.ZIP   Full-screen text editor", "EDITOR.ZIP   <0003> Full-screen text editor", 1, 3,
        "Full-screen text editor"},
       {"three places",
-       [](configstruct& cfg) {
-         cfg.countdigits = 3;
+       [](settings& cfg) {
+         cfg.count_digits = 3;
          cfg.dlformat = "%3d";
        },
        "EDITOR.ZIP   Full-screen text editor", "EDITOR.ZIP   <  3> Full-screen text editor", 1, 3,
@@ -130,7 +130,7 @@ TEST_F(rewriter_test, which_lines_are_file_entries) {
       {"slash last ends the scan", defaults, "EDITOR.ZIP 12 /", "EDITOR.ZIP 12 /", 0, 0, ""},
       {"directive before the description", defaults, "EDITOR.ZIP   /bFull text",
        "EDITOR.ZIP   /b<3> Full text", 1, 3, "Full text"},
-      {"directives not skipped", [](configstruct& cfg) { cfg.maxdirectives = false; },
+      {"directives not skipped", [](settings& cfg) { cfg.honour_directives = false; },
        "UTILS.ARJ  /b Disk utilities", "UTILS.ARJ  /<0> b Disk utilities", 0, 0, ""},
   };
   for (const line_case& c : cases) check(c);
@@ -165,15 +165,15 @@ TEST_F(rewriter_test, count_fields) {
       {"sum saturates", defaults, "EDITOR.ZIP <4294967294> Disk", "EDITOR.ZIP <4294967295> Disk", 1,
        4294967295u, "Disk"},
       {"foreign brackets are not found again",
-       [](configstruct& cfg) {
-         cfg.openbracket = "(";
-         cfg.closebracket = ") ";
+       [](settings& cfg) {
+         cfg.open_bracket = "(";
+         cfg.close_bracket = ") ";
        },
        "EDITOR.ZIP   (3) Full", "EDITOR.ZIP   (3) (3) Full", 1, 3, "Full"},
       {"configured search sets",
-       [](configstruct& cfg) {
-         cfg.searchopen = "(";
-         cfg.searchclose = ")";
+       [](settings& cfg) {
+         cfg.search_open = "(";
+         cfg.search_close = ")";
        },
        "EDITOR.ZIP   (12) Full <4>", "EDITOR.ZIP   <15> Full <4>", 1, 15, "Full <4>"},
   };
@@ -196,7 +196,7 @@ TEST_F(rewriter_test, insert_column) {
 }
 
 TEST_F(rewriter_test, offers_only_when_allowed) {
-  configstruct cfg;
+  settings cfg;
   line_rewriter rewriter(cfg);
   top_table topfiles(10);
   listing_state state;
@@ -212,7 +212,7 @@ TEST(rewriter, adds_downloads_of_every_spelling) {
   download_table dlfiles(10);
   dlfiles.update_list("", "editor.zip", "");
   for (int i = 0; i < 3; ++i) dlfiles.update_list("", "EDITOR.ZIP", "");
-  configstruct cfg;
+  settings cfg;
   line_rewriter rewriter(cfg);
   top_table topfiles(10);
   listing_state state;
@@ -242,7 +242,7 @@ TEST(rewriter, reads_back_its_own_field_behind_other_brackets) {
        "GAME.ZIP  <6> Fun -> see <4>"},
   };
   for (const row& r : rows) {
-    configstruct cfg;
+    settings cfg;
     r.config(cfg);
     line_rewriter rewriter(cfg);
     top_table topfiles(10);
@@ -259,10 +259,10 @@ TEST(rewriter, reads_back_its_own_field_behind_other_brackets) {
 }
 
 // The length limit: a line whose field might not fit gives up its last
-// countdigits + 3 characters.
+// count_digits + 3 characters.
 TEST(rewriter, cuts_a_line_near_the_limit) {
-  configstruct cfg;
-  cfg.countdigits = 4;
+  settings cfg;
+  cfg.count_digits = 4;
   cfg.dlformat = "%4d";
   line_rewriter rewriter(cfg);
   std::string line;
@@ -287,7 +287,7 @@ TEST(rewriter, cuts_a_line_near_the_limit) {
 }
 
 TEST(rewriter, refuses_formats_it_does_not_know) {
-  configstruct cfg;
+  settings cfg;
   cfg.dlformat = "%s%n";
   line_rewriter rewriter(cfg);
   std::string out;

@@ -237,7 +237,7 @@ TEST_F(listing_pass_test, leftover_swap_file_is_not_overwritten_without_exchange
 TEST_F(listing_pass_test, failed_second_rename_puts_the_listing_back) {
   e_.exchange_supported = false;
   e_.failing_rename = 2;
-  s_.cfg.nobak = true;
+  s_.delete_backups = true;
   rewrite();
   EXPECT_EQ(console_.err(), "* Rename updated filelist: Permission denied\n");
   EXPECT_EQ(read("FILES/FILES.BBS"), old_text);
@@ -258,7 +258,7 @@ TEST_F(listing_pass_test, refuses_a_listing_that_is_its_own_backup_or_swap_file)
   EXPECT_EQ(read("FILES/TEMP.SWP"), old_text);
   // In test mode no swap file is used: the listing TEMP.SWP is rewritten
   // into TEMP.BAK and stays as it was.
-  s_.cfg.nochange = true;
+  s_.test_mode = true;
   EXPECT_EQ(rewrite("C:\\FILES\\TEMP.SWP"), 1u);
   EXPECT_EQ(read("FILES/TEMP.BAK"), new_text);
   EXPECT_EQ(read("FILES/TEMP.SWP"), old_text);

@@ -53,7 +53,7 @@ TEST(read_error, status_file_is_unreadable_and_nothing_of_it_is_used) {
   read_statusfile(e, c.con(), s, st);
   EXPECT_EQ(c.err(), "* Unable to open: TALLIER.DAT for input!\n");
   EXPECT_EQ(c.out(), "\xFE Reading status file           : TALLIER.DAT\n");
-  EXPECT_TRUE(s.nolastdate);
+  EXPECT_TRUE(s.ignore_saved_times);
   EXPECT_EQ(st.dltime, 0);
   EXPECT_EQ(st.freqtime, 0);
   EXPECT_EQ(st.lastlogdate.tm_mon, 0);
