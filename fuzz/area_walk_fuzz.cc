@@ -17,10 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.area_file = "C:\\MAX\\AREA.DAT";
   s.excluded = {"Excluded", "C:\\FILES\\OLD\\FILES.BBS"};
   s.top_ignored = {"Uploads"};
-  download_table dlfiles(10);
-  dlfiles.update_list("", "EDITOR.ZIP", "");
-  top_table topfiles(5);
-  listing_run run(e, fuzz_console(), s, dlfiles, topfiles);
-  parse_areadat(run);
+  download_table downloads(10);
+  downloads.count_download("", "EDITOR.ZIP", "");
+  top_table top(5);
+  listing_run run(e, fuzz_console(), s, downloads, top);
+  walk_areas(run);
   return 0;
 }

@@ -35,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Every line's first word is a file downloaded in this run, so that the
   // look-up finds something.
   std::string_view text = in.rest();
-  download_table dlfiles(50);
-  top_table topfiles(5);
+  download_table downloads(50);
+  top_table top(5);
   line_rewriter rewriter(cfg);
   listing_state state;
   std::string outbuf, again;
@@ -46,17 +46,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
     const std::string_view line = text.substr(start, std::min<size_t>(end - start, max_entry_line));
-    if (!dlfiles.full()) dlfiles.update_list("", line.substr(0, line.find(' ')), "");
-    rewriter.parse_updatefile(line, outbuf, dlfiles, topfiles, state);
+    if (!downloads.full()) downloads.count_download("", line.substr(0, line.find(' ')), "");
+    rewriter.rewrite_line(line, outbuf, downloads, top, state);
     // An insert column inside the name splits the name, as configured.
     const bool column_after_name = cfg.insert_column == 0 || cfg.insert_column > line.find(' ') + 1;
     if (outbuf.size() <= max_entry_line && column_after_name) {
-      rewriter.parse_updatefile(outbuf, again, nothing, topfiles, next);
+      rewriter.rewrite_line(outbuf, again, nothing, top, next);
       if (again != outbuf) std::abort();
     }
-    rewriter.update_filelist(count, insert_point, line, outbuf);
+    rewriter.insert_count_field(count, insert_point, line, outbuf);
     start = end + 1;
   }
-  topfiles.sort_topfiles();
+  top.sort_for_report();
   return 0;
 }

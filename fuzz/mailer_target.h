@@ -19,7 +19,7 @@ inline void fuzz_mailer(uint8_t mailer, const uint8_t* data, size_t size) {
   memory_env e;
   e.put("/MAILER.LOG", in.rest());
   collect_target t;
-  parse_mailer(e, con, cfg, t.st, t.table);
+  read_mailer_log(e, con, cfg, t.st, t.table);
 }
 
 }  // namespace tallier

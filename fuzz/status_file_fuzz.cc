@@ -15,13 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings s;
   s.status_file = "C:\\TALLIER.DAT";
   collect_state st;
-  read_statusfile(e, con, s, st);
-  write_statusfile(e, con, s, st);
+  read_status_file(e, con, s, st);
+  write_status_file(e, con, s, st);
   if (s.ignore_saved_times) return 0;  // nothing was read: the gates are 0
   settings next;
   next.status_file = s.status_file;
   collect_state again;
-  read_statusfile(e, con, next, again);
-  if (next.ignore_saved_times || again.dltime != st.dltime || again.freqtime != st.freqtime) std::abort();
+  read_status_file(e, con, next, again);
+  if (next.ignore_saved_times || again.user_log_gate != st.user_log_gate || again.mailer_gate != st.mailer_gate) std::abort();
   return 0;
 }

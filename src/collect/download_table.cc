@@ -56,11 +56,11 @@ size_t slot_count(uint16_t max_downloads) {
 }  // namespace
 
 download_table::download_table(uint16_t max_downloads)
-    : maxfiles_(max_downloads),
+    : capacity_(max_downloads),
       mask_(slot_count(max_downloads) - 1),
       by_name_(mask_ + 1),
       by_group_(mask_ + 1) {
-  dlfiles_.reserve(max_downloads);
+  rows_.reserve(max_downloads);
   group_of_.reserve(max_downloads);
   group_row_.reserve(max_downloads);
   group_sum_.reserve(max_downloads);
@@ -69,30 +69,30 @@ download_table::download_table(uint16_t max_downloads)
 size_t download_table::name_slot(std::string_view name) const {
   for (size_t s = name_hash<false>(name) & mask_;; s = (s + 1) & mask_) {
     const uint32_t row = by_name_[s];
-    if (row == 0 || dlfiles_[row - 1].dlfn == name) return s;
+    if (row == 0 || rows_[row - 1].name == name) return s;
   }
 }
 
 size_t download_table::group_slot(std::string_view name) const {
   for (size_t s = name_hash<true>(name) & mask_;; s = (s + 1) & mask_) {
     const uint32_t group = by_group_[s];
-    if (group == 0 || equal_nocase(dlfiles_[group_row_[group - 1]].dlfn, name)) return s;
+    if (group == 0 || equal_nocase(rows_[group_row_[group - 1]].name, name)) return s;
   }
 }
 
-bool download_table::update_list(std::string_view path, std::string_view fname,
+bool download_table::count_download(std::string_view path, std::string_view fname,
                                  std::string_view date) {
   const size_t slot = name_slot(fname);
   if (by_name_[slot] != 0) {
     const uint32_t row = by_name_[slot] - 1;
-    DLTYPE& d = dlfiles_[row];
+    download_row& d = rows_[row];
     saturating_increment(d.count);
     d.lastdl.assign(date);
-    saturating_increment(duplicate_dls_);
+    saturating_increment(duplicate_downloads_);
     saturating_increment(group_sum_[group_of_[row]]);
     return full();
   }
-  const auto row = static_cast<uint32_t>(dlfiles_.size());
+  const auto row = static_cast<uint32_t>(rows_.size());
   by_name_[slot] = row + 1;
   const size_t gslot = group_slot(fname);
   if (by_group_[gslot] == 0) {
@@ -103,7 +103,7 @@ bool download_table::update_list(std::string_view path, std::string_view fname,
   const uint32_t group = by_group_[gslot] - 1;
   group_of_.push_back(group);
   saturating_increment(group_sum_[group]);
-  dlfiles_.push_back(DLTYPE{std::string(fname), std::string(path), std::string(date), 1});
+  rows_.push_back(download_row{std::string(fname), std::string(path), std::string(date), 1});
   return full();
 }
 

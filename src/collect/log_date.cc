@@ -50,35 +50,35 @@ constexpr int16_t dbridge_pivot = 70;
 
 }  // namespace
 
-std::string_view get_date(std::string_view inbuf) { return columns(inbuf, 2, 15); }
+std::string_view timestamp_columns(std::string_view inbuf) { return columns(inbuf, 2, 15); }
 
-void set_date(std::string_view indate, int datetype, const tm_record& systemdate,
-              tm_record& curdate, console& con) {
-  curdate.tm_sec = 0;
+void parse_timestamp(std::string_view indate, int datetype, const tm_record& run_date,
+              tm_record& parsed_date, console& con) {
+  parsed_date.tm_sec = 0;
   const bool yearless = datetype < dbridge_date;
   if (yearless) {
-    curdate.tm_mon = static_cast<int16_t>(month_number(columns(indate, 3, 3)));
-    read_field(indate, 0, curdate.tm_mday);
-    read_field(indate, 7, curdate.tm_hour);
-    read_field(indate, 10, curdate.tm_min);
-    read_field(indate, 13, curdate.tm_sec);
-    curdate.tm_year = systemdate.tm_year;
+    parsed_date.tm_mon = static_cast<int16_t>(month_number(columns(indate, 3, 3)));
+    read_field(indate, 0, parsed_date.tm_mday);
+    read_field(indate, 7, parsed_date.tm_hour);
+    read_field(indate, 10, parsed_date.tm_min);
+    read_field(indate, 13, parsed_date.tm_sec);
+    parsed_date.tm_year = run_date.tm_year;
   } else if (datetype == dbridge_date) {
-    read_field(indate, 0, curdate.tm_mon);
-    read_field(indate, 3, curdate.tm_mday);
-    if (read_field(indate, 6, curdate.tm_year) && curdate.tm_year >= 0 &&
-        curdate.tm_year < dbridge_pivot) {
-      curdate.tm_year = static_cast<int16_t>(curdate.tm_year + 100);
+    read_field(indate, 0, parsed_date.tm_mon);
+    read_field(indate, 3, parsed_date.tm_mday);
+    if (read_field(indate, 6, parsed_date.tm_year) && parsed_date.tm_year >= 0 &&
+        parsed_date.tm_year < dbridge_pivot) {
+      parsed_date.tm_year = static_cast<int16_t>(parsed_date.tm_year + 100);
     }
-    read_field(indate, 9, curdate.tm_hour);
-    read_field(indate, 12, curdate.tm_min);
+    read_field(indate, 9, parsed_date.tm_hour);
+    read_field(indate, 12, parsed_date.tm_min);
   } else {
     con.out("INVALID call to Get_Date\n");
   }
   // Months 1-12 of the text become 0-11. A month that was not read again
   // only goes further below 0 (where it can never convert), never wraps.
-  if (curdate.tm_mon > std::numeric_limits<int16_t>::min()) --curdate.tm_mon;
-  if (yearless && curdate.tm_mon > systemdate.tm_mon) --curdate.tm_year;
+  if (parsed_date.tm_mon > std::numeric_limits<int16_t>::min()) --parsed_date.tm_mon;
+  if (yearless && parsed_date.tm_mon > run_date.tm_mon) --parsed_date.tm_year;
 }
 
 int month_number(std::string_view inmon) {

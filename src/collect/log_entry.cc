@@ -13,14 +13,14 @@ void tally_entry(console& con, collect_state& st, download_table& table, int dat
     // A timestamp that cannot be converted is never counted, and it does not
     // become the saved time either: saved, it would make the next run's gate
     // -1 and count the whole log again.
-    const tm_record parsed_before = st.curdate;
-    set_date(dt, datetype, st.systemdate, st.curdate, con);
-    st.curtime = st.converter.convert(st.curdate);
-    if (st.curtime == no_time) st.curdate = parsed_before;
+    const tm_record parsed_before = st.parsed_date;
+    parse_timestamp(dt, datetype, st.run_date, st.parsed_date, con);
+    st.parsed_time = st.converter.convert(st.parsed_date);
+    if (st.parsed_time == no_time) st.parsed_date = parsed_before;
   }
   saturating_increment(counts.total);
-  if (st.curtime > gate && !table.full()) {
-    if (table.update_list(dlpath, fn, dt)) {
+  if (st.parsed_time > gate && !table.full()) {
+    if (table.count_download(dlpath, fn, dt)) {
       con.out("* Warning!  Download file maximum hit; further files in log ignored!\n");
     }
   } else {

@@ -17,8 +17,8 @@ struct pass_counts {
 };
 
 // One entry that passed its reader's line tests. While the table has room,
-// its date text `dt` is parsed (date type `datetype`) into st.curdate and
-// st.curtime; a text that gives no calendar time leaves st.curdate as it
+// its date text `dt` is parsed (date type `datetype`) into st.parsed_date and
+// st.parsed_time; a text that gives no calendar time leaves st.parsed_date as it
 // was. The entry is counted under `fn` when its time is later than `gate`
 // and the table still has room; the entry that fills the table prints the
 // warning.

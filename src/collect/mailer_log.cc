@@ -45,7 +45,7 @@ bool binkley_sent(std::string_view line, sent_texts& t) {
   if (!marker_at(line, 18, "BINK Sent")) return false;
   t.path.assign(columns(line, 33));
   upper(t.path);
-  t.dt.assign(get_date(line));
+  t.dt.assign(timestamp_columns(line));
   return true;
 }
 
@@ -88,13 +88,13 @@ const char* mailer_name(int mailer) {
 
 }  // namespace
 
-void parse_mailer(env& e, console& con, const settings& cfg, collect_state& st,
+void read_mailer_log(env& e, console& con, const settings& cfg, collect_state& st,
                   download_table& table) {
   con.progress("Mailer                        : %s\n", mailer_name(cfg.mailer));
   con.progress("Processing                    : %s\n", cfg.mailer_log.c_str());
   log_reader log(e, con, cfg.mailer_log);
   if (!log.is_open()) return;
-  const count_t duplicates_before = table.duplicate_dls();
+  const count_t duplicates_before = table.duplicate_downloads();
   bool (*const sent_line)(std::string_view, sent_texts&) =
       cfg.mailer == frontdoor_date ? frontdoor_sent
       : cfg.mailer == binkley_date ? binkley_sent
@@ -106,16 +106,16 @@ void parse_mailer(env& e, console& con, const settings& cfg, collect_state& st,
   std::string_view line;
   while (log.next(&line)) {
     if (!sent_line(line, t)) continue;
-    pathsplit(t.path, dlpath, fname, ext);
+    split_path(t.path, dlpath, fname, ext);
     fn.assign(fname).append(ext);
     if (cfg.skip_mailer_files && mail_file(ext)) continue;
-    tally_entry(con, st, table, cfg.mailer, st.freqtime, dlpath, fn, t.dt, counts);
+    tally_entry(con, st, table, cfg.mailer, st.mailer_gate, dlpath, fn, t.dt, counts);
   }
 
   con.progress("Number of F'reqs in logfile   : %5u\n", counts.total);
   con.progress("F'reqs counted or ignored     : %5u\n", counts.ignored);
-  con.progress("Number of duplicate F'reqs    : %5u\n", table.duplicate_dls() - duplicates_before);
-  con.progress("Grand total files counted     : %5u\n", table.filecount());
+  con.progress("Number of duplicate F'reqs    : %5u\n", table.duplicate_downloads() - duplicates_before);
+  con.progress("Grand total files counted     : %5u\n", table.file_count());
 }
 
 }  // namespace tallier

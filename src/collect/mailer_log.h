@@ -11,10 +11,10 @@ namespace tallier {
 
 // Counts the sent-file lines of cfg.mailer_log, in the layout of
 // cfg.mailer (1 Frontdoor, 2 Binkley, 3 D'Bridge), that are later than
-// st.freqtime into the table, and prints the pass's report. Leaves in
-// st.curdate the last timestamp it parsed. A log that cannot be opened is
+// st.mailer_gate into the table, and prints the pass's report. Leaves in
+// st.parsed_date the last timestamp it parsed. A log that cannot be opened is
 // reported and passed over.
-void parse_mailer(env& e, console& con, const settings& cfg, collect_state& st,
+void read_mailer_log(env& e, console& con, const settings& cfg, collect_state& st,
                   download_table& table);
 
 }  // namespace tallier

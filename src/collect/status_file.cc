@@ -15,9 +15,9 @@ namespace {
 // minutes and seconds.
 struct saved_times {
   std::string logname;
-  tm_record lastlogdate;
+  tm_record user_log_saved;
   std::string mailername;
-  tm_record lastfreqdate;
+  tm_record mailer_saved;
 };
 
 void read_record(status_tokens& tokens, tm_record& saved) {
@@ -33,10 +33,10 @@ bool read_saved_times(sequential_file& file, saved_times& saved) {
   // the first one in it.
   std::string temp;
   tokens.name(temp, path_width);
-  read_record(tokens, saved.lastlogdate);
+  read_record(tokens, saved.user_log_saved);
   saved.logname = temp;
   tokens.name(temp, path_width);
-  read_record(tokens, saved.lastfreqdate);
+  read_record(tokens, saved.mailer_saved);
   saved.mailername = temp;
   return reader.status().ok();
 }
@@ -65,7 +65,7 @@ void append_saved_time(std::string& text, const tm_record& saved) {
 
 }  // namespace
 
-void read_statusfile(env& e, console& con, settings& s, collect_state& st) {
+void read_status_file(env& e, console& con, settings& s, collect_state& st) {
   if (s.ignore_saved_times) {
     con.progress("Ignoring Tallier status file, no log date checks are being done!\n");
     return;
@@ -73,30 +73,30 @@ void read_statusfile(env& e, console& con, settings& s, collect_state& st) {
   con.progress("Reading status file           : %s\n", s.status_file.c_str());
   std::unique_ptr<sequential_file> file;
   // Fields that cannot be read keep the values they hold.
-  saved_times saved{{}, st.lastlogdate, {}, st.lastfreqdate};
+  saved_times saved{{}, st.user_log_saved, {}, st.mailer_saved};
   if (!e.open_sequential(host_path(e, s.status_file), &file).ok() ||
       !read_saved_times(*file, saved)) {
     con.err("* Unable to open: %s for input!\n", s.status_file.c_str());
     s.ignore_saved_times = true;
     return;
   }
-  st.lastlogdate = saved.lastlogdate;
-  st.lastfreqdate = saved.lastfreqdate;
-  st.dltime = gate_of(con, saved.logname, s.user_log, st.lastlogdate,
+  st.user_log_saved = saved.user_log_saved;
+  st.mailer_saved = saved.mailer_saved;
+  st.user_log_gate = gate_of(con, saved.logname, s.user_log, st.user_log_saved,
                       "* Max Log filename changed; last date is invalid & ignored!\n");
-  con.progress("Last Download                 : %s\n", gate_text(st.dltime).c_str());
-  st.freqtime = gate_of(con, saved.mailername, s.mailer_log, st.lastfreqdate,
+  con.progress("Last Download                 : %s\n", gate_text(st.user_log_gate).c_str());
+  st.mailer_gate = gate_of(con, saved.mailername, s.mailer_log, st.mailer_saved,
                         "* Mailer Log filename changed; last date is invalid & ignored!\n");
-  con.progress("Last F'req.                   : %s\n", gate_text(st.freqtime).c_str());
+  con.progress("Last F'req.                   : %s\n", gate_text(st.mailer_gate).c_str());
 }
 
-void write_statusfile(env& e, console& con, const settings& s, const collect_state& st) {
+void write_status_file(env& e, console& con, const settings& s, const collect_state& st) {
   if (s.no_update) return;
   con.progress("Writing status file   : %s\n", s.status_file.c_str());
   std::string text = s.user_log + "\n";
-  append_saved_time(text, st.lastlogdate);
+  append_saved_time(text, st.user_log_saved);
   text += s.mailer_log + "\n";
-  append_saved_time(text, st.lastfreqdate);
+  append_saved_time(text, st.mailer_saved);
   text += "\n";
   if (!replace_text_file(e, host_path(e, s.status_file), text).ok()) {
     con.err("* Unable to open: %s for output!\n", s.status_file.c_str());

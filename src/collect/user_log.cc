@@ -18,7 +18,7 @@ constexpr size_t path_column = 28;
 
 }  // namespace
 
-bool parse_log(env& e, console& con, std::string_view logfile, collect_state& st,
+bool read_user_log(env& e, console& con, std::string_view logfile, collect_state& st,
                download_table& table) {
   log_reader log(e, con, logfile);
   if (!log.is_open()) return false;
@@ -32,15 +32,15 @@ bool parse_log(env& e, console& con, std::string_view logfile, collect_state& st
     if (!marker_at(line, marker_column, "DL")) continue;
     path.assign(columns(line, path_column));
     upper(path);
-    pathsplit(path, dlpath, fname, ext);
+    split_path(path, dlpath, fname, ext);
     fn.assign(fname).append(ext);
-    tally_entry(con, st, table, maximus_date, st.dltime, dlpath, fn, get_date(line), counts);
+    tally_entry(con, st, table, maximus_date, st.user_log_gate, dlpath, fn, timestamp_columns(line), counts);
   }
 
   con.progress("Number of downloads in logfile: %5u\n", counts.total);
   con.progress("Downloads counted or ignored  : %5u\n", counts.ignored);
-  con.progress("Number of duplicate downloads : %5u\n", table.duplicate_dls());
-  con.progress("New downloads in log file     : %5u\n", table.filecount());
+  con.progress("Number of duplicate downloads : %5u\n", table.duplicate_downloads());
+  con.progress("New downloads in log file     : %5u\n", table.file_count());
   return true;
 }
 

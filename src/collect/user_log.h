@@ -11,10 +11,10 @@
 namespace tallier {
 
 // Counts the download lines of the log `logfile` that are later than
-// st.dltime into the table, and prints the pass's report. Leaves in
-// st.curdate the last timestamp it parsed. False when the log cannot be
+// st.user_log_gate into the table, and prints the pass's report. Leaves in
+// st.parsed_date the last timestamp it parsed. False when the log cannot be
 // opened: the run then ends with exit code 1.
-bool parse_log(env& e, console& con, std::string_view logfile, collect_state& st,
+bool read_user_log(env& e, console& con, std::string_view logfile, collect_state& st,
                download_table& table);
 
 }  // namespace tallier

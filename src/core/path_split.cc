@@ -5,7 +5,7 @@
 
 namespace tallier {
 
-void pathsplit(std::string& filepath, std::string& pathname, std::string& fname, std::string& ext) {
+void split_path(std::string& filepath, std::string& pathname, std::string& fname, std::string& ext) {
   // Logs seldom hold a slash: look for one (a fast search) before replacing.
   if (filepath.find('/') != std::string::npos) std::replace(filepath.begin(), filepath.end(), '/', '\\');
   size_t sep = filepath.rfind('\\');

@@ -10,6 +10,6 @@ namespace tallier {
 // when there is no backslash), `ext` the rest from its last dot on, dot
 // included, and `fname` what lies between. Parts are kept whole, whatever
 // their length.
-void pathsplit(std::string& filepath, std::string& pathname, std::string& fname, std::string& ext);
+void split_path(std::string& filepath, std::string& pathname, std::string& fname, std::string& ext);
 
 }  // namespace tallier

@@ -17,15 +17,15 @@ bool on_list(const std::vector<std::string>& list, std::initializer_list<std::st
 void visit_listing(listing_run& run, std::string_view shown, const std::string& listing,
                    bool top_ignored, bool excluded) {
   run.con.progress("Area: %.*s", static_cast<int>(shown.size()), shown.data());
-  run.state.write_topfile = !top_ignored;
+  run.state.feeds_top = !top_ignored;
   run.state.noprocess = excluded;
   if (run.state.noprocess) {
     run.con.out("      Excluded.\n");
   } else {
-    process_filelist(run, listing);
+    rewrite_listing(run, listing);
   }
   run.state.noprocess = false;
-  run.state.write_topfile = true;
+  run.state.feeds_top = true;
 }
 
 }  // namespace tallier

@@ -26,7 +26,7 @@ io_status read_area(random_access_file& file, uint64_t offset, area_record& area
 
 }  // namespace
 
-void parse_areadat(listing_run& run) {
+void walk_areas(listing_run& run) {
   const std::string& area_file = run.s.area_file;
   std::unique_ptr<random_access_file> file;
   io_status s = run.e.open_random(host_path(run.e, area_file), &file);
@@ -59,11 +59,11 @@ void parse_areadat(listing_run& run) {
     const std::string_view listing = area_filesbbs(area);
     filesbbs.assign(listing.empty() ? filepath : listing);
     if (filesbbs.back() == '\\') filesbbs += run.s.default_listing;
-    process_area(run, filesbbs, area_name(area));
+    visit_area(run, filesbbs, area_name(area));
   }
 }
 
-void process_area(listing_run& run, std::string_view filesbbs, std::string_view areaname) {
+void visit_area(listing_run& run, std::string_view filesbbs, std::string_view areaname) {
   std::string aname(areaname);
   run.state.current_area.assign(areaname.substr(0, current_area_width));
   pad(aname, shown_width, '.');

@@ -9,11 +9,11 @@ namespace tallier {
 
 // Rewrites the listing of every area of cfg.area_file that has a file path,
 // in file order.
-void parse_areadat(listing_run& run);
+void walk_areas(listing_run& run);
 
 // One area: its dotted name on the console, the top-ignore list (area name
 // or listing path), the exclusion list (listing path or area name), and the
 // rewrite of its listing.
-void process_area(listing_run& run, std::string_view filesbbs, std::string_view areaname);
+void visit_area(listing_run& run, std::string_view filesbbs, std::string_view areaname);
 
 }  // namespace tallier

@@ -19,8 +19,8 @@ class count_field {
   void append(std::string& out, count_t count) const;
 
  private:
-  std::string openbracket_;
-  std::string closebracket_;
+  std::string open_bracket_;
+  std::string close_bracket_;
   unsigned width_ = 0;
   char fill_ = ' ';
 };

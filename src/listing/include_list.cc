@@ -9,7 +9,7 @@ constexpr size_t area_width = 40;
 
 }  // namespace
 
-void process_include_list(listing_run& run) {
+void visit_included_listings(listing_run& run) {
   const settings& s = run.s;
   for (const std::string& updatefn : s.included) {
     run.state.current_area.assign(updatefn, 0, area_width);

@@ -8,6 +8,6 @@ namespace tallier {
 // Rewrites each listing of the include list in order, under its own path
 // (its first 40 characters) as area name, applying the top-ignore and
 // exclusion lists to the path.
-void process_include_list(listing_run& run);
+void visit_included_listings(listing_run& run);
 
 }  // namespace tallier

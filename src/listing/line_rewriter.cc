@@ -57,7 +57,7 @@ line_rewriter::line_rewriter(const settings& cfg)
     own_open_ = cfg.open_bracket[0];
     own_close_ = cfg.close_bracket[0];
   }
-  temp3_.reserve(line_limit);
+  without_old_field_.reserve(line_limit);
 }
 
 void line_rewriter::find_brackets(std::string_view line, size_t from, size_t* p1,
@@ -72,15 +72,15 @@ void line_rewriter::find_brackets(std::string_view line, size_t from, size_t* p1
   }
 }
 
-void line_rewriter::parse_updatefile(std::string_view inbuf, std::string& outbuf,
-                                     const download_table& dlfiles, top_table& topfiles,
+void line_rewriter::rewrite_line(std::string_view inbuf, std::string& outbuf,
+                                     const download_table& downloads, top_table& top,
                                      listing_state& state) {
   // A line that passes through is copied only then: most lines get a field.
-  if (!rewrite_entry(inbuf, outbuf, dlfiles, topfiles, state)) outbuf.assign(inbuf);
+  if (!rewrite_entry(inbuf, outbuf, downloads, top, state)) outbuf.assign(inbuf);
 }
 
 bool line_rewriter::rewrite_entry(std::string_view inbuf, std::string& outbuf,
-                                  const download_table& dlfiles, top_table& topfiles,
+                                  const download_table& downloads, top_table& top,
                                   listing_state& state) {
   const size_t len = inbuf.size();
   if (len == 0) return false;
@@ -106,7 +106,7 @@ bool line_rewriter::rewrite_entry(std::string_view inbuf, std::string& outbuf,
 
   const std::string_view fname = inbuf.substr(0, filename_point);
   count_t newcount = 0;
-  if (dlfiles.lookup_nocase(fname, &newcount)) saturating_increment(state.hits);
+  if (downloads.lookup_nocase(fname, &newcount)) saturating_increment(state.hits);
 
   size_t p1 = len, p2 = len;
   find_brackets(inbuf, filename_point, &p1, &p2);
@@ -120,9 +120,9 @@ bool line_rewriter::rewrite_entry(std::string_view inbuf, std::string& outbuf,
     // The old field goes, and with it one blank after it, nothing else.
     size_t after = p2 + 1;
     if (after < len && inbuf[after] == ' ') ++after;
-    temp3_.assign(inbuf.substr(0, p1));
-    temp3_.append(inbuf.substr(after));
-    line = temp3_;
+    without_old_field_.assign(inbuf.substr(0, p1));
+    without_old_field_.append(inbuf.substr(after));
+    line = without_old_field_;
     insertion_point = p1;
     filedesc = inbuf.substr(after);
   } else if (insertion_point < len) {
@@ -132,9 +132,9 @@ bool line_rewriter::rewrite_entry(std::string_view inbuf, std::string& outbuf,
   }
 
   newcount = saturating_add(newcount, prevcount);
-  update_filelist(newcount, insertion_point, line, outbuf);
-  if (newcount > 0 && state.write_topfile) {
-    topfiles.update_topfiles(fname, state.current_area, filedesc, newcount);
+  insert_count_field(newcount, insertion_point, line, outbuf);
+  if (newcount > 0 && state.feeds_top) {
+    top.offer(fname, state.current_area, filedesc, newcount);
   }
   return true;
 }
@@ -159,7 +159,7 @@ bool line_rewriter::find_own_field(std::string_view line, size_t from, size_t in
   return false;
 }
 
-void line_rewriter::update_filelist(count_t count, size_t insert_point, std::string_view inbuf,
+void line_rewriter::insert_count_field(count_t count, size_t insert_point, std::string_view inbuf,
                                     std::string& outbuf) const {
   const size_t n = inbuf.size();
   const size_t k = insert_point;

@@ -30,22 +30,22 @@ class line_rewriter {
   // field: the downloads of this run (looked up ignoring letter case) plus
   // the count of an old field, which is removed. A matched line adds 1 to
   // state.hits; a file with a count above 0 is offered to the top table
-  // unless state.write_topfile is clear. Other lines pass through.
-  void parse_updatefile(std::string_view inbuf, std::string& outbuf, const download_table& dlfiles,
-                        top_table& topfiles, listing_state& state);
+  // unless state.feeds_top is clear. Other lines pass through.
+  void rewrite_line(std::string_view inbuf, std::string& outbuf, const download_table& downloads,
+                        top_table& top, listing_state& state);
 
   // Writes into `outbuf` the line `inbuf` with a count field holding `count`
   // at `insert_point`; a point beyond the line's end leaves it unchanged. A
   // line near the length limit first loses its last characters to make room
   // for the field.
-  void update_filelist(count_t count, size_t insert_point, std::string_view inbuf,
+  void insert_count_field(count_t count, size_t insert_point, std::string_view inbuf,
                        std::string& outbuf) const;
 
  private:
-  // parse_updatefile for a file entry: false, having written nothing, for a
+  // rewrite_line for a file entry: false, having written nothing, for a
   // line that passes through.
-  bool rewrite_entry(std::string_view inbuf, std::string& outbuf, const download_table& dlfiles,
-                     top_table& topfiles, listing_state& state);
+  bool rewrite_entry(std::string_view inbuf, std::string& outbuf, const download_table& downloads,
+                     top_table& top, listing_state& state);
 
   // Sets *p1 to the first place at or after `from` holding an opening
   // character, and *p2 to the first holding a closing one; each stays the
@@ -73,7 +73,7 @@ class line_rewriter {
   bool skip_file_dates_;
   uint16_t insert_column_;
   size_t cut_room_;     // what a line near the limit gives up for the field
-  std::string temp3_;   // the line with its old field removed, reused
+  std::string without_old_field_;   // the line with its old field removed, reused
 };
 
 }  // namespace tallier

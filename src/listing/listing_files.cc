@@ -30,7 +30,7 @@ void rename_three_ways(env& e, console& con, const listing_files& f) {
 
 listing_files name_listing_files(env& e, std::string& updatefname) {
   std::string dir, name, ext;
-  pathsplit(updatefname, dir, name, ext);
+  split_path(updatefname, dir, name, ext);
   listing_files f;
   f.listing = updatefname;
   f.backup = dir + name + ".BAK";

@@ -22,7 +22,7 @@ void rewrite_lines(listing_run& run, dos_text_reader& reader, dos_text_writer* w
     } else {
       std::string_view text = line;
       if (line.size() <= max_entry_line) {
-        run.rewriter.parse_updatefile(line, run.outbuf, run.dlfiles, run.topfiles, run.state);
+        run.rewriter.rewrite_line(line, run.outbuf, run.downloads, run.top, run.state);
         text = run.outbuf;
       }
       if (writer != nullptr) writer->write_line(text);
@@ -40,7 +40,7 @@ void not_available(console& con, std::string_view message, const std::string& na
 
 }  // namespace
 
-void process_filelist(listing_run& run, std::string updatefname) {
+void rewrite_listing(listing_run& run, std::string updatefname) {
   env& e = run.e;
   console& con = run.con;
   const settings& s = run.s;
@@ -90,7 +90,7 @@ void process_filelist(listing_run& run, std::string updatefname) {
   }
 
   con.out("%5u file(s) hit.\n", run.state.hits);
-  run.state.totalhits = saturating_add(run.state.totalhits, run.state.hits);
+  run.state.total_hits = saturating_add(run.state.total_hits, run.state.hits);
   if (exchanges) exchange_listing(e, con, f, s.delete_backups);
 }
 

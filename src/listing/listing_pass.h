@@ -14,6 +14,6 @@ namespace tallier {
 // table. Ends the caller's console line with the hits or "\tN/A"; a listing
 // that cannot be read or whose new text cannot be written whole is left as
 // it was.
-void process_filelist(listing_run& run, std::string updatefname);
+void rewrite_listing(listing_run& run, std::string updatefname);
 
 }  // namespace tallier

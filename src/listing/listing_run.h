@@ -14,17 +14,17 @@
 namespace tallier {
 
 struct listing_run {
-  listing_run(env& e, console& con, const settings& s, const download_table& dlfiles,
-              top_table& topfiles)
-      : e(e), con(con), s(s), dlfiles(dlfiles), topfiles(topfiles), rewriter(s) {
+  listing_run(env& e, console& con, const settings& s, const download_table& downloads,
+              top_table& top)
+      : e(e), con(con), s(s), downloads(downloads), top(top), rewriter(s) {
     outbuf.reserve(2 * max_entry_line);
   }
 
   env& e;
   console& con;
   const settings& s;
-  const download_table& dlfiles;
-  top_table& topfiles;
+  const download_table& downloads;
+  top_table& top;
   line_rewriter rewriter;
   listing_state state;
   std::string outbuf;  // the line to write, reused from line to line

@@ -56,8 +56,7 @@ bool read_switches(int argc, char** argv, settings& s, held_switches& held) {
         s.config_file = fit(value);
         break;
       case switch_id::o:
-        held.other_topfile = true;
-        held.other_fn = fit(value);
+        held.top_report = fit(value);
         break;
       case switch_id::l:
         s.user_log = fit(value);
@@ -101,10 +100,10 @@ void apply_held_switches(const held_switches& held, settings& s) {
   if (held.insert_column != 0) s.insert_column = held.insert_column;
   if (held.no_mailer) s.mailer = 0;
   if (held.no_dates) s.skip_file_dates = false;
-  if (held.other_topfile) s.top_report = held.other_fn;
+  if (held.top_report) s.top_report = *held.top_report;
 }
 
-void display_help(console& con, const settings& s) {
+void show_usage(console& con, const settings& s) {
   con.out("  Reads Maximus user log file and modifies download file listings.\n\n");
   con.out(
       "Usage:\n\tTALLIER [-l<logfile>] [-a<AREA.DAT filespec>] [-o<topfile>]\n"

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/console.h"
@@ -15,8 +16,7 @@ struct held_switches {
   uint16_t insert_column = 0;
   bool no_mailer = false;
   bool no_dates = false;
-  bool other_topfile = false;
-  std::string other_fn;
+  std::optional<std::string> top_report;  // -o
 };
 
 // Applies argv[1..argc-1] in order. False when a help switch was met: the
@@ -27,6 +27,6 @@ bool read_switches(int argc, char** argv, settings& s, held_switches& held);
 void apply_held_switches(const held_switches& held, settings& s);
 
 // The usage text, on standard output.
-void display_help(console& con, const settings& s);
+void show_usage(console& con, const settings& s);
 
 }  // namespace tallier

@@ -28,8 +28,8 @@ struct run_state {
   held_switches held;
   calendar_time system_time = 0;
   collect_state collect;
-  std::optional<download_table> dlfiles;
-  std::optional<top_table> topfiles;
+  std::optional<download_table> downloads;
+  std::optional<top_table> top;
 };
 
 // The start-up of a run. Returns the exit code when the run ends here.
@@ -39,10 +39,10 @@ std::optional<int> initialize(env& e, console& con, int argc, char** argv, run_s
     con.err("%s", clock_error.c_str());
     return 1;
   }
-  r.collect.systemdate = local_breakdown(r.system_time);
+  r.collect.run_date = local_breakdown(r.system_time);
 
   if (!read_switches(argc, argv, r.s, r.held)) {
-    display_help(con, r.s);
+    show_usage(con, r.s);
     return 1;
   }
   con.progress("TALLIER begin execution on    : %s\n", time_text(r.system_time).c_str());
@@ -53,13 +53,13 @@ std::optional<int> initialize(env& e, console& con, int argc, char** argv, run_s
                static_cast<unsigned long long>(e.available_memory()));
 
   try {
-    r.dlfiles.emplace(cfg.max_downloads);
+    r.downloads.emplace(cfg.max_downloads);
   } catch (const std::bad_alloc&) {
     con.err("* Unable to allocate memory for internal file list!\n");
     return 1;
   }
   try {
-    r.topfiles.emplace(cfg.top_size);
+    r.top.emplace(cfg.top_size);
   } catch (const std::bad_alloc&) {
     con.err("* Unable to allocate memory for topfiles list!\n");
     return 1;
@@ -106,27 +106,27 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
   report_modes(con, r.s);
 
   const settings& cfg = r.s;
-  read_statusfile(e, con, r.s, r.collect);
+  read_status_file(e, con, r.s, r.collect);
   if (!r.s.skip_user_log) {
-    if (!parse_log(e, con, cfg.user_log, r.collect, *r.dlfiles)) return 1;
-    copy_date(r.collect.curdate, r.collect.lastlogdate);
+    if (!read_user_log(e, con, cfg.user_log, r.collect, *r.downloads)) return 1;
+    copy_date(r.collect.parsed_date, r.collect.user_log_saved);
   }
   if (cfg.mailer != 0) {
-    parse_mailer(e, con, cfg, r.collect, *r.dlfiles);
-    copy_date(r.collect.curdate, r.collect.lastfreqdate);
+    read_mailer_log(e, con, cfg, r.collect, *r.downloads);
+    copy_date(r.collect.parsed_date, r.collect.mailer_saved);
   }
 
-  listing_run listings(e, con, r.s, *r.dlfiles, *r.topfiles);
+  listing_run listings(e, con, r.s, *r.downloads, *r.top);
   if (cfg.walk_area_file && !cfg.listings_named) {
     con.progress("Reading Area File             : %s\n", cfg.area_file.c_str());
-    parse_areadat(listings);
+    walk_areas(listings);
   }
-  process_include_list(listings);
+  visit_included_listings(listings);
 
-  con.progress("File counts updated   : %u/%u.\n", listings.state.totalhits, r.dlfiles->filecount());
-  r.topfiles->sort_topfiles();
-  write_tops(e, con, cfg, *r.topfiles);
-  write_statusfile(e, con, cfg, r.collect);
+  con.progress("File counts updated   : %u/%u.\n", listings.state.total_hits, r.downloads->file_count());
+  r.top->sort_for_report();
+  write_top_report(e, con, cfg, *r.top);
+  write_status_file(e, con, cfg, r.collect);
   con.progress("End of processing.\n");
   return 0;
 }

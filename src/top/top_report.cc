@@ -14,26 +14,26 @@ constexpr size_t name_width = 12;
 
 }  // namespace
 
-void write_tops(env& e, console& con, const settings& cfg, const top_table& topfiles) {
+void write_top_report(env& e, console& con, const settings& cfg, const top_table& top) {
   con.progress("Writing topfiles list : %s\n", cfg.top_report.c_str());
   std::string text = "\n" + cfg.top_title + "\n\n";
   std::string name;
-  for (size_t x = 0; x < topfiles.size(); ++x) {
-    const TOPTYPE& row = topfiles.row(x);
-    if (row.topcount == 0) {
+  for (size_t x = 0; x < top.size(); ++x) {
+    const top_entry& row = top.row(x);
+    if (row.count == 0) {
       text += "\nThere are not enough 'Top Downloads' currently to fill this list.\n";
       break;
     }
     char number[48];
-    std::snprintf(number, sizeof number, "%3zu. <%04u> ", x + 1, row.topcount);
-    name = row.dlfn;
+    std::snprintf(number, sizeof number, "%3zu. <%04u> ", x + 1, row.count);
+    name = row.name;
     pad(name, name_width, ' ');
     text += number;
     text += name;
     text += ' ';
-    if (cfg.top_shows_area) text += " (Area: " + row.dlarea + ")";
+    if (cfg.top_shows_area) text += " (Area: " + row.area + ")";
     text += '\n';
-    if (cfg.top_shows_description) text += "            " + row.dldes + "\n";
+    if (cfg.top_shows_description) text += "            " + row.description + "\n";
   }
   text += "\n\n";
   if (!replace_text_file(e, host_path(e, cfg.top_report), text).ok()) {

@@ -33,8 +33,8 @@ TEST(switches, prefixes_values_and_cases) {
   EXPECT_TRUE(p.s.walk_area_file);
   EXPECT_TRUE(p.s.config_named);
   EXPECT_EQ(p.s.config_file, "MY.CFG");
-  EXPECT_TRUE(p.held.other_topfile);
-  EXPECT_EQ(p.held.other_fn, "TOP.TXT");
+  ASSERT_TRUE(p.held.top_report.has_value());
+  EXPECT_EQ(*p.held.top_report, "TOP.TXT");
   EXPECT_EQ(p.s.top_report, "TOPLIST.TXT");  // held aside until after the file
   EXPECT_TRUE(p.s.skip_user_log);
   EXPECT_TRUE(p.s.no_update);
@@ -47,8 +47,8 @@ TEST(switches, prefixes_values_and_cases) {
 TEST(switches, missing_values_and_long_paths) {
   parsed p = parse({"-l", "-o", "-d", "-c", "-a" + std::string(100, 'p')});
   EXPECT_EQ(p.s.user_log, "");
-  EXPECT_TRUE(p.held.other_topfile);
-  EXPECT_EQ(p.held.other_fn, "");
+  ASSERT_TRUE(p.held.top_report.has_value());
+  EXPECT_EQ(*p.held.top_report, "");
   EXPECT_EQ(p.s.included, std::vector<std::string>{""});
   EXPECT_TRUE(p.s.listings_named);
   EXPECT_EQ(p.s.config_file, "");

@@ -88,7 +88,7 @@ TEST_F(config_test, every_keyword_sets_its_setting) {
 TEST_F(config_test, number_ranges_and_fallbacks) {
   struct row {
     const char* text;
-    int max_downloads, topfiles, column, digits;
+    int max_downloads, top, column, digits;
   } rows[] = {
       {"MAXDLFILES 10000\nTOPFILES 5000\nINSERTCOLUMN 75\nCOUNTDIGITS 5\n", 10000, 5000, 75, 5},
       {"MAXDLFILES 0\nTOPFILES 0\nINSERTCOLUMN 0\nCOUNTDIGITS 0\n", 500, 10, 0, 1},
@@ -104,7 +104,7 @@ TEST_F(config_test, number_ranges_and_fallbacks) {
     std::string text = r.text;
     settings s = read(text);
     EXPECT_EQ(s.max_downloads, r.max_downloads) << text;
-    EXPECT_EQ(s.top_size, r.topfiles) << text;
+    EXPECT_EQ(s.top_size, r.top) << text;
     EXPECT_EQ(s.insert_column, r.column) << text;
     EXPECT_EQ(s.count_digits, r.digits) << text;
   }

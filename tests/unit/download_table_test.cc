@@ -15,8 +15,8 @@ namespace {
 bool scan_nocase(const download_table& t, std::string_view name, count_t* count) {
   bool found = false;
   count_t sum = 0;
-  for (const DLTYPE& row : t.dlfiles()) {
-    if (equal_nocase(row.dlfn, name)) {
+  for (const download_row& row : t.rows()) {
+    if (equal_nocase(row.name, name)) {
       sum = saturating_add(sum, row.count);
       found = true;
     }
@@ -30,7 +30,7 @@ TEST(download_table, indexed_lookup_equals_a_scan_of_the_rows) {
   const char* entries[] = {"EDITOR.ZIP", "editor.zip", "Editor.Zip", "EDITOR.ZIP", "OTHER.ARJ",
                            "",           "\xC9" "DITOR.ZIP", "editor.zip", "A.B",     "a.b",
                            "LONGER-THAN-DOS.NAME"};
-  for (const char* name : entries) EXPECT_FALSE(t.update_list("C:\\F\\", name, "05 Oct 09:41:07"));
+  for (const char* name : entries) EXPECT_FALSE(t.count_download("C:\\F\\", name, "05 Oct 09:41:07"));
 
   const char* lookups[] = {"EDITOR.ZIP", "editor.zip", "eDITOR.zIP", "OTHER.ARJ", "other.arj", "",
                            "\xE9" "DITOR.ZIP", "\xC9" "ditor.zip", "A.B", "EDITOR.ZI", "MISSING",
@@ -54,7 +54,7 @@ TEST(download_table, every_byte_folds_as_a_scan_folds_it) {
     for (int b = 0; b < 256; b += 3) {
       std::string name = std::string(16, 'q').substr(0, std::max<size_t>(place + 1, 5));
       name[place] = static_cast<char>(b);
-      t.update_list("", name, "05 Oct 09:41:07");
+      t.count_download("", name, "05 Oct 09:41:07");
     }
   }
   for (size_t place : {0, 4, 7, 8, 15}) {
@@ -70,21 +70,21 @@ TEST(download_table, every_byte_folds_as_a_scan_folds_it) {
 
 TEST(download_table, rows_keep_first_directory_and_latest_date) {
   download_table t(3);
-  EXPECT_FALSE(t.update_list("C:\\A\\", "X.ZIP", "01 Oct 00:00:01"));
-  EXPECT_FALSE(t.update_list("C:\\B\\", "X.ZIP", "02 Oct 00:00:02"));
-  EXPECT_FALSE(t.update_list("", "x.zip", "03 Oct 00:00:03"));
-  EXPECT_FALSE(t.update_list("D:\\", "X.ZIP", "04 Oct 00:00:04"));
-  ASSERT_EQ(t.filecount(), 2u);
-  const DLTYPE& x = t.dlfiles()[0];
-  EXPECT_EQ(x.dlfn, "X.ZIP");
+  EXPECT_FALSE(t.count_download("C:\\A\\", "X.ZIP", "01 Oct 00:00:01"));
+  EXPECT_FALSE(t.count_download("C:\\B\\", "X.ZIP", "02 Oct 00:00:02"));
+  EXPECT_FALSE(t.count_download("", "x.zip", "03 Oct 00:00:03"));
+  EXPECT_FALSE(t.count_download("D:\\", "X.ZIP", "04 Oct 00:00:04"));
+  ASSERT_EQ(t.file_count(), 2u);
+  const download_row& x = t.rows()[0];
+  EXPECT_EQ(x.name, "X.ZIP");
   EXPECT_EQ(x.dlpath, "C:\\A\\");
   EXPECT_EQ(x.lastdl, "04 Oct 00:00:04");
   EXPECT_EQ(x.count, 3u);
-  EXPECT_EQ(t.dlfiles()[1].dlfn, "x.zip");
-  EXPECT_EQ(t.duplicate_dls(), 2u);
+  EXPECT_EQ(t.rows()[1].name, "x.zip");
+  EXPECT_EQ(t.duplicate_downloads(), 2u);
   // The call that takes the last row reports the table full.
   EXPECT_FALSE(t.full());
-  EXPECT_TRUE(t.update_list("", "Y.ZIP", "05 Oct 00:00:05"));
+  EXPECT_TRUE(t.count_download("", "Y.ZIP", "05 Oct 00:00:05"));
   EXPECT_TRUE(t.full());
 }
 

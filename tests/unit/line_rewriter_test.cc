@@ -29,32 +29,32 @@ struct line_case {
 
 class rewriter_test : public testing::Test {
  protected:
-  rewriter_test() : dlfiles(100) {
-    for (int i = 0; i < 3; ++i) dlfiles.update_list("C:\\FILES\\", "EDITOR.ZIP", "05 Oct 09:41:07");
-    for (int i = 0; i < 2; ++i) dlfiles.update_list("C:\\FILES\\", "GAMES12.ZIP", "05 Oct 09:41:07");
+  rewriter_test() : downloads(100) {
+    for (int i = 0; i < 3; ++i) downloads.count_download("C:\\FILES\\", "EDITOR.ZIP", "05 Oct 09:41:07");
+    for (int i = 0; i < 2; ++i) downloads.count_download("C:\\FILES\\", "GAMES12.ZIP", "05 Oct 09:41:07");
   }
 
   void check(const line_case& c) {
     settings cfg;
     c.config(cfg);
     line_rewriter rewriter(cfg);
-    top_table topfiles(10);
+    top_table top(10);
     listing_state state;
     state.current_area = "Uploads";
     std::string outbuf;
-    rewriter.parse_updatefile(c.in, outbuf, dlfiles, topfiles, state);
+    rewriter.rewrite_line(c.in, outbuf, downloads, top, state);
     EXPECT_EQ(outbuf, c.out) << c.what;
     EXPECT_EQ(state.hits, c.hits) << c.what;
-    const TOPTYPE& offer = topfiles.row(0);
-    EXPECT_EQ(offer.topcount, c.offered) << c.what;
-    EXPECT_EQ(offer.dldes, c.filedesc) << c.what;
+    const top_entry& offer = top.row(0);
+    EXPECT_EQ(offer.count, c.offered) << c.what;
+    EXPECT_EQ(offer.description, c.filedesc) << c.what;
     if (c.offered != 0) {
-      EXPECT_EQ(offer.dlfn, c.in.substr(0, c.in.find(' '))) << c.what;
-      EXPECT_EQ(offer.dlarea, "Uploads") << c.what;
+      EXPECT_EQ(offer.name, c.in.substr(0, c.in.find(' '))) << c.what;
+      EXPECT_EQ(offer.area, "Uploads") << c.what;
     }
   }
 
-  download_table dlfiles;
+  download_table downloads;
 };
 
 TEST_F(rewriter_test, worked_examples) {
@@ -198,26 +198,26 @@ TEST_F(rewriter_test, insert_column) {
 TEST_F(rewriter_test, offers_only_when_allowed) {
   settings cfg;
   line_rewriter rewriter(cfg);
-  top_table topfiles(10);
+  top_table top(10);
   listing_state state;
-  state.write_topfile = false;
+  state.feeds_top = false;
   std::string outbuf;
-  rewriter.parse_updatefile("EDITOR.ZIP   Full", outbuf, dlfiles, topfiles, state);
+  rewriter.rewrite_line("EDITOR.ZIP   Full", outbuf, downloads, top, state);
   EXPECT_EQ(outbuf, "EDITOR.ZIP   <3> Full");
   EXPECT_EQ(state.hits, 1u);
-  EXPECT_EQ(topfiles.row(0).topcount, 0u);
+  EXPECT_EQ(top.row(0).count, 0u);
 }
 
 TEST(rewriter, adds_downloads_of_every_spelling) {
-  download_table dlfiles(10);
-  dlfiles.update_list("", "editor.zip", "");
-  for (int i = 0; i < 3; ++i) dlfiles.update_list("", "EDITOR.ZIP", "");
+  download_table downloads(10);
+  downloads.count_download("", "editor.zip", "");
+  for (int i = 0; i < 3; ++i) downloads.count_download("", "EDITOR.ZIP", "");
   settings cfg;
   line_rewriter rewriter(cfg);
-  top_table topfiles(10);
+  top_table top(10);
   listing_state state;
   std::string outbuf;
-  rewriter.parse_updatefile("Editor.Zip  <1> Full", outbuf, dlfiles, topfiles, state);
+  rewriter.rewrite_line("Editor.Zip  <1> Full", outbuf, downloads, top, state);
   EXPECT_EQ(outbuf, "Editor.Zip  <5> Full");
   EXPECT_EQ(state.hits, 1u);
 }
@@ -225,8 +225,8 @@ TEST(rewriter, adds_downloads_of_every_spelling) {
 // A field written inside or behind brackets that hold no count is read back
 // by the next run: the count goes on adding up and no second field appears.
 TEST(rewriter, reads_back_its_own_field_behind_other_brackets) {
-  download_table dlfiles(10);
-  for (int i = 0; i < 2; ++i) dlfiles.update_list("", "GAME.ZIP", "");
+  download_table downloads(10);
+  for (int i = 0; i < 2; ++i) downloads.count_download("", "GAME.ZIP", "");
   struct row {
     setup config;
     std::string in;
@@ -245,14 +245,14 @@ TEST(rewriter, reads_back_its_own_field_behind_other_brackets) {
     settings cfg;
     r.config(cfg);
     line_rewriter rewriter(cfg);
-    top_table topfiles(10);
+    top_table top(10);
     listing_state state;
     std::string line = r.in, outbuf;
-    rewriter.parse_updatefile(line, outbuf, dlfiles, topfiles, state);
+    rewriter.rewrite_line(line, outbuf, downloads, top, state);
     EXPECT_EQ(outbuf, r.first);
     for (int run = 2; run <= 3; ++run) {
       line = outbuf;
-      rewriter.parse_updatefile(line, outbuf, dlfiles, topfiles, state);
+      rewriter.rewrite_line(line, outbuf, downloads, top, state);
     }
     EXPECT_EQ(outbuf, r.third);
   }
@@ -268,21 +268,21 @@ TEST(rewriter, cuts_a_line_near_the_limit) {
   std::string line;
   for (int i = 0; i < 250; ++i) line += static_cast<char>('a' + i % 26);
   std::string out;
-  rewriter.update_filelist(7, 20, line, out);
+  rewriter.insert_count_field(7, 20, line, out);
   EXPECT_EQ(out, line.substr(0, 20) + "<   7> " + line.substr(20, 223));
   // The insertion point inside the cut-off end: what lies between the cut
   // and the point is dropped.
-  rewriter.update_filelist(7, 245, line, out);
+  rewriter.insert_count_field(7, 245, line, out);
   EXPECT_EQ(out, line.substr(0, 243) + "<   7> " + line.substr(245));
-  rewriter.update_filelist(7, 250, line, out);
+  rewriter.insert_count_field(7, 250, line, out);
   EXPECT_EQ(out, line.substr(0, 243) + "<   7> ");
-  rewriter.update_filelist(7, 251, line, out);
+  rewriter.insert_count_field(7, 251, line, out);
   EXPECT_EQ(out, line);
   // 248 + 7 fits in 255: nothing is cut.
-  rewriter.update_filelist(7, 20, line.substr(0, 248), out);
+  rewriter.insert_count_field(7, 20, line.substr(0, 248), out);
   EXPECT_EQ(out, line.substr(0, 20) + "<   7> " + line.substr(20, 228));
   // A count wider than the room reserved makes a longer line, kept whole.
-  rewriter.update_filelist(123456789, 20, line.substr(0, 249), out);
+  rewriter.insert_count_field(123456789, 20, line.substr(0, 249), out);
   EXPECT_EQ(out, line.substr(0, 20) + "<123456789> " + line.substr(20, 222));
 }
 
@@ -291,7 +291,7 @@ TEST(rewriter, refuses_formats_it_does_not_know) {
   cfg.dlformat = "%s%n";
   line_rewriter rewriter(cfg);
   std::string out;
-  rewriter.update_filelist(42, 0, "x", out);
+  rewriter.insert_count_field(42, 0, "x", out);
   EXPECT_EQ(out, "<42> x");
 }
 

@@ -112,12 +112,12 @@ class listing_pass_test : public testing::Test {
   listing_pass_test()
       : root_(fs::temp_directory_path() / ("tallier-pass-" + std::to_string(::getpid()))),
         e_(root_.string()),
-        dlfiles_(10),
+        rows_(10),
         topfiles_(10) {
     fs::remove_all(root_);
     fs::create_directories(root_ / "FILES");
     write("FILES/FILES.BBS", old_text);
-    for (int i = 0; i < 3; ++i) dlfiles_.update_list("", "EDITOR.ZIP", "");
+    for (int i = 0; i < 3; ++i) rows_.count_download("", "EDITOR.ZIP", "");
   }
   ~listing_pass_test() override { fs::remove_all(root_); }
 
@@ -145,16 +145,16 @@ class listing_pass_test : public testing::Test {
 
   // Rewrites one listing; the result is the run's total hits.
   count_t rewrite(const std::string& listing = "C:\\FILES\\FILES.BBS") {
-    listing_run run(e_, console_.con(), s_, dlfiles_, topfiles_);
-    process_filelist(run, listing);
-    return run.state.totalhits;
+    listing_run run(e_, console_.con(), s_, rows_, topfiles_);
+    rewrite_listing(run, listing);
+    return run.state.total_hits;
   }
 
   fs::path root_;
   fault_env e_;
   console_capture console_;
   settings s_;
-  download_table dlfiles_;
+  download_table rows_;
   top_table topfiles_;
 };
 

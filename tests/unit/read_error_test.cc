@@ -50,27 +50,27 @@ TEST(read_error, status_file_is_unreadable_and_nothing_of_it_is_used) {
   console_capture c;
   settings s;
   collect_state st;
-  read_statusfile(e, c.con(), s, st);
+  read_status_file(e, c.con(), s, st);
   EXPECT_EQ(c.err(), "* Unable to open: TALLIER.DAT for input!\n");
   EXPECT_EQ(c.out(), "\xFE Reading status file           : TALLIER.DAT\n");
   EXPECT_TRUE(s.ignore_saved_times);
-  EXPECT_EQ(st.dltime, 0);
-  EXPECT_EQ(st.freqtime, 0);
-  EXPECT_EQ(st.lastlogdate.tm_mon, 0);
-  EXPECT_EQ(st.lastlogdate.tm_year, 0);
+  EXPECT_EQ(st.user_log_gate, 0);
+  EXPECT_EQ(st.mailer_gate, 0);
+  EXPECT_EQ(st.user_log_saved.tm_mon, 0);
+  EXPECT_EQ(st.user_log_saved.tm_year, 0);
 }
 
 TEST(read_error, user_log_counts_what_it_read_and_reports_the_error) {
   failing_env e("= 05 Oct 09:41:07 MAX1 DL-Z C:\\FILES\\EDITOR.ZIP\r\n");
   console_capture c;
   collect_state st;
-  st.systemdate.tm_year = 126;
-  st.systemdate.tm_mon = 11;
+  st.run_date.tm_year = 126;
+  st.run_date.tm_mon = 11;
   download_table table(10);
-  EXPECT_TRUE(parse_log(e, c.con(), "\\MAX\\MAX.LOG", st, table));
+  EXPECT_TRUE(read_user_log(e, c.con(), "\\MAX\\MAX.LOG", st, table));
   EXPECT_EQ(c.err(), std::string("* Unable to read: \\MAX\\MAX.LOG: ") + std::strerror(EIO) + "\n");
-  EXPECT_EQ(table.filecount(), 1u);
-  EXPECT_EQ(st.curdate.tm_min, 41);
+  EXPECT_EQ(table.file_count(), 1u);
+  EXPECT_EQ(st.parsed_date.tm_min, 41);
 }
 
 }  // namespace
