@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t flags = in.byte();
   cfg.skip_file_dates = flags & 1;
   cfg.honour_directives = flags & 2;
-  cfg.leading_zeros = flags & 4;
-  cfg.count_digits = static_cast<uint8_t>(in.byte() % 6);
+  cfg.count_form.zero_fill = flags & 4;
+  cfg.count_form.digits = static_cast<uint8_t>(in.byte() % 6);
   cfg.insert_column = static_cast<uint16_t>(in.byte() % 80);
   if (flags & 8) {
     cfg.search_open = "([{<";
@@ -27,8 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cfg.open_bracket = "{";
     cfg.close_bracket = "} ";  // as CLOSEBRACKET gives it
   }
-  cfg.dlformat = std::string(cfg.leading_zeros ? "%0" : "%") +
-                 (cfg.count_digits >= 2 ? std::to_string(cfg.count_digits) : "") + "d";
   const count_t count = static_cast<count_t>(in.byte()) << (in.byte() % 32);
   const size_t insert_point = in.byte();
 

@@ -9,7 +9,7 @@
 namespace tallier {
 
 // The first byte of the input turns the filter of the mailer's own files on.
-inline void fuzz_mailer(uint8_t mailer, const uint8_t* data, size_t size) {
+inline void fuzz_mailer(mailer_type mailer, const uint8_t* data, size_t size) {
   console& con = fuzz_console();
   fuzz_input in(data, size);
   settings cfg;

@@ -52,10 +52,11 @@ constexpr int16_t dbridge_pivot = 70;
 
 std::string_view timestamp_columns(std::string_view inbuf) { return columns(inbuf, 2, 15); }
 
-void parse_timestamp(std::string_view indate, int datetype, const tm_record& run_date,
-              tm_record& parsed_date, console& con) {
+void parse_timestamp(std::string_view indate, timestamp_form form, const tm_record& run_date,
+                     tm_record& parsed_date, console& con) {
   parsed_date.tm_sec = 0;
-  const bool yearless = datetype < dbridge_date;
+  const bool yearless = form == timestamp_form::maximus || form == timestamp_form::frontdoor ||
+                        form == timestamp_form::binkley;
   if (yearless) {
     parsed_date.tm_mon = static_cast<int16_t>(month_number(columns(indate, 3, 3)));
     read_field(indate, 0, parsed_date.tm_mday);
@@ -63,7 +64,7 @@ void parse_timestamp(std::string_view indate, int datetype, const tm_record& run
     read_field(indate, 10, parsed_date.tm_min);
     read_field(indate, 13, parsed_date.tm_sec);
     parsed_date.tm_year = run_date.tm_year;
-  } else if (datetype == dbridge_date) {
+  } else if (form == timestamp_form::dbridge) {
     read_field(indate, 0, parsed_date.tm_mon);
     read_field(indate, 3, parsed_date.tm_mday);
     if (read_field(indate, 6, parsed_date.tm_year) && parsed_date.tm_year >= 0 &&

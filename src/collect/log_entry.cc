@@ -4,7 +4,7 @@
 
 namespace tallier {
 
-void tally_entry(console& con, collect_state& st, download_table& table, int datetype,
+void tally_entry(console& con, collect_state& st, download_table& table, timestamp_form form,
                  calendar_time gate, std::string_view dlpath, std::string_view fn,
                  std::string_view dt, pass_counts& counts) {
   // Once the table is full, timestamps are no longer parsed: the saved time
@@ -14,7 +14,7 @@ void tally_entry(console& con, collect_state& st, download_table& table, int dat
     // become the saved time either: saved, it would make the next run's gate
     // -1 and count the whole log again.
     const tm_record parsed_before = st.parsed_date;
-    parse_timestamp(dt, datetype, st.run_date, st.parsed_date, con);
+    parse_timestamp(dt, form, st.run_date, st.parsed_date, con);
     st.parsed_time = st.converter.convert(st.parsed_date);
     if (st.parsed_time == no_time) st.parsed_date = parsed_before;
   }

@@ -6,6 +6,7 @@
 #include "collect/collect_state.h"
 #include "core/count.h"
 #include "collect/download_table.h"
+#include "collect/log_date.h"
 #include "platform/console.h"
 
 namespace tallier {
@@ -17,12 +18,12 @@ struct pass_counts {
 };
 
 // One entry that passed its reader's line tests. While the table has room,
-// its date text `dt` is parsed (date type `datetype`) into st.parsed_date and
+// its date text `dt` is parsed (in the form `form`) into st.parsed_date and
 // st.parsed_time; a text that gives no calendar time leaves st.parsed_date as it
 // was. The entry is counted under `fn` when its time is later than `gate`
 // and the table still has room; the entry that fills the table prints the
 // warning.
-void tally_entry(console& con, collect_state& st, download_table& table, int datetype,
+void tally_entry(console& con, collect_state& st, download_table& table, timestamp_form form,
                  calendar_time gate, std::string_view dlpath, std::string_view fn,
                  std::string_view dt, pass_counts& counts);
 

@@ -75,14 +75,21 @@ bool mail_file(std::string& ext) {
   return false;
 }
 
-const char* mailer_name(int mailer) {
+// What tells the logs of the mailers apart.
+struct mailer_layout {
+  const char* name;
+  bool (*sent_line)(std::string_view line, sent_texts& t);
+  timestamp_form form;
+};
+
+mailer_layout layout_of(mailer_type mailer) {
   switch (mailer) {
-    case frontdoor_date:
-      return "Frontdoor";
-    case binkley_date:
-      return "Binkley";
+    case mailer_type::frontdoor:
+      return {"Frontdoor", frontdoor_sent, timestamp_form::frontdoor};
+    case mailer_type::binkley:
+      return {"Binkley", binkley_sent, timestamp_form::binkley};
     default:
-      return "D'Bridge";
+      return {"D'Bridge", dbridge_sent, timestamp_form::dbridge};
   }
 }
 
@@ -90,26 +97,23 @@ const char* mailer_name(int mailer) {
 
 void read_mailer_log(env& e, console& con, const settings& cfg, collect_state& st,
                   download_table& table) {
-  con.progress("Mailer                        : %s\n", mailer_name(cfg.mailer));
+  const mailer_layout layout = layout_of(cfg.mailer);
+  con.progress("Mailer                        : %s\n", layout.name);
   con.progress("Processing                    : %s\n", cfg.mailer_log.c_str());
   log_reader log(e, con, cfg.mailer_log);
   if (!log.is_open()) return;
   const count_t duplicates_before = table.duplicate_downloads();
-  bool (*const sent_line)(std::string_view, sent_texts&) =
-      cfg.mailer == frontdoor_date ? frontdoor_sent
-      : cfg.mailer == binkley_date ? binkley_sent
-                                       : dbridge_sent;
 
   sent_texts t;
   std::string dlpath, fname, ext, fn;
   pass_counts counts;
   std::string_view line;
   while (log.next(&line)) {
-    if (!sent_line(line, t)) continue;
+    if (!layout.sent_line(line, t)) continue;
     split_path(t.path, dlpath, fname, ext);
     fn.assign(fname).append(ext);
     if (cfg.skip_mailer_files && mail_file(ext)) continue;
-    tally_entry(con, st, table, cfg.mailer, st.mailer_gate, dlpath, fn, t.dt, counts);
+    tally_entry(con, st, table, layout.form, st.mailer_gate, dlpath, fn, t.dt, counts);
   }
 
   con.progress("Number of F'reqs in logfile   : %5u\n", counts.total);

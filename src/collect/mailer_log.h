@@ -9,12 +9,12 @@
 
 namespace tallier {
 
-// Counts the sent-file lines of cfg.mailer_log, in the layout of
-// cfg.mailer (1 Frontdoor, 2 Binkley, 3 D'Bridge), that are later than
+// Counts the sent-file lines of cfg.mailer_log, in the layout of the mailer
+// cfg.mailer (other than none), that are later than
 // st.mailer_gate into the table, and prints the pass's report. Leaves in
 // st.parsed_date the last timestamp it parsed. A log that cannot be opened is
 // reported and passed over.
 void read_mailer_log(env& e, console& con, const settings& cfg, collect_state& st,
-                  download_table& table);
+                     download_table& table);
 
 }  // namespace tallier

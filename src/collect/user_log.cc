@@ -34,7 +34,7 @@ bool read_user_log(env& e, console& con, std::string_view logfile, collect_state
     upper(path);
     split_path(path, dlpath, fname, ext);
     fn.assign(fname).append(ext);
-    tally_entry(con, st, table, maximus_date, st.user_log_gate, dlpath, fn, timestamp_columns(line), counts);
+    tally_entry(con, st, table, timestamp_form::maximus, st.user_log_gate, dlpath, fn, timestamp_columns(line), counts);
   }
 
   con.progress("Number of downloads in logfile: %5u\n", counts.total);

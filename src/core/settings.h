@@ -16,12 +16,23 @@ constexpr size_t path_width = 79;
 constexpr size_t search_width = 10;
 constexpr size_t max_area_entries = 50;
 
+// The front-end mailer whose log is read, as MAILERTYPE names it.
+enum class mailer_type : uint8_t { none, frontdoor, binkley, dbridge };
+
+// The count between the brackets of a listing line: at least `digits`
+// places (COUNTDIGITS), filled with zeros (LEADINGZEROS) or with blanks.
+struct count_format {
+  uint8_t digits = 0;
+  bool zero_fill = false;
+  bool operator==(const count_format&) const = default;
+};
+
 struct settings {
   bool config_named = false;  // -c: a configuration file that cannot be opened ends the run
   std::string user_log = "\\MAX\\MAX.LOG";
   std::string config_file = "TALLIER.CFG";
   std::string mailer_log = "\\BINKLEY\\BINKLEY.LOG";
-  uint8_t mailer = 0;  // 0 none, 1 Frontdoor, 2 Binkley, 3 D'Bridge
+  mailer_type mailer = mailer_type::none;
   std::string default_listing = "FILES.BBS";
   std::string area_file = "\\MAX\\AREA.DAT";
   std::string top_report = "TOPLIST.TXT";
@@ -44,9 +55,7 @@ struct settings {
   std::string search_close = ">]";
   std::string open_bracket = "<";
   std::string close_bracket = "> ";
-  std::string dlformat = "%d";
-  uint8_t count_digits = 0;
-  bool leading_zeros = false;
+  count_format count_form;
   bool skip_user_log = false;
   bool ignore_saved_times = false;  // the status file is not read (or could not be)
   // The area lists, each of at most 50 entries in the order read.
@@ -57,8 +66,5 @@ struct settings {
 
 // Adds an entry while the list holds fewer than 50; false when it is full.
 bool add_area_entry(std::vector<std::string>& list, std::string_view entry);
-
-// The first `width` characters of a value, as a fixed field keeps them.
-std::string fit(std::string_view value, size_t width = path_width);
 
 }  // namespace tallier

@@ -7,7 +7,6 @@
 #include "listing/area_dat.h"
 #include "listing/area_visit.h"
 #include "platform/dos_path.h"
-#include "core/pad.h"
 
 namespace tallier {
 namespace {
@@ -66,7 +65,7 @@ void walk_areas(listing_run& run) {
 void visit_area(listing_run& run, std::string_view filesbbs, std::string_view areaname) {
   std::string aname(areaname);
   run.state.current_area.assign(areaname.substr(0, current_area_width));
-  pad(aname, shown_width, '.');
+  aname.resize(shown_width, '.');
   const std::string filename(filesbbs);
   const settings& s = run.s;
   visit_listing(run, aname, filename, on_list(s.top_ignored, {run.state.current_area, filename}),

@@ -3,27 +3,12 @@
 #include <charconv>
 
 namespace tallier {
-namespace {
-
-constexpr unsigned max_width = 99;
-
-}  // namespace
 
 count_field::count_field(const settings& cfg)
-    : open_bracket_(cfg.open_bracket), close_bracket_(cfg.close_bracket) {
-  std::string_view f = cfg.dlformat;
-  if (f.size() < 2 || f.front() != '%' || f.back() != 'd') return;
-  f = f.substr(1, f.size() - 2);
-  bool zeros = !f.empty() && f.front() == '0';
-  if (zeros) f.remove_prefix(1);
-  unsigned width = 0;
-  for (char c : f) {
-    if (c < '0' || c > '9' || width > max_width) return;
-    width = width * 10 + static_cast<unsigned>(c - '0');
-  }
-  width_ = width;
-  fill_ = zeros ? '0' : ' ';
-}
+    : open_bracket_(cfg.open_bracket),
+      close_bracket_(cfg.close_bracket),
+      width_(cfg.count_form.digits),
+      fill_(cfg.count_form.zero_fill ? '0' : ' ') {}
 
 void count_field::append(std::string& out, count_t count) const {
   char digits[16];

@@ -10,8 +10,7 @@ namespace tallier {
 
 class count_field {
  public:
-  // Takes the brackets and the number format of the run. The format is one
-  // of "%d", "%0d", "%Nd" and "%0Nd"; anything else writes plain decimal.
+  // Takes the brackets and the count format of the run.
   explicit count_field(const settings& cfg);
 
   // Appends the opening bracket, the count in decimal (at least `width`
@@ -21,8 +20,8 @@ class count_field {
  private:
   std::string open_bracket_;
   std::string close_bracket_;
-  unsigned width_ = 0;
-  char fill_ = ' ';
+  size_t width_;
+  char fill_;
 };
 
 }  // namespace tallier

@@ -47,7 +47,7 @@ line_rewriter::line_rewriter(const settings& cfg)
       honour_directives_(cfg.honour_directives),
       skip_file_dates_(cfg.skip_file_dates),
       insert_column_(cfg.insert_column),
-      cut_room_(size_t{cfg.count_digits} + bracket_room) {
+      cut_room_(size_t{cfg.count_form.digits} + bracket_room) {
   for (char c : cfg.search_open) bracket_kind_[static_cast<unsigned char>(c)] |= opening;
   for (char c : cfg.search_close) bracket_kind_[static_cast<unsigned char>(c)] |= closing;
   // The field this program writes, when the search would find it.

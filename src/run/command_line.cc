@@ -8,89 +8,68 @@
 namespace tallier {
 namespace {
 
-enum class switch_id { a, c, o, l, no_mailer, skip_user_log, nodates, no_update, i, d, t, help };
-
+// A switch and what it does with the text after its first two characters;
+// a switch without an action asks for the usage text.
 struct switch_entry {
-  std::string_view name;
-  switch_id id;
+  std::string_view text;
+  void (*apply)(std::string_view value, settings& s, held_switches& held);
 };
 
 // Tested in this order; each compares the argument's first letters with the
 // switch over the switch's own length, ignoring case.
 constexpr switch_entry switches[] = {
-    {"-a", switch_id::a},        {"-c", switch_id::c},
-    {"-o", switch_id::o},        {"-l", switch_id::l},
-    {"-nomailer", switch_id::no_mailer}, {"-nolog", switch_id::skip_user_log},
-    {"-nodates", switch_id::nodates},   {"-noupdate", switch_id::no_update},
-    {"-i", switch_id::i},        {"-d", switch_id::d},
-    {"-t", switch_id::t},        {"-?", switch_id::help},
-    {"?", switch_id::help},      {"-h", switch_id::help},
-    {"/h", switch_id::help},     {"/?", switch_id::help},
+    {"-a",
+     [](std::string_view v, settings& s, held_switches&) {
+       s.area_file = v.substr(0, path_width);
+       s.walk_area_file = true;
+     }},
+    {"-c",
+     [](std::string_view v, settings& s, held_switches&) {
+       s.config_named = true;
+       s.config_file = v.substr(0, path_width);
+     }},
+    {"-o", [](std::string_view v, settings&, held_switches& held) { held.top_report = std::string(v.substr(0, path_width)); }},
+    {"-l", [](std::string_view v, settings& s, held_switches&) { s.user_log = v.substr(0, path_width); }},
+    {"-nomailer", [](std::string_view, settings&, held_switches& held) { held.no_mailer = true; }},
+    {"-nolog", [](std::string_view, settings& s, held_switches&) { s.skip_user_log = true; }},
+    {"-nodates", [](std::string_view, settings&, held_switches& held) { held.no_dates = true; }},
+    {"-noupdate", [](std::string_view, settings& s, held_switches&) { s.no_update = true; }},
+    {"-i",
+     [](std::string_view v, settings& s, held_switches& held) {
+       // A negative or oversized column is no column: it is never used as a
+       // position in a line.
+       int64_t column = 0;
+       if (scan_decimal(v, &column) && column >= 0 && column <= 65535) {
+         s.insert_column = static_cast<uint16_t>(column);
+       }
+       held.insert_column = s.insert_column;
+     }},
+    {"-d",
+     [](std::string_view v, settings& s, held_switches&) {
+       if (add_area_entry(s.included, v)) s.listings_named = true;
+     }},
+    {"-t", [](std::string_view, settings& s, held_switches&) { s.test_mode = true; }},
+    {"-?", nullptr},
+    {"?", nullptr},
+    {"-h", nullptr},
+    {"/h", nullptr},
+    {"/?", nullptr},
 };
 
-bool matches(std::string_view arg, std::string_view name) {
-  return arg.size() >= name.size() && equal_nocase(arg.substr(0, name.size()), name);
+bool matches(std::string_view arg, std::string_view text) {
+  return arg.size() >= text.size() && equal_nocase(arg.substr(0, text.size()), text);
 }
 
 }  // namespace
 
 bool read_switches(int argc, char** argv, settings& s, held_switches& held) {
   for (int n = 1; n < argc; ++n) {
-    std::string_view arg = argv[n];
-    std::string_view value = arg.size() > 2 ? arg.substr(2) : std::string_view();
-    const switch_entry* hit = nullptr;
+    const std::string_view arg = argv[n];
     for (const switch_entry& sw : switches) {
-      if (matches(arg, sw.name)) {
-        hit = &sw;
-        break;
-      }
-    }
-    if (hit == nullptr) continue;
-    switch (hit->id) {
-      case switch_id::a:
-        s.area_file = fit(value);
-        s.walk_area_file = true;
-        break;
-      case switch_id::c:
-        s.config_named = true;
-        s.config_file = fit(value);
-        break;
-      case switch_id::o:
-        held.top_report = fit(value);
-        break;
-      case switch_id::l:
-        s.user_log = fit(value);
-        break;
-      case switch_id::no_mailer:
-        held.no_mailer = true;
-        break;
-      case switch_id::skip_user_log:
-        s.skip_user_log = true;
-        break;
-      case switch_id::nodates:
-        held.no_dates = true;
-        break;
-      case switch_id::no_update:
-        s.no_update = true;
-        break;
-      case switch_id::i: {
-        // A negative or oversized column is no column: it is never used as a
-        // position in a line.
-        int64_t column = 0;
-        if (scan_decimal(value, &column) && column >= 0 && column <= 65535) {
-          s.insert_column = static_cast<uint16_t>(column);
-        }
-        held.insert_column = s.insert_column;
-        break;
-      }
-      case switch_id::d:
-        if (add_area_entry(s.included, value)) s.listings_named = true;
-        break;
-      case switch_id::t:
-        s.test_mode = true;
-        break;
-      case switch_id::help:
-        return false;
+      if (!matches(arg, sw.text)) continue;
+      if (sw.apply == nullptr) return false;
+      sw.apply(arg.size() > 2 ? arg.substr(2) : std::string_view(), s, held);
+      break;
     }
   }
   return true;
@@ -98,7 +77,7 @@ bool read_switches(int argc, char** argv, settings& s, held_switches& held) {
 
 void apply_held_switches(const held_switches& held, settings& s) {
   if (held.insert_column != 0) s.insert_column = held.insert_column;
-  if (held.no_mailer) s.mailer = 0;
+  if (held.no_mailer) s.mailer = mailer_type::none;
   if (held.no_dates) s.skip_file_dates = false;
   if (held.top_report) s.top_report = *held.top_report;
 }

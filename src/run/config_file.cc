@@ -37,86 +37,66 @@ void number_setting(std::string_view value, T& field, int64_t low, int64_t high,
 void mailer_setting(console& con, std::string_view value, settings& s) {
   std::string name = upper_copy(value.substr(0, mailer_value_width));
   if (name == "FD") {
-    s.mailer = 1;
+    s.mailer = mailer_type::frontdoor;
   } else if (name == "BINKLEY") {
-    s.mailer = 2;
+    s.mailer = mailer_type::binkley;
   } else if (name == "DBRIDGE" || name == "D'BRIDGE") {
-    s.mailer = 3;
+    s.mailer = mailer_type::dbridge;
   } else if (name == "NONE") {
-    s.mailer = 0;
+    s.mailer = mailer_type::none;
   } else {
     con.out("* Invalid \"MailerType\" directive in CFG: %s\n", name.c_str());
-    s.mailer = 0;
+    s.mailer = mailer_type::none;
   }
 }
 
-void apply_keyword(console& con, std::string_view keyword, std::string_view line, settings& s) {
-  std::string_view value = keyword_value(line);
-  if (keyword == "LOGFILE") {
-    s.user_log = fit(value);
-  } else if (keyword == "TOPOUTPUT") {
-    s.top_report = fit(value);
-  } else if (keyword == "AREAFILE") {
-    s.area_file = fit(value);
-    s.walk_area_file = true;
-  } else if (keyword == "IGNOREAREA") {
-    add_area_entry(s.top_ignored, value);
-  } else if (keyword == "EXCLUDEAREA") {
-    add_area_entry(s.excluded, value);
-  } else if (keyword == "INCLUDEAREA") {
-    add_area_entry(s.included, value);
-  } else if (keyword == "MAILERFILE") {
-    s.mailer_log = fit(value);
-  } else if (keyword == "MAILERTYPE") {
-    mailer_setting(con, value, s);
-  } else if (keyword == "STATUSFILE") {
-    s.status_file = fit(value);
-  } else if (keyword == "MAXDLFILES") {
-    number_setting<uint16_t>(value, s.max_downloads, 1, 10000, 500);
-  } else if (keyword == "NODATES") {
-    s.skip_file_dates = false;
-  } else if (keyword == "IGNOREEMBEDDEDCOMMANDS") {
-    s.honour_directives = false;
-  } else if (keyword == "NOUPDATE") {
-    s.no_update = true;
-  } else if (keyword == "IGNOREMAILERFILES") {
-    s.skip_mailer_files = true;
-  } else if (keyword == "NOBAKFILES") {
-    s.delete_backups = true;
-  } else if (keyword == "TOPDONTSHOWAREA") {
-    s.top_shows_area = false;
-  } else if (keyword == "TOPDONTSHOWDES") {
-    s.top_shows_description = false;
-  } else if (keyword == "TESTMODE") {
-    s.test_mode = true;
-  } else if (keyword == "NOLASTDATE") {
-    s.ignore_saved_times = true;
-  } else if (keyword == "TOPFILES") {
-    number_setting<uint16_t>(value, s.top_size, 1, 5000, 10);
-  } else if (keyword == "TOPTITLE") {
-    s.top_title = fit(value);
-  } else if (keyword == "SEARCHOPEN") {
-    s.search_open = fit(value, search_width);
-  } else if (keyword == "SEARCHCLOSE") {
-    s.search_close = fit(value, search_width);
-  } else if (keyword == "OPENBRACKET") {
-    s.open_bracket = fit(value, 1);
-  } else if (keyword == "CLOSEBRACKET") {
-    s.close_bracket = value.empty() ? std::string() : std::string(1, value[0]) + ' ';
-  } else if (keyword == "INSERTCOLUMN") {
-    number_setting<uint16_t>(value, s.insert_column, 1, 75, 0);
-  } else if (keyword == "COUNTDIGITS") {
-    number_setting<uint8_t>(value, s.count_digits, 1, 5, 1);
-  } else if (keyword == "LEADINGZEROS") {
-    s.leading_zeros = true;
-  }
-}
+// A keyword, upper-cased, and what its line does with its value.
+struct keyword {
+  std::string_view text;
+  void (*apply)(console& con, std::string_view value, settings& s);
+};
 
-std::string count_format(const settings& s) {
-  std::string format = s.leading_zeros ? "%0" : "%";
-  if (s.count_digits >= 2) format += std::to_string(s.count_digits);
-  return format + "d";
-}
+constexpr keyword keywords[] = {
+    {"LOGFILE", [](console&, std::string_view v, settings& s) { s.user_log = v.substr(0, path_width); }},
+    {"TOPOUTPUT", [](console&, std::string_view v, settings& s) { s.top_report = v.substr(0, path_width); }},
+    {"AREAFILE",
+     [](console&, std::string_view v, settings& s) {
+       s.area_file = v.substr(0, path_width);
+       s.walk_area_file = true;
+     }},
+    {"IGNOREAREA", [](console&, std::string_view v, settings& s) { add_area_entry(s.top_ignored, v); }},
+    {"EXCLUDEAREA", [](console&, std::string_view v, settings& s) { add_area_entry(s.excluded, v); }},
+    {"INCLUDEAREA", [](console&, std::string_view v, settings& s) { add_area_entry(s.included, v); }},
+    {"MAILERFILE", [](console&, std::string_view v, settings& s) { s.mailer_log = v.substr(0, path_width); }},
+    {"MAILERTYPE", mailer_setting},
+    {"STATUSFILE", [](console&, std::string_view v, settings& s) { s.status_file = v.substr(0, path_width); }},
+    {"MAXDLFILES",
+     [](console&, std::string_view v, settings& s) { number_setting<uint16_t>(v, s.max_downloads, 1, 10000, 500); }},
+    {"NODATES", [](console&, std::string_view, settings& s) { s.skip_file_dates = false; }},
+    {"IGNOREEMBEDDEDCOMMANDS", [](console&, std::string_view, settings& s) { s.honour_directives = false; }},
+    {"NOUPDATE", [](console&, std::string_view, settings& s) { s.no_update = true; }},
+    {"IGNOREMAILERFILES", [](console&, std::string_view, settings& s) { s.skip_mailer_files = true; }},
+    {"NOBAKFILES", [](console&, std::string_view, settings& s) { s.delete_backups = true; }},
+    {"TOPDONTSHOWAREA", [](console&, std::string_view, settings& s) { s.top_shows_area = false; }},
+    {"TOPDONTSHOWDES", [](console&, std::string_view, settings& s) { s.top_shows_description = false; }},
+    {"TESTMODE", [](console&, std::string_view, settings& s) { s.test_mode = true; }},
+    {"NOLASTDATE", [](console&, std::string_view, settings& s) { s.ignore_saved_times = true; }},
+    {"TOPFILES",
+     [](console&, std::string_view v, settings& s) { number_setting<uint16_t>(v, s.top_size, 1, 5000, 10); }},
+    {"TOPTITLE", [](console&, std::string_view v, settings& s) { s.top_title = v.substr(0, path_width); }},
+    {"SEARCHOPEN", [](console&, std::string_view v, settings& s) { s.search_open = v.substr(0, search_width); }},
+    {"SEARCHCLOSE", [](console&, std::string_view v, settings& s) { s.search_close = v.substr(0, search_width); }},
+    {"OPENBRACKET", [](console&, std::string_view v, settings& s) { s.open_bracket = v.substr(0, 1); }},
+    {"CLOSEBRACKET",
+     [](console&, std::string_view v, settings& s) {
+       s.close_bracket = v.empty() ? std::string() : std::string(1, v[0]) + ' ';
+     }},
+    {"INSERTCOLUMN",
+     [](console&, std::string_view v, settings& s) { number_setting<uint16_t>(v, s.insert_column, 1, 75, 0); }},
+    {"COUNTDIGITS",
+     [](console&, std::string_view v, settings& s) { number_setting<uint8_t>(v, s.count_form.digits, 1, 5, 1); }},
+    {"LEADINGZEROS", [](console&, std::string_view, settings& s) { s.count_form.zero_fill = true; }},
+};
 
 }  // namespace
 
@@ -154,12 +134,16 @@ bool read_config(env& e, console& con, std::string_view config_file, settings& s
     if (line.empty() || line[0] == ';') continue;
     size_t end = 0;
     while (end < line.size() && !is_ws(line[end])) ++end;
-    std::string keyword = upper_copy(line.substr(0, std::min(end, keyword_width)));
-    apply_keyword(con, keyword, line, s);
+    const std::string text = upper_copy(line.substr(0, std::min(end, keyword_width)));
+    for (const keyword& k : keywords) {
+      if (text == k.text) {
+        k.apply(con, keyword_value(line), s);
+        break;
+      }
+    }
   }
   // A read error ends the file early; the keywords read so far hold.
   if (!reader.status().ok()) con.err_system("* Unable to read: " + name, reader.status());
-  s.dlformat = count_format(s);
   return true;
 }
 

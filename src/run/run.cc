@@ -111,7 +111,7 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
     if (!read_user_log(e, con, cfg.user_log, r.collect, *r.downloads)) return 1;
     copy_date(r.collect.parsed_date, r.collect.user_log_saved);
   }
-  if (cfg.mailer != 0) {
+  if (cfg.mailer != mailer_type::none) {
     read_mailer_log(e, con, cfg, r.collect, *r.downloads);
     copy_date(r.collect.parsed_date, r.collect.mailer_saved);
   }

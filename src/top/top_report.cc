@@ -5,7 +5,6 @@
 
 #include "platform/dos_path.h"
 #include "platform/dos_text.h"
-#include "core/pad.h"
 
 namespace tallier {
 namespace {
@@ -27,7 +26,7 @@ void write_top_report(env& e, console& con, const settings& cfg, const top_table
     char number[48];
     std::snprintf(number, sizeof number, "%3zu. <%04u> ", x + 1, row.count);
     name = row.name;
-    pad(name, name_width, ' ');
+    name.resize(name_width, ' ');
     text += number;
     text += name;
     text += ' ';

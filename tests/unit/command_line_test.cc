@@ -101,10 +101,10 @@ TEST(switches, held_values_outrank_the_file) {
   parsed p = parse({"-oA.TXT", "-nomailer", "-nodates"});
   // What the configuration file would have set:
   p.s.top_report = "B.TXT";
-  p.s.mailer = 1;
+  p.s.mailer = mailer_type::frontdoor;
   apply_held_switches(p.held, p.s);
   EXPECT_EQ(p.s.top_report, "A.TXT");
-  EXPECT_EQ(p.s.mailer, 0);
+  EXPECT_EQ(p.s.mailer, mailer_type::none);
   EXPECT_FALSE(p.s.skip_file_dates);
 }
 

@@ -51,10 +51,10 @@ TEST_F(config_test, every_keyword_sets_its_setting) {
       {"EXCLUDEAREA Old files", [](auto& s) { return s.excluded == std::vector<std::string>{"Old files"}; }},
       {"INCLUDEAREA F.BBS", [](auto& s) { return s.included.size() == 1 && !s.listings_named; }},
       {"MAILERFILE M.LOG", [](auto& s) { return s.mailer_log == "M.LOG"; }},
-      {"MAILERTYPE binkley", [](auto& s) { return s.mailer == 2; }},
-      {"MAILERTYPE FD", [](auto& s) { return s.mailer == 1; }},
-      {"MAILERTYPE DBRIDGE", [](auto& s) { return s.mailer == 3; }},
-      {"MAILERTYPE D'Bridge", [](auto& s) { return s.mailer == 3; }},
+      {"MAILERTYPE binkley", [](auto& s) { return s.mailer == mailer_type::binkley; }},
+      {"MAILERTYPE FD", [](auto& s) { return s.mailer == mailer_type::frontdoor; }},
+      {"MAILERTYPE DBRIDGE", [](auto& s) { return s.mailer == mailer_type::dbridge; }},
+      {"MAILERTYPE D'Bridge", [](auto& s) { return s.mailer == mailer_type::dbridge; }},
       {"STATUSFILE S.DAT", [](auto& s) { return s.status_file == "S.DAT"; }},
       {"NODATES", [](auto& s) { return !s.skip_file_dates; }},
       {"IGNOREEMBEDDEDCOMMANDS", [](auto& s) { return !s.honour_directives; }},
@@ -72,7 +72,7 @@ TEST_F(config_test, every_keyword_sets_its_setting) {
       {"OPENBRACKET", [](auto& s) { return s.open_bracket.empty(); }},
       {"CLOSEBRACKET ]", [](auto& s) { return s.close_bracket == "] "; }},
       {"CLOSEBRACKET", [](auto& s) { return s.close_bracket.empty(); }},
-      {"LEADINGZEROS", [](auto& s) { return s.leading_zeros && s.dlformat == "%0d"; }},
+      {"LEADINGZEROS", [](auto& s) { return s.count_form == count_format{0, true}; }},
       {"  \tLOGFILE indented", [](auto& s) { return s.user_log == "indented"; }},
       {"; LOGFILE commented", [](auto& s) { return s.user_log == "\\MAX\\MAX.LOG"; }},
       {"UNKNOWN x", [](auto& s) { return s.user_log == "\\MAX\\MAX.LOG"; }},
@@ -106,7 +106,7 @@ TEST_F(config_test, number_ranges_and_fallbacks) {
     EXPECT_EQ(s.max_downloads, r.max_downloads) << text;
     EXPECT_EQ(s.top_size, r.top) << text;
     EXPECT_EQ(s.insert_column, r.column) << text;
-    EXPECT_EQ(s.count_digits, r.digits) << text;
+    EXPECT_EQ(s.count_form.digits, r.digits) << text;
   }
 }
 
@@ -115,11 +115,11 @@ TEST_F(config_test, count_format_for_every_combination) {
     for (bool zeros : {false, true}) {
       std::string text = zeros ? "LEADINGZEROS\n" : "";
       if (digits > 0) text += "COUNTDIGITS " + std::to_string(digits) + "\n";
-      std::string want = std::string(zeros ? "%0" : "%") + (digits >= 2 ? std::to_string(digits) : "") + "d";
-      EXPECT_EQ(read(text).dlformat, want) << text;
+      const count_format want{static_cast<uint8_t>(digits), zeros};
+      EXPECT_EQ(read(text).count_form, want) << text;
       // The order of the two keywords does not matter.
       if (digits > 0 && zeros) {
-        EXPECT_EQ(read("COUNTDIGITS " + std::to_string(digits) + "\nLEADINGZEROS\n").dlformat, want);
+        EXPECT_EQ(read("COUNTDIGITS " + std::to_string(digits) + "\nLEADINGZEROS\n").count_form, want);
       }
     }
   }
@@ -160,7 +160,7 @@ TEST_F(config_test, list_keywords_hold_fifty_entries) {
 
 TEST_F(config_test, messages) {
   settings s = read("MAILERTYPE Frontdoor\nMAILERTYPE FD \nMAILERTYPE\n");
-  EXPECT_EQ(s.mailer, 0);
+  EXPECT_EQ(s.mailer, mailer_type::none);
   EXPECT_TRUE(ok_);
   std::string path = (dir_ / "TALLIER.CFG").string();
   EXPECT_EQ(capture_.out(), "\xFE Reading Config File           : " + path +
@@ -169,18 +169,9 @@ TEST_F(config_test, messages) {
                                 "* Invalid \"MailerType\" directive in CFG: \n");
 }
 
-TEST_F(config_test, empty_file_rebuilds_the_format) {
-  settings s;
-  s.dlformat = "stale";
-  std::ofstream((dir_ / "E.CFG").string()) << "";
-  EXPECT_TRUE(read_config(env::system(), capture_.con(), (dir_ / "E.CFG").string(), s));
-  EXPECT_EQ(s.dlformat, "%d");
-}
-
 TEST_F(config_test, missing_file) {
   settings s;
   EXPECT_TRUE(read_config(env::system(), capture_.con(), "NO_SUCH.CFG", s));
-  EXPECT_EQ(s.dlformat, "%d");
   s.config_named = true;
   EXPECT_FALSE(read_config(env::system(), capture_.con(), "NO_SUCH.CFG", s));
   EXPECT_EQ(capture_.out(),

@@ -78,16 +78,13 @@ TEST_F(rewriter_test, worked_examples) {
        ""},
       {"four digits, zeros",
        [](settings& cfg) {
-         cfg.count_digits = 4;
-         cfg.leading_zeros = true;
-         cfg.dlformat = "%04d";
+         cfg.count_form = {4, true};
        },
        "EDITOR.ZIP   Full-screen text editor", "EDITOR.ZIP   <0003> Full-screen text editor", 1, 3,
        "Full-screen text editor"},
       {"three places",
        [](settings& cfg) {
-         cfg.count_digits = 3;
-         cfg.dlformat = "%3d";
+         cfg.count_form = {3, false};
        },
        "EDITOR.ZIP   Full-screen text editor", "EDITOR.ZIP   <  3> Full-screen text editor", 1, 3,
        "Full-screen text editor"},
@@ -259,11 +256,10 @@ TEST(rewriter, reads_back_its_own_field_behind_other_brackets) {
 }
 
 // The length limit: a line whose field might not fit gives up its last
-// count_digits + 3 characters.
+// count digits + 3 characters.
 TEST(rewriter, cuts_a_line_near_the_limit) {
   settings cfg;
-  cfg.count_digits = 4;
-  cfg.dlformat = "%4d";
+  cfg.count_form = {4, false};
   line_rewriter rewriter(cfg);
   std::string line;
   for (int i = 0; i < 250; ++i) line += static_cast<char>('a' + i % 26);
@@ -284,15 +280,6 @@ TEST(rewriter, cuts_a_line_near_the_limit) {
   // A count wider than the room reserved makes a longer line, kept whole.
   rewriter.insert_count_field(123456789, 20, line.substr(0, 249), out);
   EXPECT_EQ(out, line.substr(0, 20) + "<123456789> " + line.substr(20, 222));
-}
-
-TEST(rewriter, refuses_formats_it_does_not_know) {
-  settings cfg;
-  cfg.dlformat = "%s%n";
-  line_rewriter rewriter(cfg);
-  std::string out;
-  rewriter.insert_count_field(42, 0, "x", out);
-  EXPECT_EQ(out, "<42> x");
 }
 
 }  // namespace

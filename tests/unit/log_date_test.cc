@@ -90,7 +90,7 @@ TEST(parse_timestamp, reads_each_text_form) {
   console_capture out;
   for (const row& r : rows) {
     tm_record parsed_date = previous;
-    parse_timestamp(r.text, r.datetype, r.system, parsed_date, out.con());
+    parse_timestamp(r.text, static_cast<timestamp_form>(r.datetype), r.system, parsed_date, out.con());
     EXPECT_EQ(of(parsed_date), r.want) << r.why;
   }
   EXPECT_EQ(out.out(), "");
@@ -99,7 +99,7 @@ TEST(parse_timestamp, reads_each_text_form) {
 TEST(parse_timestamp, other_types_only_clear_the_second_and_lower_the_month) {
   console_capture out;
   tm_record parsed_date = record_of({9, 0, 0, 4, 5, 90});
-  parse_timestamp("05 Oct 09:41:07", 4, system_in(1994, 0), parsed_date, out.con());
+  parse_timestamp("05 Oct 09:41:07", static_cast<timestamp_form>(4), system_in(1994, 0), parsed_date, out.con());
   EXPECT_EQ(of(parsed_date), (fields{0, 0, 0, 4, 4, 90}));
   EXPECT_EQ(out.out(), "INVALID call to Get_Date\n");
 }
@@ -108,7 +108,7 @@ TEST(parse_timestamp, unread_months_never_wrap_into_a_valid_one) {
   console_capture out;
   tm_record parsed_date;
   parsed_date.tm_mon = -32767;
-  for (int i = 0; i < 3; ++i) parse_timestamp("xx/01/93 00:00", 3, system_in(1994, 0), parsed_date, out.con());
+  for (int i = 0; i < 3; ++i) parse_timestamp("xx/01/93 00:00", timestamp_form::dbridge, system_in(1994, 0), parsed_date, out.con());
   EXPECT_EQ(parsed_date.tm_mon, -32768);
   EXPECT_EQ(make_calendar_time(parsed_date), no_time);
 }
