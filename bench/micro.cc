@@ -99,7 +99,7 @@ void listing_line(benchmark::State& state) {
   settings s;
   s.top_size = 5000;
   download_table table(names);
-  for (int i = 0; i < names; i += 3) table.count_download("C:\\FILES\\", name_of(i), "05 Dec 09:41:07");
+  for (int i = 0; i < names; i += 3) table.count_download(name_of(i));
   top_table top(s.top_size);
   listing_state ls;
   ls.current_area = "File area 12: Utilities";

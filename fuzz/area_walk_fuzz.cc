@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.excluded = {"Excluded", "C:\\FILES\\OLD\\FILES.BBS"};
   s.top_ignored = {"Uploads"};
   download_table downloads(10);
-  downloads.count_download("", "EDITOR.ZIP", "");
+  downloads.count_download("EDITOR.ZIP");
   top_table top(5);
   listing_run run(e, fuzz_console(), s, downloads, top);
   walk_areas(run);

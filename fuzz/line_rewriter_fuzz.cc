@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
     const std::string_view line = text.substr(start, std::min<size_t>(end - start, max_entry_line));
-    if (!downloads.full()) downloads.count_download("", line.substr(0, line.find(' ')), "");
+    if (!downloads.full()) downloads.count_download(line.substr(0, line.find(' ')));
     rewriter.rewrite_line(line, outbuf, downloads, top, state);
     // An insert column inside the name splits the name, as configured.
     const bool column_after_name = cfg.insert_column == 0 || cfg.insert_column > line.find(' ') + 1;

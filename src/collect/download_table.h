@@ -10,30 +10,22 @@
 
 namespace tallier {
 
-struct download_row {
-  std::string name;    // name key: base name and extension
-  std::string dlpath;  // directory of the first counted entry
-  std::string lastdl;  // timestamp text of the latest counted entry
-  count_t count = 0;
-};
-
 class download_table {
  public:
   explicit download_table(uint16_t max_downloads);
 
-  // Counts one entry under its exact name. True when the table is now full
-  // (the caller then warns). The callers call it only while it has room.
-  bool count_download(std::string_view path, std::string_view fname, std::string_view date);
+  // Counts one entry under its exact name (base name and extension). True
+  // when the table is now full (the caller then warns). The callers call it
+  // only while it has room.
+  bool count_download(std::string_view name);
 
   // Adds up the counts of every row whose name equals `name` ignoring the
   // case of letters; false when no row does.
   bool lookup_nocase(std::string_view name, count_t* count) const;
 
-  bool full() const { return rows_.size() >= capacity_; }
-  uint16_t max_downloads() const { return capacity_; }
-  uint32_t file_count() const { return static_cast<uint32_t>(rows_.size()); }
+  bool full() const { return names_.size() >= capacity_; }
+  uint32_t file_count() const { return static_cast<uint32_t>(names_.size()); }
   count_t duplicate_downloads() const { return duplicate_downloads_; }
-  const std::vector<download_row>& rows() const { return rows_; }
 
  private:
   // The slot of the row named `name` exactly, or the free slot where it goes.
@@ -43,7 +35,7 @@ class download_table {
   size_t group_slot(std::string_view name) const;
 
   uint16_t capacity_;
-  std::vector<download_row> rows_;
+  std::vector<std::string> names_;  // per row: its name
   count_t duplicate_downloads_ = 0;
   // Two open-addressing indexes with linear probing, allocated once with at
   // least twice as many slots as rows; a slot holds a number + 1, 0 when

@@ -11,9 +11,6 @@
 namespace tallier {
 namespace {
 
-constexpr std::string_view months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
 // Three characters upper-cased (letters a-z only) as one number.
 constexpr uint32_t upper_key(std::string_view s) {
   return uint32_t{static_cast<unsigned char>(upper_char(s[0]))} << 16 |
@@ -23,11 +20,9 @@ constexpr uint32_t upper_key(std::string_view s) {
 
 constexpr std::array<uint32_t, 12> month_keys = [] {
   std::array<uint32_t, 12> keys{};
-  for (size_t i = 0; i < 12; ++i) keys[i] = upper_key(months[i]);
+  for (size_t i = 0; i < 12; ++i) keys[i] = upper_key(month_abbreviations[i]);
   return keys;
 }();
-
-constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // A two-character field read as a formatted scan reads it; a field holding
 // no number keeps its value; true when a number was read. Two digits, as

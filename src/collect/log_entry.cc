@@ -5,8 +5,8 @@
 namespace tallier {
 
 void tally_entry(console& con, collect_state& st, download_table& table, timestamp_form form,
-                 calendar_time gate, std::string_view dlpath, std::string_view fn,
-                 std::string_view dt, pass_counts& counts) {
+                 calendar_time gate, std::string_view name, std::string_view timestamp,
+                 pass_counts& counts) {
   // Once the table is full, timestamps are no longer parsed: the saved time
   // stays that of the entry that filled it, so the next run goes on from there.
   if (!table.full()) {
@@ -14,13 +14,13 @@ void tally_entry(console& con, collect_state& st, download_table& table, timesta
     // become the saved time either: saved, it would make the next run's gate
     // -1 and count the whole log again.
     const tm_record parsed_before = st.parsed_date;
-    parse_timestamp(dt, form, st.run_date, st.parsed_date, con);
+    parse_timestamp(timestamp, form, st.run_date, st.parsed_date, con);
     st.parsed_time = st.converter.convert(st.parsed_date);
     if (st.parsed_time == no_time) st.parsed_date = parsed_before;
   }
   saturating_increment(counts.total);
   if (st.parsed_time > gate && !table.full()) {
-    if (table.count_download(dlpath, fn, dt)) {
+    if (table.count_download(name)) {
       con.out("* Warning!  Download file maximum hit; further files in log ignored!\n");
     }
   } else {

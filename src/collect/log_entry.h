@@ -18,13 +18,14 @@ struct pass_counts {
 };
 
 // One entry that passed its reader's line tests. While the table has room,
-// its date text `dt` is parsed (in the form `form`) into st.parsed_date and
-// st.parsed_time; a text that gives no calendar time leaves st.parsed_date as it
-// was. The entry is counted under `fn` when its time is later than `gate`
+// its `timestamp` is parsed (in the form `form`) into st.parsed_date and
+// st.parsed_time; a text that gives no calendar time leaves st.parsed_date
+// as it was. The entry is counted under `name` when its time is later than
+// `gate`
 // and the table still has room; the entry that fills the table prints the
 // warning.
 void tally_entry(console& con, collect_state& st, download_table& table, timestamp_form form,
-                 calendar_time gate, std::string_view dlpath, std::string_view fn,
-                 std::string_view dt, pass_counts& counts);
+                 calendar_time gate, std::string_view name, std::string_view timestamp,
+                 pass_counts& counts);
 
 }  // namespace tallier

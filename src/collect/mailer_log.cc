@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/columns.h"
+#include "core/decimal.h"
 #include "platform/letter_case.h"
 #include "collect/log_date.h"
 #include "collect/log_entry.h"
@@ -61,7 +62,7 @@ bool dbridge_sent(std::string_view line, sent_texts& t) {
 // by their extension, which is upper-cased in place.
 bool mail_file(std::string& ext) {
   upper(ext);
-  if (ext.size() >= 4 && ext[3] >= '0' && ext[3] <= '9') {
+  if (ext.size() >= 4 && is_digit(ext[3])) {
     const std::string_view day = std::string_view(ext).substr(1, 2);
     for (std::string_view weekday : {"MO", "TU", "WE", "TH", "FR", "SA", "SU"}) {
       if (day == weekday) return true;
@@ -105,15 +106,18 @@ void read_mailer_log(env& e, console& con, const settings& cfg, collect_state& s
   const count_t duplicates_before = table.duplicate_downloads();
 
   sent_texts t;
-  std::string dlpath, fname, ext, fn;
+  std::string ext;
   pass_counts counts;
   std::string_view line;
   while (log.next(&line)) {
     if (!layout.sent_line(line, t)) continue;
-    split_path(t.path, dlpath, fname, ext);
-    fn.assign(fname).append(ext);
-    if (cfg.skip_mailer_files && mail_file(ext)) continue;
-    tally_entry(con, st, table, layout.form, st.mailer_gate, dlpath, fn, t.dt, counts);
+    const std::string_view name = file_name(t.path);
+    if (cfg.skip_mailer_files) {
+      const size_t dot = name.rfind('.');
+      ext.assign(dot == std::string_view::npos ? std::string_view() : name.substr(dot));
+      if (mail_file(ext)) continue;
+    }
+    tally_entry(con, st, table, layout.form, st.mailer_gate, name, t.dt, counts);
   }
 
   con.progress("Number of F'reqs in logfile   : %5u\n", counts.total);

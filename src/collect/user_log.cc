@@ -25,16 +25,15 @@ bool read_user_log(env& e, console& con, std::string_view logfile, collect_state
   con.progress("Processing                    : %s\n", std::string(logfile).c_str());
 
   // Work areas reused for every line.
-  std::string path, dlpath, fname, ext, fn;
+  std::string name;
   pass_counts counts;
   std::string_view line;
   while (log.next(&line)) {
     if (!marker_at(line, marker_column, "DL")) continue;
-    path.assign(columns(line, path_column));
-    upper(path);
-    split_path(path, dlpath, fname, ext);
-    fn.assign(fname).append(ext);
-    tally_entry(con, st, table, timestamp_form::maximus, st.user_log_gate, dlpath, fn, timestamp_columns(line), counts);
+    name.assign(file_name(columns(line, path_column)));
+    upper(name);
+    tally_entry(con, st, table, timestamp_form::maximus, st.user_log_gate, name,
+                timestamp_columns(line), counts);
   }
 
   con.progress("Number of downloads in logfile: %5u\n", counts.total);

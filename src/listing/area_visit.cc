@@ -18,13 +18,11 @@ void visit_listing(listing_run& run, std::string_view shown, const std::string& 
                    bool top_ignored, bool excluded) {
   run.con.progress("Area: %.*s", static_cast<int>(shown.size()), shown.data());
   run.state.feeds_top = !top_ignored;
-  run.state.noprocess = excluded;
-  if (run.state.noprocess) {
+  if (excluded) {
     run.con.out("      Excluded.\n");
   } else {
     rewrite_listing(run, listing);
   }
-  run.state.noprocess = false;
   run.state.feeds_top = true;
 }
 

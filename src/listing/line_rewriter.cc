@@ -15,8 +15,6 @@ constexpr size_t line_limit = 255;
 // The room of a one-character opening and a two-character closing bracket.
 constexpr size_t bracket_room = 3;
 
-constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 // Lines beginning with one of these are never file entries.
 constexpr bool is_reserved_first(char c) {
   return c == '"' || c == ',' || c == '<' || c == '=' || c == '>' || c == '\\' || c == '|';

@@ -12,7 +12,6 @@ struct listing_state {
   // table: at most 40 characters.
   std::string current_area;
   bool feeds_top = true;  // cleared for a listing on the top-ignore list
-  bool noprocess = false;     // set for a listing on the exclusion list
   count_t hits = 0;           // lines of this listing found in the download table
   count_t total_hits = 0;      // hits over the run
 };

@@ -4,6 +4,7 @@
 #include <bit>
 #include <utility>
 
+#include "core/name_hash.h"
 #include "platform/letter_case.h"
 
 namespace tallier {
@@ -50,7 +51,7 @@ void top_table::sift_down_root() {
   }
 }
 
-size_t top_table::home_slot(std::string_view name) const { return folded_hash(name) & slot_mask_; }
+size_t top_table::home_slot(std::string_view name) const { return folded_name_hash(name) & slot_mask_; }
 
 bool top_table::holds_name(std::string_view name) const {
   for (size_t i = home_slot(name); slots_[i] != 0; i = (i + 1) & slot_mask_) {

@@ -30,8 +30,8 @@ struct line_case {
 class rewriter_test : public testing::Test {
  protected:
   rewriter_test() : downloads(100) {
-    for (int i = 0; i < 3; ++i) downloads.count_download("C:\\FILES\\", "EDITOR.ZIP", "05 Oct 09:41:07");
-    for (int i = 0; i < 2; ++i) downloads.count_download("C:\\FILES\\", "GAMES12.ZIP", "05 Oct 09:41:07");
+    for (int i = 0; i < 3; ++i) downloads.count_download("EDITOR.ZIP");
+    for (int i = 0; i < 2; ++i) downloads.count_download("GAMES12.ZIP");
   }
 
   void check(const line_case& c) {
@@ -207,8 +207,8 @@ TEST_F(rewriter_test, offers_only_when_allowed) {
 
 TEST(rewriter, adds_downloads_of_every_spelling) {
   download_table downloads(10);
-  downloads.count_download("", "editor.zip", "");
-  for (int i = 0; i < 3; ++i) downloads.count_download("", "EDITOR.ZIP", "");
+  downloads.count_download("editor.zip");
+  for (int i = 0; i < 3; ++i) downloads.count_download("EDITOR.ZIP");
   settings cfg;
   line_rewriter rewriter(cfg);
   top_table top(10);
@@ -223,7 +223,7 @@ TEST(rewriter, adds_downloads_of_every_spelling) {
 // by the next run: the count goes on adding up and no second field appears.
 TEST(rewriter, reads_back_its_own_field_behind_other_brackets) {
   download_table downloads(10);
-  for (int i = 0; i < 2; ++i) downloads.count_download("", "GAME.ZIP", "");
+  for (int i = 0; i < 2; ++i) downloads.count_download("GAME.ZIP");
   struct row {
     setup config;
     std::string in;

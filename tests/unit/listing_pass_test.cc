@@ -117,7 +117,7 @@ class listing_pass_test : public testing::Test {
     fs::remove_all(root_);
     fs::create_directories(root_ / "FILES");
     write("FILES/FILES.BBS", old_text);
-    for (int i = 0; i < 3; ++i) rows_.count_download("", "EDITOR.ZIP", "");
+    for (int i = 0; i < 3; ++i) rows_.count_download("EDITOR.ZIP");
   }
   ~listing_pass_test() override { fs::remove_all(root_); }
 

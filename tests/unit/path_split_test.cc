@@ -40,6 +40,8 @@ TEST(split_path, splits_paths_into_their_three_parts) {
     EXPECT_EQ(pathname, r.pathname) << r.path;
     EXPECT_EQ(fname, r.fname) << r.path;
     EXPECT_EQ(ext, r.ext) << r.path;
+    // The name alone, as the log readers take it, without any change.
+    EXPECT_EQ(file_name(r.path), std::string(r.fname) + r.ext) << r.path;
   }
 }
 
@@ -49,6 +51,7 @@ TEST(split_path, keeps_nul_bytes_as_ordinary_characters) {
   EXPECT_EQ(pathname, "A\\");
   EXPECT_EQ(fname, std::string("B\0C", 3));
   EXPECT_EQ(ext, std::string(".D\0E", 4));
+  EXPECT_EQ(file_name(path), std::string("B\0C.D\0E", 7));
 }
 
 }  // namespace
