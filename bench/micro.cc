@@ -88,7 +88,7 @@ void user_log_line(benchmark::State& state) {
     st.run_date.tm_year = 126;
     st.run_date.tm_mon = 11;
     download_table table(names);
-    benchmark::DoNotOptimize(read_user_log(env::system(), con, log.path(), st, table));
+    benchmark::DoNotOptimize(read_user_log(env::system(), con, log.path(), 0, st, table));
   }
   state.SetItemsProcessed(state.iterations() * log.lines());
   std::fclose(null);
@@ -102,7 +102,7 @@ void listing_line(benchmark::State& state) {
   for (int i = 0; i < names; i += 3) table.count_download(name_of(i));
   top_table top(s.top_size);
   listing_state ls;
-  ls.current_area = "File area 12: Utilities";
+  ls.area = "File area 12: Utilities";
   line_rewriter rewriter(s);
   std::vector<std::string> lines;
   for (int i = 0; i < 1000; ++i) {

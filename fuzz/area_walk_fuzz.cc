@@ -3,6 +3,7 @@
 #include "collect/download_table.h"
 #include "fuzz_support.h"
 #include "listing/area_walk.h"
+#include "listing/listing_pass.h"
 #include "listing/listing_run.h"
 #include "memory_env.h"
 #include "top/top_table.h"
@@ -21,6 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   downloads.count_download("EDITOR.ZIP");
   top_table top(5);
   listing_run run(e, fuzz_console(), s, downloads, top);
-  walk_areas(run);
+  for (const listing_job& job : area_listings(e, fuzz_console(), s)) visit_listing(run, job);
   return 0;
 }

@@ -14,8 +14,6 @@ inline constexpr calendar_time fuzz_gate = 1780000000;      // 2026-05-28
 struct collect_target {
   collect_target() : table(20) {
     st.run_date = local_breakdown(fuzz_run_time);
-    st.user_log_gate = fuzz_gate;
-    st.mailer_gate = fuzz_gate;
   }
   collect_state st;
   download_table table;

@@ -19,7 +19,7 @@ inline void fuzz_mailer(mailer_type mailer, const uint8_t* data, size_t size) {
   memory_env e;
   e.put("/MAILER.LOG", in.rest());
   collect_target t;
-  read_mailer_log(e, con, cfg, t.st, t.table);
+  read_mailer_log(e, con, cfg, fuzz_gate, t.st, t.table);
 }
 
 }  // namespace tallier

@@ -14,14 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   e.put("/TALLIER.DAT", fuzz_text(data, size));
   settings s;
   s.status_file = "C:\\TALLIER.DAT";
-  collect_state st;
-  read_status_file(e, con, s, st);
-  write_status_file(e, con, s, st);
-  if (s.ignore_saved_times) return 0;  // nothing was read: the gates are 0
-  settings next;
-  next.status_file = s.status_file;
-  collect_state again;
-  read_status_file(e, con, next, again);
-  if (next.ignore_saved_times || again.user_log_gate != st.user_log_gate || again.mailer_gate != st.mailer_gate) std::abort();
+  const saved_times times = read_status_file(e, con, s);
+  write_status_file(e, con, s, times);
+  if (!times.read) return 0;  // nothing was read: the gates are 0
+  const saved_times again = read_status_file(e, con, s);
+  if (!again.read || again.user_log.gate != times.user_log.gate || again.mailer.gate != times.mailer.gate) {
+    std::abort();
+  }
   return 0;
 }

@@ -17,6 +17,13 @@ struct pass_counts {
   count_t ignored = 0;  // of those, not put into the table
 };
 
+// What one log pass found: its counters and the timestamp it parsed last,
+// which the status file keeps as the log's saved time.
+struct log_pass {
+  pass_counts counts;
+  tm_record last;
+};
+
 // One entry that passed its reader's line tests. While the table has room,
 // its `timestamp` is parsed (in the form `form`) into st.parsed_date and
 // st.parsed_time; a text that gives no calendar time leaves st.parsed_date

@@ -7,7 +7,6 @@
 #include "core/decimal.h"
 #include "platform/letter_case.h"
 #include "collect/log_date.h"
-#include "collect/log_entry.h"
 #include "collect/log_reader.h"
 #include "core/path_split.h"
 
@@ -96,13 +95,13 @@ mailer_layout layout_of(mailer_type mailer) {
 
 }  // namespace
 
-void read_mailer_log(env& e, console& con, const settings& cfg, collect_state& st,
-                  download_table& table) {
+log_pass read_mailer_log(env& e, console& con, const settings& cfg, calendar_time gate,
+                         collect_state& st, download_table& table) {
   const mailer_layout layout = layout_of(cfg.mailer);
   con.progress("Mailer                        : %s\n", layout.name);
   con.progress("Processing                    : %s\n", cfg.mailer_log.c_str());
   log_reader log(e, con, cfg.mailer_log);
-  if (!log.is_open()) return;
+  if (!log.is_open()) return log_pass{{}, st.parsed_date};
   const count_t duplicates_before = table.duplicate_downloads();
 
   sent_texts t;
@@ -117,13 +116,14 @@ void read_mailer_log(env& e, console& con, const settings& cfg, collect_state& s
       ext.assign(dot == std::string_view::npos ? std::string_view() : name.substr(dot));
       if (mail_file(ext)) continue;
     }
-    tally_entry(con, st, table, layout.form, st.mailer_gate, name, t.dt, counts);
+    tally_entry(con, st, table, layout.form, gate, name, t.dt, counts);
   }
 
   con.progress("Number of F'reqs in logfile   : %5u\n", counts.total);
   con.progress("F'reqs counted or ignored     : %5u\n", counts.ignored);
   con.progress("Number of duplicate F'reqs    : %5u\n", table.duplicate_downloads() - duplicates_before);
   con.progress("Grand total files counted     : %5u\n", table.file_count());
+  return log_pass{counts, st.parsed_date};
 }
 
 }  // namespace tallier

@@ -3,6 +3,7 @@
 
 #include "collect/collect_state.h"
 #include "collect/download_table.h"
+#include "collect/log_entry.h"
 #include "platform/console.h"
 #include "platform/env.h"
 #include "core/settings.h"
@@ -10,11 +11,10 @@
 namespace tallier {
 
 // Counts the sent-file lines of cfg.mailer_log, in the layout of the mailer
-// cfg.mailer (other than none), that are later than
-// st.mailer_gate into the table, and prints the pass's report. Leaves in
-// st.parsed_date the last timestamp it parsed. A log that cannot be opened is
-// reported and passed over.
-void read_mailer_log(env& e, console& con, const settings& cfg, collect_state& st,
-                     download_table& table);
+// cfg.mailer (other than none), that are later than `gate` into the table,
+// and prints the pass's report. A log that cannot be opened is reported and
+// passed over: its last timestamp is then the one the pass started from.
+log_pass read_mailer_log(env& e, console& con, const settings& cfg, calendar_time gate,
+                         collect_state& st, download_table& table);
 
 }  // namespace tallier

@@ -13,11 +13,11 @@ namespace {
 
 // The file as read: each log's name, its month, day and year, and its hours,
 // minutes and seconds.
-struct saved_times {
-  std::string logname;
-  tm_record user_log_saved;
-  std::string mailername;
-  tm_record mailer_saved;
+struct status_text {
+  std::string user_log;
+  tm_record user_log_time;
+  std::string mailer_log;
+  tm_record mailer_time;
 };
 
 void read_record(status_tokens& tokens, tm_record& saved) {
@@ -26,18 +26,18 @@ void read_record(status_tokens& tokens, tm_record& saved) {
 }
 
 // False on a read error: then nothing of the file is used.
-bool read_saved_times(sequential_file& file, saved_times& saved) {
+bool read_status_text(sequential_file& file, status_text& saved) {
   dos_text_reader reader(file);
   status_tokens tokens(reader);
   // One work area for both names: a second name that cannot be read leaves
   // the first one in it.
   std::string temp;
   tokens.name(temp, path_width);
-  read_record(tokens, saved.user_log_saved);
-  saved.logname = temp;
+  read_record(tokens, saved.user_log_time);
+  saved.user_log = temp;
   tokens.name(temp, path_width);
-  read_record(tokens, saved.mailer_saved);
-  saved.mailername = temp;
+  read_record(tokens, saved.mailer_time);
+  saved.mailer_log = temp;
   return reader.status().ok();
 }
 
@@ -65,38 +65,40 @@ void append_saved_time(std::string& text, const tm_record& saved) {
 
 }  // namespace
 
-void read_status_file(env& e, console& con, settings& s, collect_state& st) {
+saved_times read_status_file(env& e, console& con, const settings& s) {
+  saved_times times;
   if (s.ignore_saved_times) {
     con.progress("Ignoring Tallier status file, no log date checks are being done!\n");
-    return;
+    return times;
   }
   con.progress("Reading status file           : %s\n", s.status_file.c_str());
   std::unique_ptr<sequential_file> file;
   // Fields that cannot be read keep the values they hold.
-  saved_times saved{{}, st.user_log_saved, {}, st.mailer_saved};
+  status_text saved{{}, times.user_log.last, {}, times.mailer.last};
   if (!e.open_sequential(host_path(e, s.status_file), &file).ok() ||
-      !read_saved_times(*file, saved)) {
+      !read_status_text(*file, saved)) {
     con.err("* Unable to open: %s for input!\n", s.status_file.c_str());
-    s.ignore_saved_times = true;
-    return;
+    return times;
   }
-  st.user_log_saved = saved.user_log_saved;
-  st.mailer_saved = saved.mailer_saved;
-  st.user_log_gate = gate_of(con, saved.logname, s.user_log, st.user_log_saved,
-                      "* Max Log filename changed; last date is invalid & ignored!\n");
-  con.progress("Last Download                 : %s\n", gate_text(st.user_log_gate).c_str());
-  st.mailer_gate = gate_of(con, saved.mailername, s.mailer_log, st.mailer_saved,
-                        "* Mailer Log filename changed; last date is invalid & ignored!\n");
-  con.progress("Last F'req.                   : %s\n", gate_text(st.mailer_gate).c_str());
+  times.read = true;
+  times.user_log.last = saved.user_log_time;
+  times.mailer.last = saved.mailer_time;
+  times.user_log.gate = gate_of(con, saved.user_log, s.user_log, times.user_log.last,
+                                "* Max Log filename changed; last date is invalid & ignored!\n");
+  con.progress("Last Download                 : %s\n", gate_text(times.user_log.gate).c_str());
+  times.mailer.gate = gate_of(con, saved.mailer_log, s.mailer_log, times.mailer.last,
+                              "* Mailer Log filename changed; last date is invalid & ignored!\n");
+  con.progress("Last F'req.                   : %s\n", gate_text(times.mailer.gate).c_str());
+  return times;
 }
 
-void write_status_file(env& e, console& con, const settings& s, const collect_state& st) {
+void write_status_file(env& e, console& con, const settings& s, const saved_times& times) {
   if (s.no_update) return;
   con.progress("Writing status file   : %s\n", s.status_file.c_str());
   std::string text = s.user_log + "\n";
-  append_saved_time(text, st.user_log_saved);
+  append_saved_time(text, times.user_log.last);
   text += s.mailer_log + "\n";
-  append_saved_time(text, st.mailer_saved);
+  append_saved_time(text, times.mailer.last);
   text += "\n";
   if (!replace_text_file(e, host_path(e, s.status_file), text).ok()) {
     con.err("* Unable to open: %s for output!\n", s.status_file.c_str());

@@ -5,7 +5,6 @@
 #include "core/columns.h"
 #include "platform/letter_case.h"
 #include "collect/log_date.h"
-#include "collect/log_entry.h"
 #include "collect/log_reader.h"
 #include "core/path_split.h"
 
@@ -18,10 +17,10 @@ constexpr size_t path_column = 28;
 
 }  // namespace
 
-bool read_user_log(env& e, console& con, std::string_view logfile, collect_state& st,
-               download_table& table) {
+std::optional<log_pass> read_user_log(env& e, console& con, std::string_view logfile,
+                                      calendar_time gate, collect_state& st, download_table& table) {
   log_reader log(e, con, logfile);
-  if (!log.is_open()) return false;
+  if (!log.is_open()) return std::nullopt;
   con.progress("Processing                    : %s\n", std::string(logfile).c_str());
 
   // Work areas reused for every line.
@@ -32,7 +31,7 @@ bool read_user_log(env& e, console& con, std::string_view logfile, collect_state
     if (!marker_at(line, marker_column, "DL")) continue;
     name.assign(file_name(columns(line, path_column)));
     upper(name);
-    tally_entry(con, st, table, timestamp_form::maximus, st.user_log_gate, name,
+    tally_entry(con, st, table, timestamp_form::maximus, gate, name,
                 timestamp_columns(line), counts);
   }
 
@@ -40,7 +39,7 @@ bool read_user_log(env& e, console& con, std::string_view logfile, collect_state
   con.progress("Downloads counted or ignored  : %5u\n", counts.ignored);
   con.progress("Number of duplicate downloads : %5u\n", table.duplicate_downloads());
   con.progress("New downloads in log file     : %5u\n", table.file_count());
-  return true;
+  return log_pass{counts, st.parsed_date};
 }
 
 }  // namespace tallier

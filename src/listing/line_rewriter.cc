@@ -132,7 +132,7 @@ bool line_rewriter::rewrite_entry(std::string_view inbuf, std::string& outbuf,
   newcount = saturating_add(newcount, prevcount);
   insert_count_field(newcount, insertion_point, line, outbuf);
   if (newcount > 0 && state.feeds_top) {
-    top.offer(fname, state.current_area, filedesc, newcount);
+    top.offer(fname, state.area, filedesc, newcount);
   }
   return true;
 }

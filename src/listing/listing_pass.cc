@@ -12,7 +12,8 @@ namespace {
 
 // Writes every line of the listing, rewritten, to `writer` (when there is
 // one).
-void rewrite_lines(listing_run& run, dos_text_reader& reader, dos_text_writer* writer) {
+void rewrite_lines(listing_run& run, listing_state& state, dos_text_reader& reader,
+                   dos_text_writer* writer) {
   std::string_view line;
   bool newline = false;
   while (reader.read_line(&line, &newline)) {
@@ -22,7 +23,7 @@ void rewrite_lines(listing_run& run, dos_text_reader& reader, dos_text_writer* w
     } else {
       std::string_view text = line;
       if (line.size() <= max_entry_line) {
-        run.rewriter.rewrite_line(line, run.outbuf, run.downloads, run.top, run.state);
+        run.rewriter.rewrite_line(line, run.outbuf, run.downloads, run.top, state);
         text = run.outbuf;
       }
       if (writer != nullptr) writer->write_line(text);
@@ -40,12 +41,21 @@ void not_available(console& con, std::string_view message, const std::string& na
 
 }  // namespace
 
-void rewrite_listing(listing_run& run, std::string updatefname) {
+count_t visit_listing(listing_run& run, const listing_job& job) {
+  run.con.progress("Area: %s", job.shown.c_str());
+  if (job.excluded) {
+    run.con.out("      Excluded.\n");
+    return 0;
+  }
+  return rewrite_listing(run, job);
+}
+
+count_t rewrite_listing(listing_run& run, const listing_job& job) {
   env& e = run.e;
   console& con = run.con;
   const settings& s = run.s;
-  run.state.hits = 0;
-  const listing_files f = name_listing_files(e, updatefname);
+  std::string listing = job.listing;
+  const listing_files f = name_listing_files(e, listing);
   const bool writes = !s.no_update;
   const bool exchanges = writes && !s.test_mode;
 
@@ -53,17 +63,17 @@ void rewrite_listing(listing_run& run, std::string updatefname) {
   if (!e.open_sequential(f.listing_host, &in).ok()) {
     con.out("\tN/A\n");
     con.err("\t* Unable to open: %s!\n", f.listing.c_str());
-    return;
+    return 0;
   }
   // A listing named like its backup or swap file would be overwritten by its
   // own rewrite.
   if (writes && is_the_listing(f, f.backup, f.backup_host)) {
     not_available(con, "\t* Unable to write: ", f.backup, io_status{EINVAL});
-    return;
+    return 0;
   }
   if (exchanges && is_the_listing(f, f.swap, f.swap_host)) {
     not_available(con, "\t* Unable to write: ", f.swap, io_status{EINVAL});
-    return;
+    return 0;
   }
   // The new text goes to the backup name in one step, once it is whole on
   // disk: until then the backup keeps what it held.
@@ -73,25 +83,26 @@ void rewrite_listing(listing_run& run, std::string updatefname) {
     if (!out->open().ok()) {
       con.out("\tN/A\n");
       con.err("\t* Unable to open: %s for output!\n", f.backup.c_str());
-      return;
+      return 0;
     }
   }
 
+  listing_state state{job.area, job.feeds_top};
   dos_text_reader reader(*in);
-  rewrite_lines(run, reader, out ? &out->writer() : nullptr);
+  rewrite_lines(run, state, reader, out ? &out->writer() : nullptr);
   if (!reader.status().ok()) {
     not_available(con, "\t* Unable to read: ", f.listing, reader.status());
-    return;
+    return 0;
   }
   const io_status written = out ? out->commit() : io_status::success();
   if (!written.ok()) {
     not_available(con, "\t* Unable to write: ", f.backup, written);
-    return;
+    return 0;
   }
 
-  con.out("%5u file(s) hit.\n", run.state.hits);
-  run.state.total_hits = saturating_add(run.state.total_hits, run.state.hits);
+  con.out("%5u file(s) hit.\n", state.hits);
   if (exchanges) exchange_listing(e, con, f, s.delete_backups);
+  return state.hits;
 }
 
 }  // namespace tallier

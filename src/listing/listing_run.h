@@ -5,7 +5,6 @@
 
 #include "collect/download_table.h"
 #include "listing/line_rewriter.h"
-#include "listing/listing_state.h"
 #include "platform/console.h"
 #include "platform/env.h"
 #include "core/settings.h"
@@ -26,7 +25,6 @@ struct listing_run {
   const download_table& downloads;
   top_table& top;
   line_rewriter rewriter;
-  listing_state state;
   std::string outbuf;  // the line to write, reused from line to line
 };
 

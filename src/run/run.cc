@@ -3,15 +3,18 @@
 #include <cstdio>
 #include <new>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "collect/collect_state.h"
 #include "collect/download_table.h"
-#include "collect/log_date.h"
 #include "collect/mailer_log.h"
 #include "collect/status_file.h"
 #include "collect/user_log.h"
 #include "listing/area_walk.h"
 #include "listing/include_list.h"
+#include "listing/listing_job.h"
+#include "listing/listing_pass.h"
 #include "listing/listing_run.h"
 #include "platform/clock.h"
 #include "run/command_line.h"
@@ -103,30 +106,37 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
 
   run_state r;
   if (std::optional<int> code = initialize(e, con, argc, argv, r)) return *code;
-  report_modes(con, r.s);
+  const settings& s = r.s;
+  report_modes(con, s);
 
-  const settings& cfg = r.s;
-  read_status_file(e, con, r.s, r.collect);
-  if (!r.s.skip_user_log) {
-    if (!read_user_log(e, con, cfg.user_log, r.collect, *r.downloads)) return 1;
-    copy_date(r.collect.parsed_date, r.collect.user_log_saved);
+  // The logs: what each counts goes into the download table, and the last
+  // time each examined is kept for the next run.
+  saved_times times = read_status_file(e, con, s);
+  if (!s.skip_user_log) {
+    const std::optional<log_pass> pass =
+        read_user_log(e, con, s.user_log, times.user_log.gate, r.collect, *r.downloads);
+    if (!pass) return 1;
+    times.user_log.last = pass->last;
   }
-  if (cfg.mailer != mailer_type::none) {
-    read_mailer_log(e, con, cfg, r.collect, *r.downloads);
-    copy_date(r.collect.parsed_date, r.collect.mailer_saved);
+  if (s.mailer != mailer_type::none) {
+    times.mailer.last = read_mailer_log(e, con, s, times.mailer.gate, r.collect, *r.downloads).last;
   }
 
-  listing_run listings(e, con, r.s, *r.downloads, *r.top);
-  if (cfg.walk_area_file && !cfg.listings_named) {
-    con.progress("Reading Area File             : %s\n", cfg.area_file.c_str());
-    walk_areas(listings);
+  // The listings: those of the area file, then those of the include list.
+  std::vector<listing_job> jobs;
+  if (s.walk_area_file && !s.listings_named) {
+    con.progress("Reading Area File             : %s\n", s.area_file.c_str());
+    jobs = area_listings(e, con, s);
   }
-  visit_included_listings(listings);
+  for (listing_job& job : included_listings(s)) jobs.push_back(std::move(job));
+  listing_run listings(e, con, s, *r.downloads, *r.top);
+  count_t hits = 0;
+  for (const listing_job& job : jobs) hits = saturating_add(hits, visit_listing(listings, job));
 
-  con.progress("File counts updated   : %u/%u.\n", listings.state.total_hits, r.downloads->file_count());
+  con.progress("File counts updated   : %u/%u.\n", hits, r.downloads->file_count());
   r.top->sort_for_report();
-  write_top_report(e, con, cfg, *r.top);
-  write_status_file(e, con, cfg, r.collect);
+  write_top_report(e, con, s, *r.top);
+  write_status_file(e, con, s, times);
   con.progress("End of processing.\n");
   return 0;
 }

@@ -40,7 +40,7 @@ class rewriter_test : public testing::Test {
     line_rewriter rewriter(cfg);
     top_table top(10);
     listing_state state;
-    state.current_area = "Uploads";
+    state.area = "Uploads";
     std::string outbuf;
     rewriter.rewrite_line(c.in, outbuf, downloads, top, state);
     EXPECT_EQ(outbuf, c.out) << c.what;

@@ -146,8 +146,9 @@ class listing_pass_test : public testing::Test {
   // Rewrites one listing; the result is the run's total hits.
   count_t rewrite(const std::string& listing = "C:\\FILES\\FILES.BBS") {
     listing_run run(e_, console_.con(), s_, rows_, topfiles_);
-    rewrite_listing(run, listing);
-    return run.state.total_hits;
+    listing_job job;
+    job.listing = listing;
+    return rewrite_listing(run, job);
   }
 
   fs::path root_;

@@ -49,15 +49,14 @@ TEST(read_error, status_file_is_unreadable_and_nothing_of_it_is_used) {
   failing_env e("\\MAX\\MAX.LOG\r\n9 5 126 \r\n9 41 7 \r\n\\BINK");
   console_capture c;
   settings s;
-  collect_state st;
-  read_status_file(e, c.con(), s, st);
+  const saved_times times = read_status_file(e, c.con(), s);
   EXPECT_EQ(c.err(), "* Unable to open: TALLIER.DAT for input!\n");
   EXPECT_EQ(c.out(), "\xFE Reading status file           : TALLIER.DAT\n");
-  EXPECT_TRUE(s.ignore_saved_times);
-  EXPECT_EQ(st.user_log_gate, 0);
-  EXPECT_EQ(st.mailer_gate, 0);
-  EXPECT_EQ(st.user_log_saved.tm_mon, 0);
-  EXPECT_EQ(st.user_log_saved.tm_year, 0);
+  EXPECT_FALSE(times.read);
+  EXPECT_EQ(times.user_log.gate, 0);
+  EXPECT_EQ(times.mailer.gate, 0);
+  EXPECT_EQ(times.user_log.last.tm_mon, 0);
+  EXPECT_EQ(times.user_log.last.tm_year, 0);
 }
 
 TEST(read_error, user_log_counts_what_it_read_and_reports_the_error) {
@@ -67,10 +66,12 @@ TEST(read_error, user_log_counts_what_it_read_and_reports_the_error) {
   st.run_date.tm_year = 126;
   st.run_date.tm_mon = 11;
   download_table table(10);
-  EXPECT_TRUE(read_user_log(e, c.con(), "\\MAX\\MAX.LOG", st, table));
+  const std::optional<log_pass> pass = read_user_log(e, c.con(), "\\MAX\\MAX.LOG", 0, st, table);
+  ASSERT_TRUE(pass.has_value());
   EXPECT_EQ(c.err(), std::string("* Unable to read: \\MAX\\MAX.LOG: ") + std::strerror(EIO) + "\n");
   EXPECT_EQ(table.file_count(), 1u);
-  EXPECT_EQ(st.parsed_date.tm_min, 41);
+  EXPECT_EQ(pass->counts.total, 1u);
+  EXPECT_EQ(pass->last.tm_min, 41);
 }
 
 }  // namespace
