@@ -20,6 +20,7 @@
 
 #include "../unit/console_capture.h"
 #include "area_dat.h"
+#include "board_env.h"
 #include "fault_env.h"
 #include "harness.h"
 #include "run/run.h"
@@ -88,22 +89,6 @@ std::optional<std::string> file(const snapshot& s, const std::string& name) {
   return it->second;
 }
 
-// The board's drive C and pinned clock; the exchange of the real file system
-// is left to the fault env.
-class board_env : public env_wrapper {
- public:
-  explicit board_env(std::string root) : env_wrapper(env::system()), root_(std::move(root)) {}
-  const char* get_env(const char* name) override {
-    const std::string_view n = name;
-    if (n == "TALLIER_DRIVE_C") return root_.c_str();
-    if (n == "TALLIER_NOW") return "2026-12-22T12:00:00";
-    return nullptr;
-  }
-
- private:
-  std::string root_;
-};
-
 struct run_outcome {
   int exit_code = -1;
   std::string out;
@@ -147,7 +132,7 @@ class fault_injection : public testing::TestWithParam<mode> {
       std::ofstream(root_ / name, std::ios::binary) << text;
     }
     board_env board(root_.string());
-    fault_env faults(board, fail_at, GetParam().error, GetParam().no_exchange);
+    fault_env faults(board, {"", fail_at, GetParam().error}, GetParam().no_exchange);
     console_capture capture;
     std::string config_switch = "-cC:\\TALLIER.CFG";
     char program[] = "tallier";
