@@ -1,7 +1,7 @@
 // The status file that carries the gates from one run to the next.
 #include <gtest/gtest.h>
 
-#include "collect_fixtures.h"
+#include "board.h"
 
 namespace e2e {
 namespace {
