@@ -27,8 +27,8 @@ constexpr std::array<uint32_t, 12> month_keys = [] {
 // A two-character field read as a formatted scan reads it; a field holding
 // no number keeps its value; true when a number was read. Two digits, as
 // every log writes them, are read directly.
-bool read_field(std::string_view indate, size_t first, int16_t& field) {
-  const std::string_view text = columns(indate, first, 2);
+bool read_field(std::string_view stamp, size_t first, int16_t& field) {
+  const std::string_view text = columns(stamp, first, 2);
   if (text.size() == 2 && is_digit(text[0]) && is_digit(text[1])) {
     field = static_cast<int16_t>((text[0] - '0') * 10 + (text[1] - '0'));
     return true;
@@ -45,29 +45,29 @@ constexpr int16_t dbridge_pivot = 70;
 
 }  // namespace
 
-std::string_view timestamp_columns(std::string_view inbuf) { return columns(inbuf, 2, 15); }
+std::string_view timestamp_columns(std::string_view text) { return columns(text, 2, 15); }
 
-void parse_timestamp(std::string_view indate, timestamp_form form, const tm_record& run_date,
+void parse_timestamp(std::string_view stamp, timestamp_form form, const tm_record& run_date,
                      tm_record& parsed_date, console& con) {
   parsed_date.tm_sec = 0;
   const bool yearless = form == timestamp_form::maximus || form == timestamp_form::frontdoor ||
                         form == timestamp_form::binkley;
   if (yearless) {
-    parsed_date.tm_mon = static_cast<int16_t>(month_number(columns(indate, 3, 3)));
-    read_field(indate, 0, parsed_date.tm_mday);
-    read_field(indate, 7, parsed_date.tm_hour);
-    read_field(indate, 10, parsed_date.tm_min);
-    read_field(indate, 13, parsed_date.tm_sec);
+    parsed_date.tm_mon = static_cast<int16_t>(month_number(columns(stamp, 3, 3)));
+    read_field(stamp, 0, parsed_date.tm_mday);
+    read_field(stamp, 7, parsed_date.tm_hour);
+    read_field(stamp, 10, parsed_date.tm_min);
+    read_field(stamp, 13, parsed_date.tm_sec);
     parsed_date.tm_year = run_date.tm_year;
   } else if (form == timestamp_form::dbridge) {
-    read_field(indate, 0, parsed_date.tm_mon);
-    read_field(indate, 3, parsed_date.tm_mday);
-    if (read_field(indate, 6, parsed_date.tm_year) && parsed_date.tm_year >= 0 &&
+    read_field(stamp, 0, parsed_date.tm_mon);
+    read_field(stamp, 3, parsed_date.tm_mday);
+    if (read_field(stamp, 6, parsed_date.tm_year) && parsed_date.tm_year >= 0 &&
         parsed_date.tm_year < dbridge_pivot) {
       parsed_date.tm_year = static_cast<int16_t>(parsed_date.tm_year + 100);
     }
-    read_field(indate, 9, parsed_date.tm_hour);
-    read_field(indate, 12, parsed_date.tm_min);
+    read_field(stamp, 9, parsed_date.tm_hour);
+    read_field(stamp, 12, parsed_date.tm_min);
   } else {
     con.out("INVALID call to Get_Date\n");
   }
@@ -77,24 +77,15 @@ void parse_timestamp(std::string_view indate, timestamp_form form, const tm_reco
   if (yearless && parsed_date.tm_mon > run_date.tm_mon) --parsed_date.tm_year;
 }
 
-int month_number(std::string_view inmon) {
+int month_number(std::string_view abbreviation) {
   // Only a text of three characters can equal an abbreviation: its letters
   // upper-cased, as one number, are compared with those of each month.
-  if (inmon.size() != 3) return 0;
-  const uint32_t key = upper_key(inmon);
+  if (abbreviation.size() != 3) return 0;
+  const uint32_t key = upper_key(abbreviation);
   for (int i = 0; i < 12; ++i) {
     if (key == month_keys[i]) return i + 1;
   }
   return 0;
-}
-
-void copy_date(const tm_record& from, tm_record& to) {
-  to.tm_sec = from.tm_sec;
-  to.tm_min = from.tm_min;
-  to.tm_hour = from.tm_hour;
-  to.tm_mday = from.tm_mday;
-  to.tm_mon = from.tm_mon;
-  to.tm_year = from.tm_year;
 }
 
 }  // namespace tallier

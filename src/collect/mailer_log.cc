@@ -16,10 +16,10 @@ namespace {
 // The texts cut from a mailer line, reused from line to line.
 struct sent_texts {
   std::string path;
-  std::string dt;
+  std::string stamp;
   // Frontdoor: the date of the latest date line, day and month name; the
   // sent lines carry only their time.
-  std::string date1 = "25 OCT ";
+  std::string day_and_month = "25 OCT ";
 };
 
 // The text from `first` up to the first `stop` after it, or to the end.
@@ -32,12 +32,12 @@ std::string_view up_to(std::string_view line, size_t first, char stop) {
 // false for every other line.
 bool frontdoor_sent(std::string_view line, sent_texts& t) {
   if (marker_at(line, 0, "-----")) {
-    t.date1.assign(columns(line, 16, 7));
+    t.day_and_month.assign(columns(line, 16, 7));
     return false;
   }
   if (!marker_at(line, 12, "Sent")) return false;
   t.path.assign(up_to(line, 17, ';'));
-  t.dt.assign(t.date1).append(columns(line, 2, 8));
+  t.stamp.assign(t.day_and_month).append(columns(line, 2, 8));
   return true;
 }
 
@@ -45,7 +45,7 @@ bool binkley_sent(std::string_view line, sent_texts& t) {
   if (!marker_at(line, 18, "BINK Sent")) return false;
   t.path.assign(columns(line, 33));
   upper(t.path);
-  t.dt.assign(timestamp_columns(line));
+  t.stamp.assign(timestamp_columns(line));
   return true;
 }
 
@@ -53,7 +53,7 @@ bool dbridge_sent(std::string_view line, sent_texts& t) {
   if (!marker_at(line, 20, "S:")) return false;
   t.path.assign(up_to(line, 23, ','));
   if (t.path.find('.') == std::string::npos) return false;
-  t.dt.assign(columns(line, 0, 14));
+  t.stamp.assign(columns(line, 0, 14));
   return true;
 }
 
@@ -116,7 +116,7 @@ log_pass read_mailer_log(env& e, console& con, const settings& cfg, calendar_tim
       ext.assign(dot == std::string_view::npos ? std::string_view() : name.substr(dot));
       if (mail_file(ext)) continue;
     }
-    tally_entry(con, st, table, layout.form, gate, name, t.dt, counts);
+    tally_entry(con, st, table, layout.form, gate, name, t.stamp, counts);
   }
 
   con.progress("Number of F'reqs in logfile   : %5u\n", counts.total);

@@ -54,13 +54,13 @@ std::vector<listing_job> area_listings(env& e, console& con, const settings& s) 
     return jobs;
   }
   // Steps of 0 would visit the first record without end.
-  const uint16_t slen = area_struct_len(area);
-  if (slen == 0) {
+  const uint16_t record_length = area_struct_len(area);
+  if (record_length == 0) {
     con.err("* Record length 0 in Max AREA file: %s\n", s.area_file.c_str());
     return jobs;
   }
   std::string filesbbs;
-  for (uint64_t offset = 0; offset < size; offset += slen) {
+  for (uint64_t offset = 0; offset < size; offset += record_length) {
     if (offset > 0 && !(status = read_area(*file, offset, area)).ok()) {
       con.err_system("* Unable to read Max AREA file", status);
       return jobs;

@@ -25,26 +25,26 @@ class line_rewriter {
   // Takes what the rewriting needs from the settings of the run once.
   explicit line_rewriter(const settings& cfg);
 
-  // Writes into `outbuf` the line `inbuf` (without its line end, at most 254
+  // Writes into `out` the line `in` (without its line end, at most 254
   // characters) as it is to be written back. A file entry gets its count
   // field: the downloads of this run (looked up ignoring letter case) plus
   // the count of an old field, which is removed. A matched line adds 1 to
   // state.hits; a file with a count above 0 is offered to the top table
   // unless state.feeds_top is clear. Other lines pass through.
-  void rewrite_line(std::string_view inbuf, std::string& outbuf, const download_table& downloads,
-                        top_table& top, listing_state& state);
+  void rewrite_line(std::string_view in, std::string& out, const download_table& downloads,
+                    top_table& top, listing_state& state);
 
-  // Writes into `outbuf` the line `inbuf` with a count field holding `count`
+  // Writes into `out` the line `in` with a count field holding `count`
   // at `insert_point`; a point beyond the line's end leaves it unchanged. A
   // line near the length limit first loses its last characters to make room
   // for the field.
-  void insert_count_field(count_t count, size_t insert_point, std::string_view inbuf,
-                       std::string& outbuf) const;
+  void insert_count_field(count_t count, size_t insert_point, std::string_view in,
+                          std::string& out) const;
 
  private:
   // rewrite_line for a file entry: false, having written nothing, for a
   // line that passes through.
-  bool rewrite_entry(std::string_view inbuf, std::string& outbuf, const download_table& downloads,
+  bool rewrite_entry(std::string_view in, std::string& out, const download_table& downloads,
                      top_table& top, listing_state& state);
 
   // Sets *p1 to the first place at or after `from` holding an opening

@@ -28,11 +28,11 @@ void rename_three_ways(env& e, console& con, const listing_files& f) {
 
 }  // namespace
 
-listing_files name_listing_files(env& e, std::string& updatefname) {
+listing_files name_listing_files(env& e, std::string& dos_name) {
   std::string dir, name, ext;
-  split_path(updatefname, dir, name, ext);
+  split_path(dos_name, dir, name, ext);
   listing_files f;
-  f.listing = updatefname;
+  f.listing = dos_name;
   f.backup = dir + name + ".BAK";
   f.swap = dir + "TEMP.SWP";
   f.listing_host = host_path(e, f.listing);

@@ -20,9 +20,9 @@ struct listing_files {
   std::string swap_host;
 };
 
-// Names the files of the listing `updatefname`, whose slashes become
+// Names the files of the listing `dos_name`, whose slashes become
 // backslashes in place.
-listing_files name_listing_files(env& e, std::string& updatefname);
+listing_files name_listing_files(env& e, std::string& dos_name);
 
 // True when `dos_name` (on the host `host_name`) is the listing itself.
 bool is_the_listing(const listing_files& f, const std::string& dos_name, const std::string& host_name);

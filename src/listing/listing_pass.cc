@@ -23,8 +23,8 @@ void rewrite_lines(listing_run& run, listing_state& state, dos_text_reader& read
     } else {
       std::string_view text = line;
       if (line.size() <= max_entry_line) {
-        run.rewriter.rewrite_line(line, run.outbuf, run.downloads, run.top, state);
-        text = run.outbuf;
+        run.rewriter.rewrite_line(line, run.rewritten, run.downloads, run.top, state);
+        text = run.rewritten;
       }
       if (writer != nullptr) writer->write_line(text);
     }

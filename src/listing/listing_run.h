@@ -16,7 +16,7 @@ struct listing_run {
   listing_run(env& e, console& con, const settings& s, const download_table& downloads,
               top_table& top)
       : e(e), con(con), s(s), downloads(downloads), top(top), rewriter(s) {
-    outbuf.reserve(2 * max_entry_line);
+    rewritten.reserve(2 * max_entry_line);
   }
 
   env& e;
@@ -25,7 +25,7 @@ struct listing_run {
   const download_table& downloads;
   top_table& top;
   line_rewriter rewriter;
-  std::string outbuf;  // the line to write, reused from line to line
+  std::string rewritten;  // the line to write, reused from line to line
 };
 
 }  // namespace tallier

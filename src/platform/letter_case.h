@@ -14,8 +14,8 @@ constexpr char upper_char(char c) {
 }
 
 // Turns every letter a-z of the text into A-Z, in place; other bytes stay.
-inline void upper(std::string& inbuf) {
-  for (char& c : inbuf) c = upper_char(c);
+inline void upper(std::string& text) {
+  for (char& c : text) c = upper_char(c);
 }
 
 // Equality of two texts with the letters A-Z and a-z taken as equal.

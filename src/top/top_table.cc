@@ -82,9 +82,9 @@ void top_table::unindex_row(uint32_t row) {
   slots_[hole] = 0;
 }
 
-void top_table::offer(std::string_view filename, std::string_view excluded,
-                                std::string_view filedesc, count_t count) {
-  if (heap_.empty() || holds_name(filename)) return;
+void top_table::offer(std::string_view name, std::string_view area,
+                      std::string_view description, count_t count) {
+  if (heap_.empty() || holds_name(name)) return;
   const uint32_t candidate = heap_[0];
   top_entry& row = rows_[candidate];
   if (row.count >= count) return;
@@ -93,9 +93,9 @@ void top_table::offer(std::string_view filename, std::string_view excluded,
   } else {
     unindex_row(candidate);
   }
-  row.name.assign(filename);
-  row.area.assign(excluded);
-  row.description.assign(filedesc.substr(0, top_description_width));
+  row.name.assign(name);
+  row.area.assign(area);
+  row.description.assign(description.substr(0, top_description_width));
   row.count = count;
   index_row(candidate);
   sift_down_root();

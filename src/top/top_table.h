@@ -29,8 +29,8 @@ class top_table {
   // Offers one file. A name already held (letter case ignored) keeps its
   // first offer. Otherwise the file takes the row of the lowest count (the
   // first such row, so empty rows fill in order) when its count is higher.
-  void offer(std::string_view filename, std::string_view excluded,
-                       std::string_view filedesc, count_t count);
+  void offer(std::string_view name, std::string_view area,
+             std::string_view description, count_t count);
 
   // Puts the rows in report order, highest count first, exactly as an
   // exchange sort over the whole table orders them.

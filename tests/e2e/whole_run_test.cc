@@ -13,8 +13,9 @@ const std::string editor_line = "EDITOR.ZIP   Full-screen text editor\n";
 
 TEST(whole_run, one_download_from_log_to_listing_top_list_and_status_file) {
   scratch_dir dir;
-  write_one_area_board(dir, "* 05 Oct 09:40:00 MAX1 Logon\n" + dl_line("05 Oct 09:41:07", "C:\\FILES\\EDITOR.ZIP") + "\n",
-                 editor_line);
+  write_one_area_board(
+      dir, "* 05 Oct 09:40:00 MAX1 Logon\n" + dl_line("05 Oct 09:41:07", "C:\\FILES\\EDITOR.ZIP") + "\n",
+      editor_line);
   run_result r = run_tallier(dir.path(), {area_switch});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.err, "* Unable to open: TALLIER.DAT for input!\n");

@@ -147,20 +147,5 @@ TEST(timestamp_columns, cuts_columns_2_to_16) {
   EXPECT_EQ(timestamp_columns(""), "");
 }
 
-TEST(copy_date, copies_six_fields_and_leaves_the_rest) {
-  tm_record from = record_of({1, 2, 3, 4, 5, 6});
-  from.tm_wday = 7;
-  from.tm_yday = 8;
-  from.tm_isdst = 1;
-  tm_record to;
-  to.tm_wday = 3;
-  to.tm_yday = 30;
-  copy_date(from, to);
-  EXPECT_EQ(of(to), of(from));
-  EXPECT_EQ(to.tm_wday, 3);
-  EXPECT_EQ(to.tm_yday, 30);
-  EXPECT_EQ(to.tm_isdst, 0);
-}
-
 }  // namespace
 }  // namespace tallier
