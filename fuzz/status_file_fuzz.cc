@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   write_status_file(e, con, s, times);
   if (!times.read) return 0;  // nothing was read: the gates are 0
   const saved_times again = read_status_file(e, con, s);
-  if (!again.read || again.user_log.gate != times.user_log.gate || again.mailer.gate != times.mailer.gate) {
+  if (!again.read || again.user_log.gate != times.user_log.gate ||
+      again.mailer.gate != times.mailer.gate) {
     std::abort();
   }
   return 0;

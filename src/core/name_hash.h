@@ -53,8 +53,12 @@ size_t name_hash(std::string_view s) {
 
 }  // namespace name_hash_detail
 
-inline size_t exact_name_hash(std::string_view name) { return name_hash_detail::name_hash<false>(name); }
+inline size_t exact_name_hash(std::string_view name) {
+  return name_hash_detail::name_hash<false>(name);
+}
 
-inline size_t folded_name_hash(std::string_view name) { return name_hash_detail::name_hash<true>(name); }
+inline size_t folded_name_hash(std::string_view name) {
+  return name_hash_detail::name_hash<true>(name);
+}
 
 }  // namespace tallier
