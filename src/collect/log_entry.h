@@ -28,9 +28,8 @@ struct log_pass {
 // its `timestamp` is parsed (in the form `form`) into st.parsed_date and
 // st.parsed_time; a text that gives no calendar time leaves st.parsed_date
 // as it was. The entry is counted under `name` when its time is later than
-// `gate`
-// and the table still has room; the entry that fills the table prints the
-// warning.
+// `gate` and the table still has room; the entry that fills the table
+// prints the warning.
 void tally_entry(console& con, collect_state& st, download_table& table, timestamp_form form,
                  calendar_time gate, std::string_view name, std::string_view timestamp,
                  pass_counts& counts);
