@@ -33,25 +33,32 @@ inline std::string example_text(bool rewritten) {
 
 struct count_format_row {
   const char* config;  // the configuration lines
-  const char* field;   // the field of a count of 3
+  // The count format they give: at least `digits` places, zero filled or not.
+  unsigned digits;
+  bool zero_fill;
+  const char* field;  // the field of a count of 3
 };
 
 inline constexpr count_format_row count_formats[] = {
-    {"", "<3>"},
-    {"LEADINGZEROS\n", "<3>"},
-    {"COUNTDIGITS 1\n", "<3>"},
-    {"COUNTDIGITS 1\nLEADINGZEROS\n", "<3>"},
-    {"COUNTDIGITS 2\n", "< 3>"},
-    {"LEADINGZEROS\nCOUNTDIGITS 2\n", "<03>"},
-    {"COUNTDIGITS 3\n", "<  3>"},
-    {"COUNTDIGITS 3\nLEADINGZEROS\n", "<003>"},
-    {"COUNTDIGITS 4\n", "<   3>"},
-    {"COUNTDIGITS 4\nLEADINGZEROS\n", "<0003>"},
-    {"LEADINGZEROS\nCOUNTDIGITS 4\n", "<0003>"},
-    {"COUNTDIGITS 5\n", "<    3>"},
-    {"LEADINGZEROS\nCOUNTDIGITS 5\n", "<00003>"},
-    {"COUNTDIGITS 9\nLEADINGZEROS\n", "<3>"},  // out of range: width 1
-    {"OPENBRACKET [\nCLOSEBRACKET ]\n", "[3]"},
+    {"", 0, false, "<3>"},
+    {"LEADINGZEROS\n", 0, true, "<3>"},
+    {"COUNTDIGITS 1\n", 1, false, "<3>"},
+    {"COUNTDIGITS 1\nLEADINGZEROS\n", 1, true, "<3>"},
+    {"LEADINGZEROS\nCOUNTDIGITS 1\n", 1, true, "<3>"},
+    {"COUNTDIGITS 2\n", 2, false, "< 3>"},
+    {"COUNTDIGITS 2\nLEADINGZEROS\n", 2, true, "<03>"},
+    {"LEADINGZEROS\nCOUNTDIGITS 2\n", 2, true, "<03>"},
+    {"COUNTDIGITS 3\n", 3, false, "<  3>"},
+    {"COUNTDIGITS 3\nLEADINGZEROS\n", 3, true, "<003>"},
+    {"LEADINGZEROS\nCOUNTDIGITS 3\n", 3, true, "<003>"},
+    {"COUNTDIGITS 4\n", 4, false, "<   3>"},
+    {"COUNTDIGITS 4\nLEADINGZEROS\n", 4, true, "<0003>"},
+    {"LEADINGZEROS\nCOUNTDIGITS 4\n", 4, true, "<0003>"},
+    {"COUNTDIGITS 5\n", 5, false, "<    3>"},
+    {"COUNTDIGITS 5\nLEADINGZEROS\n", 5, true, "<00003>"},
+    {"LEADINGZEROS\nCOUNTDIGITS 5\n", 5, true, "<00003>"},
+    {"COUNTDIGITS 9\nLEADINGZEROS\n", 1, true, "<3>"},  // out of range: width 1
+    {"OPENBRACKET [\nCLOSEBRACKET ]\n", 0, false, "[3]"},
 };
 
 }  // namespace worked

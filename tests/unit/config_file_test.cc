@@ -9,6 +9,7 @@
 
 #include "console_capture.h"
 #include "run/config_file.h"
+#include "worked_examples.h"
 
 namespace tallier {
 namespace {
@@ -111,17 +112,10 @@ TEST_F(config_test, number_ranges_and_fallbacks) {
 }
 
 TEST_F(config_test, count_format_for_every_combination) {
-  for (int digits = 0; digits <= 5; ++digits) {
-    for (bool zeros : {false, true}) {
-      std::string text = zeros ? "LEADINGZEROS\n" : "";
-      if (digits > 0) text += "COUNTDIGITS " + std::to_string(digits) + "\n";
-      const count_format want{static_cast<uint8_t>(digits), zeros};
-      EXPECT_EQ(read(text).count_form, want) << text;
-      // The order of the two keywords does not matter.
-      if (digits > 0 && zeros) {
-        EXPECT_EQ(read("COUNTDIGITS " + std::to_string(digits) + "\nLEADINGZEROS\n").count_form, want);
-      }
-    }
+  // Either order of the two keywords gives the same format.
+  for (const worked::count_format_row& row : worked::count_formats) {
+    const count_format want{static_cast<uint8_t>(row.digits), row.zero_fill};
+    EXPECT_EQ(read(row.config).count_form, want) << row.config;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "listing/line_rewriter.h"
+#include "worked_examples.h"
 
 namespace tallier {
 namespace {
@@ -76,20 +77,22 @@ TEST_F(rewriter_test, worked_examples) {
        "UTILS.ARJ  <0> Disk utilities [needs 386]", 0, 0, ""},
       {"directive", defaults, "UTILS.ARJ  /b Disk utilities", "UTILS.ARJ  /b <0> Disk utilities", 0, 0,
        ""},
-      {"four digits, zeros",
-       [](settings& cfg) {
-         cfg.count_form = {4, true};
-       },
-       "EDITOR.ZIP   Full-screen text editor", "EDITOR.ZIP   <0003> Full-screen text editor", 1, 3,
-       "Full-screen text editor"},
-      {"three places",
-       [](settings& cfg) {
-         cfg.count_form = {3, false};
-       },
-       "EDITOR.ZIP   Full-screen text editor", "EDITOR.ZIP   <  3> Full-screen text editor", 1, 3,
-       "Full-screen text editor"},
   };
   for (const line_case& c : cases) check(c);
+}
+
+TEST_F(rewriter_test, count_format_for_every_combination) {
+  for (const worked::count_format_row& row : worked::count_formats) {
+    const std::string field = row.field;
+    check({row.config,
+           [&](settings& cfg) {
+             cfg.count_form = {static_cast<uint8_t>(row.digits), row.zero_fill};
+             cfg.open_bracket = field.substr(0, 1);
+             cfg.close_bracket = field.substr(field.size() - 1) + " ";  // as CLOSEBRACKET gives it
+           },
+           "EDITOR.ZIP   Full-screen text editor", "EDITOR.ZIP   " + field + " Full-screen text editor", 1, 3,
+           "Full-screen text editor"});
+  }
 }
 
 TEST_F(rewriter_test, which_lines_are_file_entries) {
