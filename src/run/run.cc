@@ -5,15 +5,18 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "collect/collect_state.h"
 #include "collect/download_table.h"
-#include "collect/log_date.h"
 #include "collect/mailer_log.h"
 #include "collect/status_file.h"
 #include "collect/user_log.h"
 #include "listing/area_walk.h"
 #include "listing/include_list.h"
+#include "listing/listing_job.h"
+#include "listing/listing_pass.h"
 #include "listing/listing_run.h"
 #include "platform/clock.h"
 #include "run/command_line.h"
@@ -30,8 +33,8 @@ struct run_state {
   held_switches held;
   calendar_time system_time = 0;
   collect_state collect;
-  std::optional<download_table> dlfiles;
-  std::optional<top_table> topfiles;
+  std::optional<download_table> downloads;
+  std::optional<top_table> top;
 };
 
 // The start-up of a run. Returns the exit code when the run ends here.
@@ -41,56 +44,56 @@ std::optional<int> initialize(env& e, console& con, int argc, char** argv, run_s
     con.err("%s", clock_error.c_str());
     return 1;
   }
-  r.collect.systemdate = local_breakdown(r.system_time);
+  r.collect.run_date = local_breakdown(r.system_time);
 
   if (!read_switches(argc, argv, r.s, r.held)) {
-    display_help(con, r.s.cfg);
+    show_usage(con, r.s);
     return 1;
   }
   con.progress("TALLIER begin execution on    : %s\n", time_text(r.system_time).c_str());
-  if (!read_config(e, con, r.s.cfg.configfile, r.s)) return 1;
-  configstruct& cfg = r.s.cfg;
+  if (!read_config(e, con, r.s.config_file, r.s)) return 1;
+  settings& cfg = r.s;
   apply_held_switches(r.held, cfg);
   con.progress("Available memory              : %llu bytes\n",
                static_cast<unsigned long long>(e.available_memory()));
 
   try {
-    r.dlfiles.emplace(cfg.maxfiles);
+    r.downloads.emplace(cfg.max_downloads);
   } catch (const std::bad_alloc&) {
     con.err("* Unable to allocate memory for internal file list!\n");
     return 1;
   }
   try {
-    r.topfiles.emplace(cfg.maxtopfiles);
+    r.top.emplace(cfg.top_size);
   } catch (const std::bad_alloc&) {
     con.err("* Unable to allocate memory for topfiles list!\n");
     return 1;
   }
 
-  if (cfg.insert_override != 0) {
-    con.progress("Insert at column           : %d\n", cfg.insert_override);
+  if (cfg.insert_column != 0) {
+    con.progress("Insert at column           : %d\n", cfg.insert_column);
   }
-  if (!cfg.skipfiledates) con.progress("Finding file description immediately after filename\n");
-  if (r.held.nomailer) con.progress("Not reading mailer log file\n");
-  if (r.s.nolog) con.progress("Not reading Maximus log file\n");
+  if (!cfg.skip_file_dates) con.progress("Finding file description immediately after filename\n");
+  if (r.held.no_mailer) con.progress("Not reading mailer log file\n");
+  if (r.s.skip_user_log) con.progress("Not reading Maximus log file\n");
   return std::nullopt;
 }
 
 void report_modes(console& con, const settings& s) {
-  const configstruct& cfg = s.cfg;
-  if (cfg.noupdate) {
+  const settings& cfg = s;
+  if (cfg.no_update) {
     con.progress("FILES listings will not be modified.\n");
-  } else if (cfg.nochange) {
+  } else if (cfg.test_mode) {
     con.progress("TEST MODE: only .BAK files will be written.\n");
   }
-  if (cfg.nobak && !cfg.noupdate && !cfg.nochange) con.progress("*.BAK files will be deleted.\n");
-  for (const std::string& entry : s.ignore.filearea) {
+  if (cfg.delete_backups && !cfg.no_update && !cfg.test_mode) con.progress("*.BAK files will be deleted.\n");
+  for (const std::string& entry : s.excluded) {
     con.progress("Excluding file listing        : %s\n", entry.c_str());
   }
-  for (const std::string& entry : s.ignore.updatearea) {
+  for (const std::string& entry : s.included) {
     con.progress("Including file listing        : %s\n", entry.c_str());
   }
-  for (const std::string& entry : s.ignore.toparea) {
+  for (const std::string& entry : s.top_ignored) {
     con.progress("Ignoring topfiles in area     : %s\n", entry.c_str());
   }
 }
@@ -105,30 +108,37 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
 
   run_state r;
   if (std::optional<int> code = initialize(e, con, argc, argv, r)) return *code;
-  report_modes(con, r.s);
+  const settings& s = r.s;
+  report_modes(con, s);
 
-  const configstruct& cfg = r.s.cfg;
-  read_statusfile(e, con, r.s, r.collect);
-  if (!r.s.nolog) {
-    if (!parse_log(e, con, cfg.logfilename, r.collect, *r.dlfiles)) return 1;
-    copy_date(r.collect.curdate, r.collect.lastlogdate);
+  // The logs: what each counts goes into the download table, and the last
+  // time each examined is kept for the next run.
+  saved_times times = read_status_file(e, con, s);
+  if (!s.skip_user_log) {
+    const std::optional<log_pass> pass =
+        read_user_log(e, con, s.user_log, times.user_log.gate, r.collect, *r.downloads);
+    if (!pass) return 1;
+    times.user_log.last = pass->last;
   }
-  if (cfg.mailertype != 0) {
-    parse_mailer(e, con, cfg, r.collect, *r.dlfiles);
-    copy_date(r.collect.curdate, r.collect.lastfreqdate);
+  if (s.mailer != mailer_type::none) {
+    times.mailer.last = read_mailer_log(e, con, s, times.mailer.gate, r.collect, *r.downloads).last;
   }
 
-  listing_run listings(e, con, r.s, *r.dlfiles, *r.topfiles);
-  if (cfg.parsearea && !cfg.do1file) {
-    con.progress("Reading Area File             : %s\n", cfg.areadat.c_str());
-    parse_areadat(listings);
+  // The listings: those of the area file, then those of the include list.
+  std::vector<listing_job> jobs;
+  if (s.walk_area_file && !s.listings_named) {
+    con.progress("Reading Area File             : %s\n", s.area_file.c_str());
+    jobs = area_listings(e, con, s);
   }
-  process_include_list(listings);
+  for (listing_job& job : included_listings(s)) jobs.push_back(std::move(job));
+  listing_run listings(e, con, s, *r.downloads, *r.top);
+  count_t hits = 0;
+  for (const listing_job& job : jobs) hits = saturating_add(hits, visit_listing(listings, job));
 
-  con.progress("File counts updated   : %u/%u.\n", listings.state.totalhits, r.dlfiles->filecount());
-  r.topfiles->sort_topfiles();
-  write_tops(e, con, cfg, *r.topfiles);
-  write_statusfile(e, con, cfg, r.collect);
+  con.progress("File counts updated   : %u/%u.\n", hits, r.downloads->file_count());
+  r.top->sort_for_report();
+  write_top_report(e, con, s, *r.top);
+  write_status_file(e, con, s, times);
   con.progress("End of processing.\n");
   return 0;
 }

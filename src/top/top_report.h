@@ -8,8 +8,8 @@
 
 namespace tallier {
 
-// Writes the sorted table to cfg.topoutput, replacing the file in one step;
+// Writes the sorted table to cfg.top_report, replacing the file in one step;
 // a report that cannot be written leaves the old one and is reported.
-void write_tops(env& e, console& con, const configstruct& cfg, const top_table& topfiles);
+void write_top_report(env& e, console& con, const settings& cfg, const top_table& top);
 
 }  // namespace tallier
