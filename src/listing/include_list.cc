@@ -1,7 +1,5 @@
 #include "listing/include_list.h"
 
-#include "listing/area_visit.h"
-
 namespace tallier {
 namespace {
 
@@ -9,13 +7,14 @@ constexpr size_t area_width = 40;
 
 }  // namespace
 
-void process_include_list(listing_run& run) {
-  const area_lists& lists = run.s.ignore;
-  for (const std::string& updatefn : lists.updatearea) {
-    run.state.current_area.assign(updatefn, 0, area_width);
-    visit_listing(run, updatefn, updatefn, on_list(lists.toparea, {updatefn}),
-                  on_list(lists.filearea, {updatefn}));
+std::vector<listing_job> included_listings(const settings& s) {
+  std::vector<listing_job> jobs;
+  jobs.reserve(s.included.size());
+  for (const std::string& listing : s.included) {
+    jobs.push_back({listing, listing.substr(0, area_width), listing, !on_list(s.top_ignored, {listing}),
+                    on_list(s.excluded, {listing})});
   }
+  return jobs;
 }
 
 }  // namespace tallier

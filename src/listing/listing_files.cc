@@ -29,11 +29,11 @@ void rename_three_ways(env& e, console& con, const listing_files& f) {
 
 }  // namespace
 
-listing_files name_listing_files(env& e, std::string& updatefname) {
+listing_files name_listing_files(env& e, std::string& dos_name) {
   std::string dir, name, ext;
-  pathsplit(updatefname, dir, name, ext);
+  split_path(dos_name, dir, name, ext);
   listing_files f;
-  f.listing = updatefname;
+  f.listing = dos_name;
   f.backup = dir + name + ".BAK";
   f.swap = dir + "TEMP.SWP";
   f.listing_host = host_path(e, f.listing);
@@ -59,7 +59,7 @@ bool is_the_listing(const listing_files& f, const std::string& dos_name, const s
   return equal_nocase(dos_name, f.listing) || host_name == f.listing_host;
 }
 
-void exchange_listing(env& e, console& con, const listing_files& f, bool nobak) {
+void exchange_listing(env& e, console& con, const listing_files& f, bool delete_backups) {
   const io_status exchanged = e.exchange(f.listing_host, f.backup_host);
   if (exchanged.error == EINVAL || exchanged.error == ENOSYS) {
     // The file system cannot exchange: the three renames do it.
@@ -68,7 +68,7 @@ void exchange_listing(env& e, console& con, const listing_files& f, bool nobak) 
     // Any other failure leaves both files as they were.
     con.err_system("* Rename updated filelist", exchanged);
   }
-  if (nobak) {
+  if (delete_backups) {
     const io_status removed = e.remove(f.backup_host);
     if (!removed.ok()) con.err_system("* Erasing backup file", removed);
   }

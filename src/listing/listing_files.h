@@ -22,10 +22,10 @@ struct listing_files {
   io_status followed;
 };
 
-// Names the files of the listing `updatefname`, whose slashes become
+// Names the files of the listing `dos_name`, whose slashes become
 // backslashes in place. A listing that is a link stays one: the file it
 // ends in is rewritten, with its backup and swap file beside it.
-listing_files name_listing_files(env& e, std::string& updatefname);
+listing_files name_listing_files(env& e, std::string& dos_name);
 
 // True when `dos_name` (on the host `host_name`) is the listing itself.
 bool is_the_listing(const listing_files& f, const std::string& dos_name, const std::string& host_name);
@@ -33,8 +33,9 @@ bool is_the_listing(const listing_files& f, const std::string& dos_name, const s
 // Puts the rewritten text, now in the backup file, in the listing's place and
 // the old text under the backup name. The listing is never missing: one
 // atomic exchange where the file system has it, else three renames that
-// never replace a file, the first undone when the second fails. An exchange that fails for another reason than its absence
-// changes nothing. With `nobak` the backup is removed after.
-void exchange_listing(env& e, console& con, const listing_files& f, bool nobak);
+// never replace a file, the first undone when the second fails. An exchange
+// that fails for another reason than its absence changes nothing. With
+// `delete_backups` the backup is removed after.
+void exchange_listing(env& e, console& con, const listing_files& f, bool delete_backups);
 
 }  // namespace tallier

@@ -13,7 +13,8 @@ namespace {
 
 // Writes every line of the listing, rewritten, to `writer` (when there is
 // one).
-void rewrite_lines(listing_run& run, dos_text_reader& reader, dos_text_writer* writer) {
+void rewrite_lines(listing_run& run, listing_state& state, dos_text_reader& reader,
+                   dos_text_writer* writer) {
   std::string_view line;
   bool newline = false;
   while (reader.read_line(&line, &newline)) {
@@ -23,12 +24,12 @@ void rewrite_lines(listing_run& run, dos_text_reader& reader, dos_text_writer* w
     } else {
       std::string_view text = line;
       if (line.size() <= max_entry_line) {
-        if (!run.s.cfg.strip) {
-          run.rewriter.parse_updatefile(line, run.outbuf, run.dlfiles, run.topfiles, run.state);
-        } else if (run.rewriter.strip_count_fields(line, run.outbuf) > 0) {
-          saturating_increment(run.state.hits);  // in a strip run: the entries that lost a count
+        if (!run.s.strip_counts) {
+          run.rewriter.rewrite_line(line, run.rewritten, run.downloads, run.top, state);
+        } else if (run.rewriter.strip_count_fields(line, run.rewritten) > 0) {
+          saturating_increment(state.hits);  // in a strip run: the entries that lost a count
         }
-        text = run.outbuf;
+        text = run.rewritten;
       }
       if (writer != nullptr) writer->write_line(text);
     }
@@ -45,14 +46,23 @@ void not_available(console& con, std::string_view message, const std::string& na
 
 }  // namespace
 
-void process_filelist(listing_run& run, std::string updatefname) {
+count_t visit_listing(listing_run& run, const listing_job& job) {
+  run.con.progress("Area: %s", job.shown.c_str());
+  if (job.excluded) {
+    run.con.out("      Excluded.\n");
+    return 0;
+  }
+  return rewrite_listing(run, job);
+}
+
+count_t rewrite_listing(listing_run& run, const listing_job& job) {
   env& e = run.e;
   console& con = run.con;
-  const configstruct& cfg = run.s.cfg;
-  run.state.hits = 0;
-  const listing_files f = name_listing_files(e, updatefname);
-  const bool writes = !cfg.noupdate;
-  const bool exchanges = writes && !cfg.nochange;
+  const settings& s = run.s;
+  std::string listing = job.listing;
+  const listing_files f = name_listing_files(e, listing);
+  const bool writes = !s.no_update;
+  const bool exchanges = writes && !s.test_mode;
 
   std::unique_ptr<sequential_file> in;
   const io_status opened = f.followed.ok() ? e.open_sequential(f.listing_host, &in) : f.followed;
@@ -60,17 +70,17 @@ void process_filelist(listing_run& run, std::string updatefname) {
     con.out("\tN/A\n");
     con.err("\t* Unable to open: %s!\n", f.listing.c_str());
     explain_unopened(con, e, f.listing, opened);
-    return;
+    return 0;
   }
   // A listing named like its backup or swap file would be overwritten by its
   // own rewrite.
   if (writes && is_the_listing(f, f.backup, f.backup_host)) {
     not_available(con, "\t* Unable to write: ", f.backup, io_status{EINVAL});
-    return;
+    return 0;
   }
   if (exchanges && is_the_listing(f, f.swap, f.swap_host)) {
     not_available(con, "\t* Unable to write: ", f.swap, io_status{EINVAL});
-    return;
+    return 0;
   }
   // The new text goes to the backup name in one step, once it is whole on
   // disk: until then the backup keeps what it held.
@@ -81,31 +91,32 @@ void process_filelist(listing_run& run, std::string updatefname) {
     if (!out->open().ok()) {
       con.out("\tN/A\n");
       con.err("\t* Unable to open: %s for output!\n", f.backup.c_str());
-      return;
+      return 0;
     }
   }
 
+  listing_state state{job.area, job.feeds_top};
   dos_text_reader reader(*in);
-  rewrite_lines(run, reader, out ? &out->writer() : nullptr);
+  rewrite_lines(run, state, reader, out ? &out->writer() : nullptr);
   // A Ctrl-Z ends the text that is rewritten; what follows it is kept.
   if (out) out->writer().write_bytes(reader.rest_after_ctrl_z());
   if (!reader.status().ok()) {
     not_available(con, "\t* Unable to read: ", f.listing, reader.status());
-    return;
+    return 0;
   }
   const io_status written = out ? out->commit() : io_status::success();
   if (!written.ok()) {
     not_available(con, "\t* Unable to write: ", f.backup, written);
-    return;
+    return 0;
   }
 
-  if (cfg.strip) {
-    con.out("%5u count(s) removed.\n", run.state.hits);
+  if (s.strip_counts) {
+    con.out("%5u count(s) removed.\n", state.hits);
   } else {
-    con.out("%5u file(s) hit.\n", run.state.hits);
+    con.out("%5u file(s) hit.\n", state.hits);
   }
-  run.state.totalhits = saturating_add(run.state.totalhits, run.state.hits);
-  if (exchanges) exchange_listing(e, con, f, cfg.nobak);
+  if (exchanges) exchange_listing(e, con, f, s.delete_backups);
+  return state.hits;
 }
 
 }  // namespace tallier

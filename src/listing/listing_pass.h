@@ -1,19 +1,25 @@
-// The rewriting of one whole file listing.
+// The rewriting of the file listings, one by one.
 #pragma once
 
-#include <string>
-
+#include "core/count.h"
+#include "listing/listing_job.h"
 #include "listing/listing_run.h"
 
 namespace tallier {
 
-// Rewrites the listing `updatefname` line by line into its backup file and
-// exchanges the two, so that the listing holds the new text and the backup
-// the old. Test mode leaves the new text in the backup; the no-update mode
-// writes nothing. Every mode counts the hits and makes the offers to the top
-// table. Ends the caller's console line with the hits or "\tN/A"; a listing
-// that cannot be read or whose new text cannot be written whole is left as
-// it was.
-void process_filelist(listing_run& run, std::string updatefname);
+// Writes "■ Area: <shown>" and, unless the listing is excluded, rewrites it
+// (which ends the line). The result is the listing's hits, 0 when it is
+// excluded or left as it was.
+count_t visit_listing(listing_run& run, const listing_job& job);
+
+// Rewrites the listing line by line into its backup file and exchanges the
+// two, so that the listing holds the new text and the backup the old; its
+// files are offered to the top table under its area unless it is
+// top-ignored. Test mode leaves the new text in the backup; the no-update
+// mode writes nothing. Every mode counts the hits and makes the offers to the
+// top table. Ends the caller's console line with the hits or "\tN/A"; a
+// listing that cannot be read or whose new text cannot be written whole is
+// left as it was, and gives 0 hits.
+count_t rewrite_listing(listing_run& run, const listing_job& job);
 
 }  // namespace tallier

@@ -5,7 +5,6 @@
 
 #include "collect/download_table.h"
 #include "listing/line_rewriter.h"
-#include "listing/listing_state.h"
 #include "platform/console.h"
 #include "platform/env.h"
 #include "core/settings.h"
@@ -14,20 +13,19 @@
 namespace tallier {
 
 struct listing_run {
-  listing_run(env& e, console& con, const settings& s, const download_table& dlfiles,
-              top_table& topfiles)
-      : e(e), con(con), s(s), dlfiles(dlfiles), topfiles(topfiles), rewriter(s.cfg) {
-    outbuf.reserve(2 * max_entry_line);
+  listing_run(env& e, console& con, const settings& s, const download_table& downloads,
+              top_table& top)
+      : e(e), con(con), s(s), downloads(downloads), top(top), rewriter(s) {
+    rewritten.reserve(2 * max_entry_line);
   }
 
   env& e;
   console& con;
   const settings& s;
-  const download_table& dlfiles;
-  top_table& topfiles;
+  const download_table& downloads;
+  top_table& top;
   line_rewriter rewriter;
-  listing_state state;
-  std::string outbuf;  // the line to write, reused from line to line
+  std::string rewritten;  // the line to write, reused from line to line
 };
 
 }  // namespace tallier

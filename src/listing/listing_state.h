@@ -1,7 +1,7 @@
-// The listing in hand and the counters of the listing pass.
+// What the rewriting of one listing's lines works with.
 #pragma once
 
-#include <string>
+#include <string_view>
 
 #include "core/count.h"
 
@@ -10,12 +10,10 @@ namespace tallier {
 struct listing_state {
   // The area under which the files of the listing are offered to the top
   // table: at most 40 characters.
-  std::string current_area;
-  bool write_topfile = true;  // cleared for a listing on the top-ignore list
-  bool noprocess = false;     // set for a listing on the exclusion list
-  count_t hits = 0;           // lines of this listing found in the download table
-                              // (in a strip run: the lines that lost a count)
-  count_t totalhits = 0;      // hits over the run
+  std::string_view area;
+  bool feeds_top = true;  // false for a listing on the top-ignore list
+  count_t hits = 0;       // lines of this listing found in the download table
+                          // (in a strip run: the lines that lost a count)
 };
 
 }  // namespace tallier

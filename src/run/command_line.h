@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,10 @@ namespace tallier {
 // Switch values held aside until the configuration file has been read, so
 // that they outrank it.
 struct held_switches {
-  uint16_t insert_parm = 0;
-  bool nomailer = false;
-  bool tnodates = false;
-  bool other_topfile = false;
-  std::string other_fn;
+  uint16_t insert_column = 0;
+  bool no_mailer = false;
+  bool no_dates = false;
+  std::optional<std::string> top_report;  // -o
   // The arguments that matched no switch: each gets a warning.
   std::vector<std::string> unknown;
 };
@@ -30,10 +30,10 @@ enum class switch_outcome { run, usage, help, version };
 // --version: the switches after it are not looked at. Writes nothing.
 switch_outcome read_switches(int argc, char** argv, settings& s, held_switches& held);
 
-// After the configuration file: -i, -nomailer, -nodates and -o take effect.
-void apply_held_switches(const held_switches& held, configstruct& cfg);
+// After the configuration file: -i, -no_mailer, -nodates and -o take effect.
+void apply_held_switches(const held_switches& held, settings& s);
 
 // The usage text, on standard output.
-void display_help(console& con, const configstruct& cfg);
+void show_usage(console& con, const settings& s);
 
 }  // namespace tallier

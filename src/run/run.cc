@@ -5,16 +5,19 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "collect/collect_state.h"
 #include "collect/download_record.h"
 #include "collect/download_table.h"
-#include "collect/log_date.h"
 #include "collect/mailer_log.h"
 #include "collect/status_file.h"
 #include "collect/user_log.h"
 #include "listing/area_walk.h"
 #include "listing/include_list.h"
+#include "listing/listing_job.h"
+#include "listing/listing_pass.h"
 #include "listing/listing_run.h"
 #include "platform/clock.h"
 #include "platform/dos_path.h"
@@ -33,8 +36,8 @@ struct run_state {
   held_switches held;
   calendar_time system_time = 0;
   collect_state collect;
-  std::optional<download_table> dlfiles;
-  std::optional<top_table> topfiles;
+  std::optional<download_table> downloads;
+  std::optional<top_table> top;
   download_record counted;  // the lines of the download log
   uint64_t download_log_size = 0;  // its size before the run adds to it
   // A warning was given (an unknown switch or keyword, a list that could
@@ -50,73 +53,73 @@ std::optional<int> initialize(env& e, console& con, switch_outcome switches, run
     con.err("%s", clock_error.c_str());
     return 1;
   }
-  r.collect.systemdate = local_breakdown(r.system_time);
+  r.collect.run_date = local_breakdown(r.system_time);
 
   for (const std::string& arg : r.held.unknown) con.err("* Unknown switch ignored: %s\n", arg.c_str());
   r.warned = !r.held.unknown.empty();
   if (switches != switch_outcome::run) {
-    display_help(con, r.s.cfg);
+    show_usage(con, r.s);
     return switches == switch_outcome::help ? 0 : 1;
   }
   con.progress("TALLIER begin execution on    : %s\n", time_text(r.system_time).c_str());
-  if (!read_config(e, con, r.s.cfg.configfile, r.s, &r.warned)) return 1;
-  configstruct& cfg = r.s.cfg;
+  if (!read_config(e, con, r.s.config_file, r.s, &r.warned)) return 1;
+  settings& cfg = r.s;
   apply_held_switches(r.held, cfg);
   con.progress("Available memory              : %llu bytes\n",
                static_cast<unsigned long long>(e.available_memory()));
 
   try {
-    r.dlfiles.emplace(cfg.maxfiles);
+    r.downloads.emplace(cfg.max_downloads);
   } catch (const std::bad_alloc&) {
     con.err("* Unable to allocate memory for internal file list!\n");
     return 1;
   }
   try {
-    r.topfiles.emplace(cfg.maxtopfiles);
+    r.top.emplace(cfg.top_size);
   } catch (const std::bad_alloc&) {
     con.err("* Unable to allocate memory for topfiles list!\n");
     return 1;
   }
 
-  if (cfg.insert_override != 0) {
-    con.progress("Insert at column           : %d\n", cfg.insert_override);
+  if (cfg.insert_column != 0) {
+    con.progress("Insert at column           : %d\n", cfg.insert_column);
   }
-  if (!cfg.skipfiledates) con.progress("Finding file description immediately after filename\n");
-  if (r.held.nomailer) con.progress("Not reading mailer log file\n");
-  if (r.s.nolog) con.progress("Not reading Maximus log file\n");
+  if (!cfg.skip_file_dates) con.progress("Finding file description immediately after filename\n");
+  if (r.held.no_mailer) con.progress("Not reading mailer log file\n");
+  if (r.s.skip_user_log) con.progress("Not reading Maximus log file\n");
   return std::nullopt;
 }
 
 void report_modes(console& con, const settings& s) {
-  const configstruct& cfg = s.cfg;
-  if (cfg.noupdate) {
+  const settings& cfg = s;
+  if (cfg.no_update) {
     con.progress("FILES listings will not be modified.\n");
-  } else if (cfg.nochange) {
+  } else if (cfg.test_mode) {
     con.progress("TEST MODE: only .BAK files will be written.\n");
   }
-  if (cfg.nobak && !cfg.noupdate && !cfg.nochange) con.progress("*.BAK files will be deleted.\n");
-  for (const std::string& entry : s.ignore.filearea) {
+  if (cfg.delete_backups && !cfg.no_update && !cfg.test_mode) con.progress("*.BAK files will be deleted.\n");
+  for (const std::string& entry : s.excluded) {
     con.progress("Excluding file listing        : %s\n", entry.c_str());
   }
-  for (const std::string& entry : s.ignore.updatearea) {
+  for (const std::string& entry : s.included) {
     con.progress("Including file listing        : %s\n", entry.c_str());
   }
-  for (const std::string& entry : s.ignore.toparea) {
+  for (const std::string& entry : s.top_ignored) {
     con.progress("Ignoring topfiles in area     : %s\n", entry.c_str());
   }
-  for (const std::string& name : s.top_ignore_names) {
+  for (const std::string& name : s.top_ignored_names) {
     con.progress("Ignoring topfiles named       : %s\n", name.c_str());
   }
   for (const std::string& list : s.top_ignore_lists) {
     con.progress("Ignoring topfiles listed in   : %s\n", list.c_str());
   }
-  if (cfg.strip) con.progress("Removing the counts from the listings.\n");
+  if (s.strip_counts) con.progress("Removing the counts from the listings.\n");
 }
 
 // The names kept out of the top list, from the keywords and the list files.
 void load_top_ignore(env& e, console& con, run_state& r) {
-  top_ignore_files& ignored = r.topfiles->ignored_names();
-  for (const std::string& name : r.s.top_ignore_names) ignored.add(name);
+  top_ignore_files& ignored = r.top->ignored_names();
+  for (const std::string& name : r.s.top_ignored_names) ignored.add(name);
   for (const std::string& list : r.s.top_ignore_lists) {
     const io_status read = ignored.add_list_file(e, host_path(e, list));
     if (!read.ok()) {
@@ -127,19 +130,22 @@ void load_top_ignore(env& e, console& con, run_state& r) {
   }
 }
 
-// The counting part of a run: the status file, the logs.
-bool count_downloads(env& e, console& con, run_state& r) {
-  const configstruct& cfg = r.s.cfg;
-  // The download log gets the entries of a run that will be committed.
-  if (!cfg.dllog.empty() && !cfg.noupdate && !cfg.nochange) r.collect.counted = &r.counted;
-  read_statusfile(e, con, r.s, r.collect);
-  if (!r.s.nolog) {
-    if (!parse_log(e, con, cfg.logfilename, r.collect, *r.dlfiles)) return false;
-    copy_date(r.collect.curdate, r.collect.lastlogdate);
+// The logs: what each counts goes into the download table, and the last
+// time each examined is kept for the next run. False when the user log
+// cannot be opened: the run ends there.
+bool count_downloads(env& e, console& con, run_state& r, saved_times& times) {
+  const settings& s = r.s;
+  // The download log gets the entries of a run that will keep its counts.
+  if (!s.download_log.empty() && !s.no_update && !s.test_mode) r.collect.counted = &r.counted;
+  times = read_status_file(e, con, s);
+  if (!s.skip_user_log) {
+    const std::optional<log_pass> pass =
+        read_user_log(e, con, s.user_log, times.user_log.gate, r.collect, *r.downloads);
+    if (!pass) return false;
+    times.user_log.last = pass->last;
   }
-  if (cfg.mailertype != 0) {
-    parse_mailer(e, con, cfg, r.collect, *r.dlfiles);
-    copy_date(r.collect.curdate, r.collect.lastfreqdate);
+  if (s.mailer != mailer_type::none) {
+    times.mailer.last = read_mailer_log(e, con, s, times.mailer.gate, r.collect, *r.downloads).last;
   }
   return true;
 }
@@ -148,19 +154,18 @@ bool count_downloads(env& e, console& con, run_state& r) {
 // added after it once, however often the adding is tried. A log that
 // cannot be measured cannot be added to either, and that step reports it.
 void measure_download_log(env& e, run_state& r) {
-  if (!r.counted.empty()) file_size(e, host_path(e, r.s.cfg.dllog), &r.download_log_size);
+  if (!r.counted.empty()) file_size(e, host_path(e, r.s.download_log), &r.download_log_size);
 }
 
 // After the status file: the counted entries are the run's for good.
 void append_download_log(env& e, console& con, run_state& r) {
-  const std::string& dllog = r.s.cfg.dllog;
+  const std::string& path = r.s.download_log;
   if (r.counted.empty()) return;
-  con.progress("Writing download log  : %s\n", dllog.c_str());
-  const io_status written =
-      append_once(e, host_path(e, dllog), r.counted.text(), r.download_log_size);
+  con.progress("Writing download log  : %s\n", path.c_str());
+  const io_status written = append_once(e, host_path(e, path), r.counted.text(), r.download_log_size);
   if (!written.ok()) {
-    con.err_system("* Unable to write: " + dllog, written);
-    explain_unopened(con, e, dllog, written);
+    con.err_system("* Unable to write: " + path, written);
+    explain_unopened(con, e, path, written);
     r.warned = true;
   }
 }
@@ -182,28 +187,33 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
   con.out("\n");
 
   if (std::optional<int> code = initialize(e, con, switches, r)) return *code;
-  report_modes(con, r.s);
+  const settings& s = r.s;
+  report_modes(con, s);
   load_top_ignore(e, con, r);
 
-  const configstruct& cfg = r.s.cfg;
   // A strip run counts nothing: the next run counts from the saved times.
-  if (!cfg.strip && !count_downloads(e, con, r)) return 1;
+  saved_times times;
+  if (!s.strip_counts && !count_downloads(e, con, r, times)) return 1;
 
-  listing_run listings(e, con, r.s, *r.dlfiles, *r.topfiles);
-  if (cfg.parsearea && !cfg.do1file) {
-    con.progress("Reading Area File             : %s\n", cfg.areadat.c_str());
-    parse_areadat(listings);
+  // The listings: those of the area file, then those of the include list.
+  std::vector<listing_job> jobs;
+  if (s.walk_area_file && !s.listings_named) {
+    con.progress("Reading Area File             : %s\n", s.area_file.c_str());
+    jobs = area_listings(e, con, s);
   }
-  process_include_list(listings);
+  for (listing_job& job : included_listings(s)) jobs.push_back(std::move(job));
+  listing_run listings(e, con, s, *r.downloads, *r.top);
+  count_t hits = 0;
+  for (const listing_job& job : jobs) hits = saturating_add(hits, visit_listing(listings, job));
 
-  if (cfg.strip) {
-    con.progress("Count fields removed  : %u.\n", listings.state.totalhits);
+  if (s.strip_counts) {
+    con.progress("Count fields removed  : %u.\n", hits);
   } else {
-    con.progress("File counts updated   : %u/%u.\n", listings.state.totalhits, r.dlfiles->filecount());
-    r.topfiles->sort_topfiles();
+    con.progress("File counts updated   : %u/%u.\n", hits, r.downloads->file_count());
+    r.top->sort_for_report();
     measure_download_log(e, r);
-    if (!write_tops(e, con, cfg, *r.topfiles)) r.warned = true;
-    if (write_statusfile(e, con, cfg, r.collect)) append_download_log(e, con, r);
+    if (!write_top_report(e, con, s, *r.top)) r.warned = true;
+    if (write_status_file(e, con, s, times)) append_download_log(e, con, r);
   }
   con.progress("End of processing.\n");
   return r.warned ? 2 : 0;

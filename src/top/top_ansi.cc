@@ -55,13 +55,13 @@ void append_number(std::string& out, uint64_t n, size_t width) {
 
 }  // namespace
 
-std::string ansi_top_text(const configstruct& cfg, const top_table& topfiles) {
+std::string ansi_top_text(const settings& cfg, const top_table& topfiles) {
   size_t filled = 0;
   count_t highest = 0;
   size_t widest_area = 0;
-  while (filled < topfiles.size() && topfiles.row(filled).topcount != 0) {
-    highest = std::max(highest, topfiles.row(filled).topcount);
-    widest_area = std::max(widest_area, topfiles.row(filled).dlarea.size());
+  while (filled < topfiles.size() && topfiles.row(filled).count != 0) {
+    highest = std::max(highest, topfiles.row(filled).count);
+    widest_area = std::max(widest_area, topfiles.row(filled).area.size());
     ++filled;
   }
   // Columns as wide as the widest position ("NN."), count and area in the
@@ -71,7 +71,7 @@ std::string ansi_top_text(const configstruct& cfg, const top_table& topfiles) {
   const size_t count_width = std::max<size_t>(5, digits(highest));
   const size_t area_width = std::clamp<size_t>(widest_area, 4, max_area_width);
   const size_t area_column = position_width + gap + count_width + gap + name_width + gap;
-  const size_t description_column = area_column + (cfg.topshowarea ? area_width + gap : 0);
+  const size_t description_column = area_column + (cfg.top_shows_area ? area_width + gap : 0);
   const size_t description_width =
       description_column < screen_width ? screen_width - description_column : 0;
 
@@ -80,11 +80,11 @@ std::string ansi_top_text(const configstruct& cfg, const top_table& topfiles) {
   text += reset;
   text += "\n";
   // The title, centred in a bar across the screen.
-  const size_t title_length = std::min(cfg.toptitle.size(), screen_width);
+  const size_t title_length = std::min(cfg.top_title.size(), screen_width);
   const size_t left = (screen_width - title_length) / 2;
   text += title_colour;
   text.append(left, ' ');
-  append_text(text, cfg.toptitle, screen_width - left);
+  append_text(text, cfg.top_title, screen_width - left);
   text += reset;
   text += "\n\n";
 
@@ -92,34 +92,34 @@ std::string ansi_top_text(const configstruct& cfg, const top_table& topfiles) {
     text += heading_colour;
     append_text(text, std::string(position_width - 2, ' ') + "#", position_width + gap);
     append_text(text, std::string(count_width - 5, ' ') + "Count", count_width + gap);
-    append_text(text, "File", name_width + gap, cfg.topshowarea || cfg.topshowdes);
-    if (cfg.topshowarea) append_text(text, "Area", area_width + gap, cfg.topshowdes);
-    if (cfg.topshowdes) append_text(text, "Description", description_width, false);
+    append_text(text, "File", name_width + gap, cfg.top_shows_area || cfg.top_shows_description);
+    if (cfg.top_shows_area) append_text(text, "Area", area_width + gap, cfg.top_shows_description);
+    if (cfg.top_shows_description) append_text(text, "Description", description_width, false);
     text += "\n";
     text += rule_colour;
-    const size_t line_width = cfg.topshowdes ? screen_width : description_column - gap;
+    const size_t line_width = cfg.top_shows_description ? screen_width : description_column - gap;
     text.append(line_width, rule_char);
     text += "\n";
   }
   for (size_t x = 0; x < filled; ++x) {
-    const TOPTYPE& row = topfiles.row(x);
+    const top_entry& row = topfiles.row(x);
     text += position_colour;
     append_number(text, x + 1, position_width - 1);
     text += ".  ";
     text += count_colour;
-    append_number(text, row.topcount, count_width);
+    append_number(text, row.count, count_width);
     text.append(gap, ' ');
     text += name_colour;
-    append_text(text, row.dlfn, name_width, cfg.topshowarea || cfg.topshowdes);
-    if (cfg.topshowarea) {
+    append_text(text, row.name, name_width, cfg.top_shows_area || cfg.top_shows_description);
+    if (cfg.top_shows_area) {
       text.append(gap, ' ');
       text += area_colour;
-      append_text(text, row.dlarea, area_width, cfg.topshowdes);
+      append_text(text, row.area, area_width, cfg.top_shows_description);
     }
-    if (cfg.topshowdes) {
+    if (cfg.top_shows_description) {
       text.append(gap, ' ');
       text += text_colour;
-      append_text(text, row.dldes, description_width, false);
+      append_text(text, row.description, description_width, false);
     }
     text += "\n";
   }

@@ -18,6 +18,6 @@ namespace tallier {
 // must be, gets the rest. Control characters of the
 // texts are shown as blanks: a description cannot move the cursor or
 // change the colours.
-std::string ansi_top_text(const configstruct& cfg, const top_table& topfiles);
+std::string ansi_top_text(const settings& cfg, const top_table& topfiles);
 
 }  // namespace tallier

@@ -1,7 +1,7 @@
 // The usage text and its exit code.
 #include <gtest/gtest.h>
 
-#include "collect_fixtures.h"
+#include "board.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "board.h"
-#include "collect_fixtures.h"
 
 namespace e2e {
 namespace {

@@ -20,6 +20,7 @@
 
 #include "../unit/console_capture.h"
 #include "area_dat.h"
+#include "board_env.h"
 #include "fault_env.h"
 #include "harness.h"
 #include "run/run.h"
@@ -88,22 +89,6 @@ std::optional<std::string> file(const snapshot& s, const std::string& name) {
   return it->second;
 }
 
-// The board's drive C and pinned clock; the exchange of the real file system
-// is left to the fault env.
-class board_env : public env_wrapper {
- public:
-  explicit board_env(std::string root) : env_wrapper(env::system()), root_(std::move(root)) {}
-  const char* get_env(const char* name) override {
-    const std::string_view n = name;
-    if (n == "TALLIER_DRIVE_C") return root_.c_str();
-    if (n == "TALLIER_NOW") return "2026-12-22T12:00:00";
-    return nullptr;
-  }
-
- private:
-  std::string root_;
-};
-
 struct run_outcome {
   int exit_code = -1;
   std::string out;
@@ -147,7 +132,7 @@ class fault_injection : public testing::TestWithParam<mode> {
       std::ofstream(root_ / name, std::ios::binary) << text;
     }
     board_env board(root_.string());
-    fault_env faults(board, fail_at, GetParam().error, GetParam().no_exchange);
+    fault_env faults(board, {"", fail_at, GetParam().error}, GetParam().no_exchange);
     console_capture capture;
     std::string config_switch = "-cC:\\TALLIER.CFG";
     char program[] = "tallier";
@@ -203,7 +188,7 @@ std::string parent(const std::string& name) { return fs::path(name).parent_path(
 // any failure, `before` the board before the run.
 std::string broken_invariants(const file_operation& op, const run_outcome& r,
                               const run_outcome& ref, const run_outcome& clean,
-                              const snapshot& before, bool nobak, bool testmode) {
+                              const snapshot& before, bool delete_backups, bool testmode) {
   std::ostringstream broken;
   auto check = [&](bool holds, const std::string& what) {
     if (!holds) broken << "  " << what << "\n";
@@ -247,7 +232,7 @@ std::string broken_invariants(const file_operation& op, const run_outcome& r,
     }
     check(!swp || swp == old_text, swap + " holds something else than the old text");
     // Once the listing has its new text, the old one is still at hand.
-    if (text != old_text && !nobak) {
+    if (text != old_text && !delete_backups) {
       check(bak == old_text || swp == old_text, "the old text of " + listing + " is lost");
     }
   }
@@ -280,7 +265,7 @@ TEST_P(fault_injection, every_operation_failed_one_at_a_time) {
   const run_outcome clean = run(0);
   ASSERT_EQ(clean.exit_code, 0) << clean.err;
   ASSERT_EQ(error_lines(clean).size(), 0u) << clean.out << clean.err;
-  const bool nobak = std::string(m.config).find("NOBAKFILES") != std::string::npos;
+  const bool delete_backups = std::string(m.config).find("NOBAKFILES") != std::string::npos;
   const bool testmode = std::string(m.config).find("TESTMODE") != std::string::npos;
   for (const std::string& listing : listings) {
     // The clean run leaves each listing rewritten with its old text beside it.
@@ -289,7 +274,7 @@ TEST_P(fault_injection, every_operation_failed_one_at_a_time) {
       EXPECT_EQ(file(clean.files, listing), file(before, listing)) << listing;
     } else {
       EXPECT_NE(file(clean.files, listing), file(before, listing)) << listing;
-      EXPECT_EQ(file(clean.files, backup), nobak ? std::nullopt : file(before, listing)) << listing;
+      EXPECT_EQ(file(clean.files, backup), delete_backups ? std::nullopt : file(before, listing)) << listing;
     }
   }
 
@@ -332,7 +317,7 @@ TEST_P(fault_injection, every_operation_failed_one_at_a_time) {
     const file_operation& op = clean.operations[k - 1];
     const run_outcome& ref = reference(k);
     const run_outcome r = run(k);
-    const std::string broken = broken_invariants(op, r, ref, clean, before, nobak, testmode);
+    const std::string broken = broken_invariants(op, r, ref, clean, before, delete_backups, testmode);
     if (broken.empty()) {
       ++held;
     } else {

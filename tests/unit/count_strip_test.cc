@@ -10,11 +10,11 @@ namespace tallier {
 namespace {
 
 TEST(strip_count_fields, table) {
-  const auto nodates = [](configstruct& cfg) { cfg.skipfiledates = false; };
-  const auto defaults = [](configstruct&) {};
+  const auto nodates = [](settings& cfg) { cfg.skip_file_dates = false; };
+  const auto defaults = [](settings&) {};
   const struct {
     const char* what;
-    std::function<void(configstruct&)> config;
+    std::function<void(settings&)> config;
     std::string in;
     std::string out;
     size_t removed;
@@ -42,7 +42,7 @@ TEST(strip_count_fields, table) {
       {"a name of 13 characters", defaults, "THIRTEENCHARS <3> X", "THIRTEENCHARS <3> X", 0},
   };
   for (const auto& c : cases) {
-    configstruct cfg;
+    settings cfg;
     c.config(cfg);
     const line_rewriter rewriter(cfg);
     std::string out;
@@ -61,30 +61,29 @@ TEST(strip_count_fields, undoes_a_rewrite) {
       "UTILS.ARJ  Disk utilities [needs 386]",
       "UTILS.ARJ  Disk utilities -> v2",
   };
-  const std::function<void(configstruct&)> settings[] = {
-      [](configstruct&) {},
-      [](configstruct& cfg) { cfg.skipfiledates = false; },
-      [](configstruct& cfg) {
-        cfg.dlformat = "%04d";
-        cfg.countdigits = 4;
+  const std::function<void(settings&)> setups[] = {
+      [](settings&) {},
+      [](settings& cfg) { cfg.skip_file_dates = false; },
+      [](settings& cfg) {
+        cfg.count_form = {4, true};
       },
-      [](configstruct& cfg) {
-        cfg.openbracket = "[";
-        cfg.closebracket = "] ";
+      [](settings& cfg) {
+        cfg.open_bracket = "[";
+        cfg.close_bracket = "] ";
       },
-      [](configstruct& cfg) { cfg.insert_override = 14; },
+      [](settings& cfg) { cfg.insert_column = 14; },
   };
   download_table dlfiles(10);
-  dlfiles.update_list("C:\\FILES\\", "EDITOR.ZIP", "05 Oct 09:41:07");
-  for (size_t s = 0; s < std::size(settings); ++s) {
-    configstruct cfg;
-    settings[s](cfg);
+  dlfiles.count_download("EDITOR.ZIP");
+  for (size_t s = 0; s < std::size(setups); ++s) {
+    settings cfg;
+    setups[s](cfg);
     line_rewriter rewriter(cfg);
     top_table topfiles(10);
     listing_state state;
     for (const std::string& line : lines) {
       std::string counted, stripped;
-      rewriter.parse_updatefile(line, counted, dlfiles, topfiles, state);
+      rewriter.rewrite_line(line, counted, dlfiles, topfiles, state);
       ASSERT_NE(counted, line) << s << ": " << line;
       EXPECT_EQ(rewriter.strip_count_fields(counted, stripped), 1u) << s << ": " << counted;
       EXPECT_EQ(stripped, line) << s << ": " << counted;

@@ -31,12 +31,12 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 TEST(ansi_top_text, exact_bytes_of_a_short_list) {
-  configstruct cfg;
-  cfg.toptitle = "Top";
+  settings cfg;
+  cfg.top_title = "Top";
   top_table t(3);
-  t.update_topfiles("FOO.ZIP", "UTILS", "A handy tool", 42);
-  t.update_topfiles("BAR.ARJ", "GAMES", "Space game", 7);
-  t.sort_topfiles();
+  t.offer("FOO.ZIP", "UTILS", "A handy tool", 42);
+  t.offer("BAR.ARJ", "GAMES", "Space game", 7);
+  t.sort_for_report();
   const std::string rule(79, '\xC4');
   EXPECT_EQ(ansi_top_text(cfg, t),
             "\x1b[0m\n"
@@ -66,16 +66,16 @@ TEST(ansi_top_text, columns_line_up_within_79_columns) {
       {"neither", false, false, 0},
   };
   for (const auto& c : cases) {
-    configstruct cfg;
-    cfg.topshowarea = c.area;
-    cfg.topshowdes = c.description;
-    cfg.toptitle = std::string(90, 'T');  // cut to the screen
+    settings cfg;
+    cfg.top_shows_area = c.area;
+    cfg.top_shows_description = c.description;
+    cfg.top_title = std::string(90, 'T');  // cut to the screen
     top_table t(12);
     for (unsigned i = 1; i <= 12; ++i) {
-      t.update_topfiles("FILE" + std::to_string(i) + ".ZIP", "C:\\A\\VERY\\LONG\\AREA\\PATH\\FILES.BBS",
+      t.offer("FILE" + std::to_string(i) + ".ZIP", "C:\\A\\VERY\\LONG\\AREA\\PATH\\FILES.BBS",
                         std::string(65, 'd'), i == 1 ? 4000000000u : i);
     }
-    t.sort_topfiles();
+    t.sort_for_report();
     const std::vector<std::string> lines = lines_of(visible(ansi_top_text(cfg, t)));
     // Reset, title, empty, heading, rule, 12 entries, the closing reset.
     ASSERT_EQ(lines.size(), 18u) << c.what;
@@ -100,10 +100,10 @@ TEST(ansi_top_text, columns_line_up_within_79_columns) {
 }
 
 TEST(ansi_top_text, control_characters_shown_as_blanks) {
-  configstruct cfg;
-  cfg.toptitle = "Top\x1b[2J";
+  settings cfg;
+  cfg.top_title = "Top\x1b[2J";
   top_table t(1);
-  t.update_topfiles("FOO.ZIP", "UT\x07ILS", "Space\x1b[31m game\x7F", 3);
+  t.offer("FOO.ZIP", "UT\x07ILS", "Space\x1b[31m game\x7F", 3);
   const std::string text = ansi_top_text(cfg, t);
   // Only the program's own colour codes: each ESC opens an SGR it wrote.
   for (size_t at = text.find('\x1b'); at != std::string::npos; at = text.find('\x1b', at + 1)) {
@@ -118,7 +118,7 @@ TEST(ansi_top_text, control_characters_shown_as_blanks) {
 }
 
 TEST(ansi_top_text, empty_table) {
-  configstruct cfg;
+  settings cfg;
   top_table t(10);
   EXPECT_EQ(visible(ansi_top_text(cfg, t)),
             "\n" + std::string(33, ' ') + "Top Downloads" + std::string(33, ' ') +
