@@ -150,11 +150,23 @@ bool count_downloads(env& e, console& con, run_state& r, saved_times& times) {
   return true;
 }
 
-// The download log's size before the changes of the run: the lines are
-// added after it once, however often the adding is tried. A log that
-// cannot be measured cannot be added to either, and that step reports it.
-void measure_download_log(env& e, run_state& r) {
-  if (!r.counted.empty()) file_size(e, host_path(e, r.s.download_log), &r.download_log_size);
+// A download log that cannot be added to: named, with its reason, and the
+// run ends with 2. Its lines are not added later in the run.
+void download_log_failed(env& e, console& con, run_state& r, const io_status& status) {
+  const std::string& path = r.s.download_log;
+  con.err_system("* Unable to write: " + path, status);
+  explain_unopened(con, e, path, status);
+  r.counted = {};
+  r.warned = true;
+}
+
+// The download log's size before the changes of the run: its lines are
+// added after it once, however often the adding is tried. A log that cannot
+// be measured is not added to.
+void measure_download_log(env& e, console& con, run_state& r) {
+  if (r.counted.empty()) return;
+  const io_status measured = file_size(e, host_path(e, r.s.download_log), &r.download_log_size);
+  if (!measured.ok()) download_log_failed(e, con, r, measured);
 }
 
 // After the status file: the counted entries are the run's for good.
@@ -163,11 +175,7 @@ void append_download_log(env& e, console& con, run_state& r) {
   if (r.counted.empty()) return;
   con.progress("Writing download log  : %s\n", path.c_str());
   const io_status written = append_once(e, host_path(e, path), r.counted.text(), r.download_log_size);
-  if (!written.ok()) {
-    con.err_system("* Unable to write: " + path, written);
-    explain_unopened(con, e, path, written);
-    r.warned = true;
-  }
+  if (!written.ok()) download_log_failed(e, con, r, written);
 }
 
 }  // namespace
@@ -211,7 +219,7 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
   } else {
     con.progress("File counts updated   : %u/%u.\n", hits, r.downloads->file_count());
     r.top->sort_for_report();
-    measure_download_log(e, r);
+    measure_download_log(e, con, r);
     if (!write_top_report(e, con, s, *r.top)) r.warned = true;
     if (write_status_file(e, con, s, times)) append_download_log(e, con, r);
   }

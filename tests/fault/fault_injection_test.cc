@@ -1,6 +1,7 @@
 // Every file operation of a whole run, failed one at a time: whatever fails,
 // no listing is lost or cut short, the backups, the status file and the top
-// list stay whole, the failure is reported and the run ends with its code.
+// lists stay whole, the download log gets its lines only with the status
+// file, the failure is reported and the run ends with its code.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -65,6 +66,9 @@ std::map<std::string, std::string> board_files() {
       {"TALLIER.DAT", dos("C:\\MAX\\MAX.LOG\n0 1 90 \n1 2 3 \nC:\\BINKLEY\\BINKLEY.LOG\n0 1 90 \n"
                           "1 2 3 \n\n")},
       {"TOPLIST.TXT", dos("\nTop Downloads\n\n  1. <0010> EDITOR.ZIP    (Area: Utilities)\n\n\n")},
+      // Written only by the mode that names them (TOPANSI, DLLOG).
+      {"TOPLIST.ANS", "\x1b[0mAn older bulletin\r\n"},
+      {"TALLIER.LOG", dos("2026-09-30 23:00:00  OLDER.ZIP     C:\\MAX\\MAX.LOG\n")},
   };
 }
 
@@ -199,7 +203,10 @@ std::string broken_invariants(const file_operation& op, const run_outcome& r,
   check(new_error(r, clean), "no error line for the failure");
   if (op.kind == "read") check(new_error(r, ref), "no error line for the failed read");
   const bool fatal = op.kind == "open" && (touches(op, "TALLIER.CFG") || touches(op, "MAX/MAX.LOG"));
-  check(r.exit_code == (fatal ? 1 : 0), "exit code " + std::to_string(r.exit_code));
+  // The colour top list and the download log are not the board's own: a
+  // run that cannot write them goes on and ends with 2.
+  const bool warned = touches(op, "TOPLIST.ANS") || touches(op, "TALLIER.LOG");
+  check(r.exit_code == (fatal ? 1 : warned ? 2 : 0), "exit code " + std::to_string(r.exit_code));
   const snapshot& want = ref.files;
 
   for (const std::string& listing : listings) {
@@ -236,7 +243,20 @@ std::string broken_invariants(const file_operation& op, const run_outcome& r,
       check(bak == old_text || swp == old_text, "the old text of " + listing + " is lost");
     }
   }
-  for (const std::string name : {"TALLIER.DAT", "TOPLIST.TXT"}) {
+  // The download log gets the lines of the run when the status file keeps
+  // its counts, never without it and never twice; a failed write of its own
+  // may leave a first part of them.
+  const auto log = file(r.files, "TALLIER.LOG");
+  const auto old_log = file(before, "TALLIER.LOG");
+  if (touches(op, "TALLIER.LOG")) {
+    const auto new_log = file(clean.files, "TALLIER.LOG");
+    check(log && log->compare(0, old_log->size(), *old_log) == 0 && new_log->compare(0, log->size(), *log) == 0,
+          "TALLIER.LOG is not its old text and a first part of the new lines");
+  } else if (!fatal) {
+    const bool counts_kept = file(r.files, "TALLIER.DAT") == file(want, "TALLIER.DAT");
+    check(log == (counts_kept ? file(want, "TALLIER.LOG") : old_log), "TALLIER.LOG does not follow the status file");
+  }
+  for (const std::string name : {"TALLIER.DAT", "TOPLIST.TXT", "TOPLIST.ANS"}) {
     const auto text = file(r.files, name);
     if (!touches(op, name)) {
       check(text == file(want, name), name + " differs from the run without the failure");
@@ -267,6 +287,10 @@ TEST_P(fault_injection, every_operation_failed_one_at_a_time) {
   ASSERT_EQ(error_lines(clean).size(), 0u) << clean.out << clean.err;
   const bool delete_backups = std::string(m.config).find("NOBAKFILES") != std::string::npos;
   const bool testmode = std::string(m.config).find("TESTMODE") != std::string::npos;
+  // The mode that names them writes the colour top list and the download log.
+  const bool colour_and_log = std::string(m.config).find("DLLOG") != std::string::npos;
+  EXPECT_EQ(file(clean.files, "TALLIER.LOG") != file(before, "TALLIER.LOG"), colour_and_log);
+  EXPECT_EQ(file(clean.files, "TOPLIST.ANS") != file(before, "TOPLIST.ANS"), colour_and_log);
   for (const std::string& listing : listings) {
     // The clean run leaves each listing rewritten with its old text beside it.
     const std::string backup = fs::path(listing).replace_extension(".BAK").string();
@@ -336,7 +360,8 @@ INSTANTIATE_TEST_SUITE_P(
                     mode{"fallback_eio", "", true, EIO}, mode{"fallback_enospc", "", true, ENOSPC},
                     mode{"exchange_nobak", "NOBAKFILES\n", false, EIO},
                     mode{"fallback_nobak", "NOBAKFILES\n", true, EIO},
-                    mode{"testmode", "TESTMODE\n", false, EIO}),
+                    mode{"testmode", "TESTMODE\n", false, EIO},
+                    mode{"colour_and_log", "TOPANSI C:\\TOPLIST.ANS\nDLLOG C:\\TALLIER.LOG\n", false, ENOSPC}),
     [](const testing::TestParamInfo<mode>& info) { return std::string(info.param.name); });
 
 }  // namespace
