@@ -6,24 +6,24 @@
 namespace tallier {
 namespace {
 
+tm_record at(int16_t years_since_1900, int16_t month, int16_t day, int16_t hour, int16_t minute,
+             int16_t second) {
+  tm_record t;
+  t.tm_year = years_since_1900;
+  t.tm_mon = month;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  return t;
+}
+
 TEST(download_record, one_line_per_entry) {
   download_record record;
   EXPECT_TRUE(record.empty());
-  tm_record when;
-  when.tm_year = 126;
-  when.tm_mon = 11;
-  when.tm_mday = 5;
-  when.tm_hour = 9;
-  when.tm_min = 41;
-  when.tm_sec = 7;
-  record.add(when, "EDITOR.ZIP", "\\MAX\\MAX.LOG");
-  when.tm_year = 8099;  // the last year a time converts to
-  when.tm_mon = 0;
-  when.tm_mday = 31;
-  when.tm_hour = 23;
-  when.tm_min = 0;
-  when.tm_sec = 59;
-  record.add(when, "ALONGERNAME12X", "C:\\BINKLEY\\BINKLEY.LOG");
+  record.add(at(126, 11, 5, 9, 41, 7), "EDITOR.ZIP", "\\MAX\\MAX.LOG");
+  // The last year a time converts to, and a name longer than its column.
+  record.add(at(8099, 0, 31, 23, 0, 59), "ALONGERNAME12X", "C:\\BINKLEY\\BINKLEY.LOG");
   EXPECT_FALSE(record.empty());
   EXPECT_EQ(record.text(),
             "2026-12-05 09:41:07  EDITOR.ZIP    \\MAX\\MAX.LOG\r\n"
