@@ -96,12 +96,12 @@ io_status open_counted(fault_env& e, std::string_view kind, const std::string& p
 
 }  // namespace
 
-fault_env::fault_env(env& target, uint64_t fail_at, int error, bool no_exchange)
-    : env_wrapper(target), fail_at_(fail_at), error_(error), no_exchange_(no_exchange) {}
+fault_env::fault_env(env& target, uint64_t fail_at, int error, bool no_exchange, bool crash)
+    : env_wrapper(target), fail_at_(fail_at), error_(error), no_exchange_(no_exchange), crash_(crash) {}
 
 io_status fault_env::count(std::string_view kind, const std::string& path) {
   operations_.push_back({std::string(kind), path, 0});
-  if (operations_.size() == fail_at_) return io_status{error_};
+  if (operations_.size() == fail_at_ || (crash_ && failed())) return io_status{error_};
   return {};
 }
 
@@ -139,6 +139,16 @@ io_status fault_env::exchange(const std::string& a, const std::string& b) {
 io_status fault_env::remove(const std::string& p) {
   io_status s = count("remove", p);
   return s.ok() ? target_.remove(p) : s;
+}
+
+io_status fault_env::identify(const std::string& p, file_identity* id) {
+  io_status s = count("stat", p);
+  return s.ok() ? target_.identify(p, id) : s;
+}
+
+io_status fault_env::lock_file(const std::string& p, std::unique_ptr<file_lock>* l) {
+  io_status s = count("lock", p);
+  return s.ok() ? target_.lock_file(p, l) : s;
 }
 
 }  // namespace tallier

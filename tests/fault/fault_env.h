@@ -23,8 +23,10 @@ class fault_env : public env_wrapper {
  public:
   // Fails operation number `fail_at` (counted from 1; 0 fails none) with
   // `error`. With `no_exchange` the file system has no atomic exchange:
-  // every exchange fails with EINVAL, and that refusal is not counted.
-  fault_env(env& target, uint64_t fail_at, int error, bool no_exchange);
+  // every exchange fails with EINVAL, and that refusal is not counted. With
+  // `crash` every operation from `fail_at` on fails, as if the process had
+  // died there.
+  fault_env(env& target, uint64_t fail_at, int error, bool no_exchange, bool crash = false);
 
   const std::vector<file_operation>& operations() const { return operations_; }
   // True when the failure was made.
@@ -42,11 +44,14 @@ class fault_env : public env_wrapper {
   io_status rename_replace(const std::string& a, const std::string& b) override;
   io_status exchange(const std::string& a, const std::string& b) override;
   io_status remove(const std::string& p) override;
+  io_status identify(const std::string& p, file_identity* id) override;
+  io_status lock_file(const std::string& p, std::unique_ptr<file_lock>* l) override;
 
  private:
   uint64_t fail_at_;
   int error_;
   bool no_exchange_;
+  bool crash_;
   std::vector<file_operation> operations_;
 };
 

@@ -1,0 +1,177 @@
+#include "platform/commit.h"
+
+#include <cerrno>
+#include <memory>
+
+#include "platform/dos_text.h"
+
+namespace tallier {
+namespace {
+
+bool identify(env& e, const std::string& path, file_identity* id) {
+  return e.identify(path, id).ok();
+}
+
+// The three renames of a file system without an atomic exchange, from the
+// step `first` on (1: the listing to the swap name). None replaces a file;
+// when the second fails after the first was made, the first is undone, so
+// that the listing is never left missing.
+void rename_three_ways(env& e, console& con, const pending_exchange& x, int first) {
+  io_status to_swap;
+  if (first <= 1) {
+    to_swap = e.rename_no_replace(x.listing, x.swap);
+    if (!to_swap.ok()) con.err_system("* Rename old list to tempfile", to_swap);
+  }
+  const io_status to_listing = e.rename_no_replace(x.backup, x.listing);
+  if (!to_listing.ok()) {
+    con.err_system("* Rename updated filelist", to_listing);
+    if (to_swap.ok()) {
+      // The listing's name is free: the old text goes back under it.
+      const io_status back = e.rename_no_replace(x.swap, x.listing);
+      if (!back.ok()) con.err_system("* Rename tempfile back to list", back);
+      return;
+    }
+  }
+  const io_status to_backup = e.rename_no_replace(x.swap, x.backup);
+  if (!to_backup.ok()) con.err_system("* Rename tempfile to oldlist", to_backup);
+}
+
+// Exchanges the listing with the backup, which holds the new text: in one
+// step where the file system can, else by three renames. The listing keeps
+// its permission bits.
+void exchange_with_backup(env& e, console& con, const pending_exchange& x) {
+  unsigned mode = 0;
+  if (e.file_mode(x.listing, &mode).ok()) e.set_file_mode(x.backup, mode);
+  const io_status exchanged = e.exchange(x.listing, x.backup);
+  if (exchanged.error == EINVAL || exchanged.error == ENOSYS) {
+    rename_three_ways(e, con, x, 1);
+  } else if (!exchanged.ok()) {
+    // Any other failure leaves both files as they were.
+    con.err_system("* Rename updated filelist", exchanged);
+  }
+}
+
+// Puts the new text of `x` in the listing's place, or finds it there. True
+// when the listing holds the new text.
+bool finish_exchange(env& e, console& con, const pending_exchange& x) {
+  file_identity listing, other;
+  const bool has_listing = identify(e, x.listing, &listing);
+  if (has_listing && listing.same_file(x.new_listing)) {
+    // Made; three renames stopped before the last leave the old text in the
+    // swap file.
+    if (identify(e, x.swap, &other) && other.same_file(x.old_listing)) {
+      const io_status to_backup = e.rename_no_replace(x.swap, x.backup);
+      if (!to_backup.ok()) con.err_system("* Rename tempfile to oldlist", to_backup);
+    }
+    return true;
+  }
+  if (has_listing && listing.same_version(x.old_listing)) {
+    if (identify(e, x.prepared, &other) && other.same_file(x.new_listing)) {
+      const io_status moved = e.rename_replace(x.prepared, x.backup);
+      if (!moved.ok()) {
+        con.err_system("* Rename updated filelist", moved);
+        return false;
+      }
+    } else if (!(identify(e, x.backup, &other) && other.same_file(x.new_listing))) {
+      con.err("* New text lost, counts kept for the next run: %s\n", x.listing_name.c_str());
+      return false;
+    }
+    exchange_with_backup(e, con, x);
+  } else if (!has_listing && identify(e, x.swap, &other) && other.same_version(x.old_listing) &&
+             identify(e, x.backup, &other) && other.same_file(x.new_listing)) {
+    // Three renames stopped after the first.
+    rename_three_ways(e, con, x, 2);
+  } else {
+    con.err("* Listing changed during the run, counts kept for the next run: %s\n",
+            x.listing_name.c_str());
+    if (identify(e, x.prepared, &other) && other.same_file(x.new_listing)) e.remove(x.prepared);
+    return false;
+  }
+  return identify(e, x.listing, &listing) && listing.same_file(x.new_listing);
+}
+
+// Writes one file of the journal; false when it could not be written.
+bool write_file(env& e, console& con, const pending_write& w, std::string_view text) {
+  if (replace_text_file(e, w.path, text).ok()) return true;
+  con.err("* Unable to open: %s for output!\n", w.name.c_str());
+  return false;
+}
+
+}  // namespace
+
+io_status write_journal(env& e, const std::string& path, const journal& j) {
+  const std::string temp = path + ".new";
+  std::unique_ptr<writable_file> file;
+  io_status s = e.open_writable(temp, &file);
+  if (!s.ok()) return s;
+  s = file->append(encode_journal(j));
+  if (s.ok()) s = file->sync();
+  const io_status closed = file->close();
+  if (s.ok()) s = closed;
+  if (s.ok()) s = e.rename_replace(temp, path);
+  if (!s.ok()) e.remove(temp);
+  return s;
+}
+
+journal_read read_journal(env& e, const std::string& path, journal* j, io_status* error) {
+  *error = {};
+  std::unique_ptr<sequential_file> file;
+  io_status s = e.open_sequential(path, &file);
+  if (s.error == ENOENT) return journal_read::none;
+  std::string text;
+  char buf[1 << 14];
+  for (size_t got = 0; s.ok(); text.append(buf, got)) {
+    s = file->read(buf, sizeof buf, &got);
+    if (s.ok() && got == 0) break;
+  }
+  if (!s.ok()) {
+    *error = s;
+    return journal_read::none;
+  }
+  return decode_journal(text, j) ? journal_read::whole : journal_read::incomplete;
+}
+
+commit_outcome apply_journal(env& e, console& con, const std::string& path, const journal& j) {
+  commit_outcome outcome;
+  std::string ledger = j.ledger.text;
+  for (const pending_exchange& x : j.exchanges) {
+    if (!finish_exchange(e, con, x)) {
+      ledger += x.owed;
+      outcome.failed = true;
+    }
+    if (x.remove_backup) {
+      const io_status removed = e.remove(x.backup);
+      if (!removed.ok() && removed.error != ENOENT) {
+        con.err_system("* Erasing backup file", removed);
+        outcome.failed = true;
+      }
+    }
+  }
+  bool counts_kept = true;
+  for (const pending_write& w : j.writes) {
+    if (!write_file(e, con, w, w.text)) {
+      outcome.failed = true;
+      counts_kept = counts_kept && !w.keeps_counts;
+    }
+  }
+  outcome.owed = !ledger.empty();
+  if (outcome.owed) {
+    counts_kept = write_file(e, con, j.ledger, ledger) && counts_kept;
+  } else if (const io_status removed = e.remove(j.ledger.path); !removed.ok() && removed.error != ENOENT) {
+    con.err_system("* Unable to remove: " + j.ledger.name, removed);
+    counts_kept = false;
+  }
+  if (!counts_kept) {
+    outcome.failed = true;
+    return outcome;
+  }
+  const io_status removed = e.remove(path);
+  outcome.finished = removed.ok() || removed.error == ENOENT;
+  if (!outcome.finished) {
+    con.err_system("* Unable to remove journal", removed);
+    outcome.failed = true;
+  }
+  return outcome;
+}
+
+}  // namespace tallier
