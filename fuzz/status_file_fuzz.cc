@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "collect/status_file.h"
+#include "platform/dos_text.h"
 #include "fuzz_support.h"
 #include "memory_env.h"
 
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.cfg.statusfile = "C:\\TALLIER.DAT";
   collect_state st;
   read_statusfile(e, con, s, st);
-  write_statusfile(e, con, s.cfg, st);
+  replace_text_file(e, "/TALLIER.DAT", status_text(s.cfg.logfilename, s.cfg.mailerlogfilename, st));
   if (s.nolastdate) return 0;  // nothing was read: the gates are 0
   settings next;
   next.cfg.statusfile = s.cfg.statusfile;

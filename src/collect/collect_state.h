@@ -1,6 +1,8 @@
 // What the log passes and the status file share during a run.
 #pragma once
 
+#include <string>
+
 #include "platform/clock.h"
 
 namespace tallier {
@@ -20,6 +22,12 @@ struct collect_state {
   // The gates: an entry counts only when it is later than its log's gate.
   calendar_time dltime = 0;
   calendar_time freqtime = 0;
+  // The mailer log's name and time as the status file saved them: a run
+  // that cannot open the mailer log saves them again as they were.
+  std::string saved_mailername;
+  tm_record saved_freqdate;
+  // A log could not be opened or could not be read to its end.
+  bool log_failed = false;
 };
 
 }  // namespace tallier

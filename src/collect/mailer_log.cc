@@ -88,12 +88,15 @@ const char* mailer_name(int mailertype) {
 
 }  // namespace
 
-void parse_mailer(env& e, console& con, const configstruct& cfg, collect_state& st,
+bool parse_mailer(env& e, console& con, const configstruct& cfg, collect_state& st,
                   download_table& table) {
   con.progress("Mailer                        : %s\n", mailer_name(cfg.mailertype));
   con.progress("Processing                    : %s\n", cfg.mailerlogfilename.c_str());
   log_reader log(e, con, cfg.mailerlogfilename);
-  if (!log.is_open()) return;
+  if (!log.is_open()) {
+    st.log_failed = true;
+    return false;
+  }
   const count_t duplicates_before = table.duplicate_dls();
   bool (*const sent_line)(std::string_view, sent_texts&) =
       cfg.mailertype == frontdoor_date ? frontdoor_sent
@@ -112,10 +115,12 @@ void parse_mailer(env& e, console& con, const configstruct& cfg, collect_state& 
     tally_entry(con, st, table, cfg.mailertype, st.freqtime, dlpath, fn, t.dt, counts);
   }
 
+  st.log_failed = st.log_failed || log.failed();
   con.progress("Number of F'reqs in logfile   : %5u\n", counts.total);
   con.progress("F'reqs counted or ignored     : %5u\n", counts.ignored);
   con.progress("Number of duplicate F'reqs    : %5u\n", table.duplicate_dls() - duplicates_before);
   con.progress("Grand total files counted     : %5u\n", table.filecount());
+  return true;
 }
 
 }  // namespace tallier

@@ -13,8 +13,9 @@ namespace tallier {
 // cfg.mailertype (1 Frontdoor, 2 Binkley, 3 D'Bridge), that are later than
 // st.freqtime into the table, and prints the pass's report. Leaves in
 // st.curdate the last timestamp it parsed. A log that cannot be opened is
-// reported and passed over.
-void parse_mailer(env& e, console& con, const configstruct& cfg, collect_state& st,
+// reported and passed over: false. Sets st.log_failed when the log cannot
+// be opened or read to its end.
+bool parse_mailer(env& e, console& con, const configstruct& cfg, collect_state& st,
                   download_table& table);
 
 }  // namespace tallier

@@ -1,5 +1,6 @@
 #include "collect/status_file.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -65,43 +66,45 @@ void append_saved_time(std::string& text, const tm_record& saved) {
 
 }  // namespace
 
-void read_statusfile(env& e, console& con, settings& s, collect_state& st) {
+status_read read_statusfile(env& e, console& con, settings& s, collect_state& st) {
   const configstruct& cfg = s.cfg;
+  st.saved_mailername = cfg.mailerlogfilename;
+  st.saved_freqdate = st.lastfreqdate;
   if (s.nolastdate) {
     con.progress("Ignoring Tallier status file, no log date checks are being done!\n");
-    return;
+    return status_read::not_read;
   }
   con.progress("Reading status file           : %s\n", cfg.statusfile.c_str());
   std::unique_ptr<sequential_file> file;
   // Fields that cannot be read keep the values they hold.
   saved_times saved{{}, st.lastlogdate, {}, st.lastfreqdate};
-  if (!e.open_sequential(host_path(e, cfg.statusfile), &file).ok() ||
-      !read_saved_times(*file, saved)) {
+  const io_status opened = e.open_sequential(host_path(e, cfg.statusfile), &file);
+  if (!opened.ok() || !read_saved_times(*file, saved)) {
     con.err("* Unable to open: %s for input!\n", cfg.statusfile.c_str());
     s.nolastdate = true;
-    return;
+    return opened.error == ENOENT ? status_read::missing : status_read::failed;
   }
   st.lastlogdate = saved.lastlogdate;
   st.lastfreqdate = saved.lastfreqdate;
+  st.saved_mailername = saved.mailername;
+  st.saved_freqdate = saved.lastfreqdate;
   st.dltime = gate_of(con, saved.logname, cfg.logfilename, st.lastlogdate,
                       "* Max Log filename changed; last date is invalid & ignored!\n");
   con.progress("Last Download                 : %s\n", gate_text(st.dltime).c_str());
   st.freqtime = gate_of(con, saved.mailername, cfg.mailerlogfilename, st.lastfreqdate,
                         "* Mailer Log filename changed; last date is invalid & ignored!\n");
   con.progress("Last F'req.                   : %s\n", gate_text(st.freqtime).c_str());
+  return status_read::read;
 }
 
-void write_statusfile(env& e, console& con, const configstruct& cfg, const collect_state& st) {
-  if (cfg.noupdate) return;
-  con.progress("Writing status file   : %s\n", cfg.statusfile.c_str());
-  std::string text = cfg.logfilename + "\n";
+std::string status_text(const std::string& logname, const std::string& mailername,
+                        const collect_state& st) {
+  std::string text = logname + "\n";
   append_saved_time(text, st.lastlogdate);
-  text += cfg.mailerlogfilename + "\n";
+  text += mailername + "\n";
   append_saved_time(text, st.lastfreqdate);
   text += "\n";
-  if (!replace_text_file(e, host_path(e, cfg.statusfile), text).ok()) {
-    con.err("* Unable to open: %s for output!\n", cfg.statusfile.c_str());
-  }
+  return text;
 }
 
 }  // namespace tallier

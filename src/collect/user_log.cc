@@ -37,6 +37,7 @@ bool parse_log(env& e, console& con, std::string_view logfile, collect_state& st
     tally_entry(con, st, table, maximus_date, st.dltime, dlpath, fn, get_date(line), counts);
   }
 
+  st.log_failed = st.log_failed || log.failed();
   con.progress("Number of downloads in logfile: %5u\n", counts.total);
   con.progress("Downloads counted or ignored  : %5u\n", counts.ignored);
   con.progress("Number of duplicate downloads : %5u\n", table.duplicate_dls());

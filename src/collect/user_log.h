@@ -13,7 +13,8 @@ namespace tallier {
 // Counts the download lines of the log `logfile` that are later than
 // st.dltime into the table, and prints the pass's report. Leaves in
 // st.curdate the last timestamp it parsed. False when the log cannot be
-// opened: the run then ends with exit code 1.
+// opened: the run then ends with exit code 1. Sets st.log_failed when a
+// read fails.
 bool parse_log(env& e, console& con, std::string_view logfile, collect_state& st,
                download_table& table);
 

@@ -61,6 +61,11 @@ struct settings {
   bool nolog = false;
   bool nolastdate = false;
   area_lists ignore;
+  // The first entries of the include list, named with -d (the switches come
+  // before the configuration file).
+  size_t named_listings = 0;
+  // The configuration file could not be read to its end.
+  bool config_failed = false;
 };
 
 // Adds an entry while the list holds fewer than 50; false when it is full.

@@ -15,14 +15,14 @@ bool on_list(const std::vector<std::string>& list, std::initializer_list<std::st
 }
 
 void visit_listing(listing_run& run, std::string_view shown, const std::string& listing,
-                   bool top_ignored, bool excluded) {
+                   bool top_ignored, bool excluded, bool named) {
   run.con.progress("Area: %.*s", static_cast<int>(shown.size()), shown.data());
   run.state.write_topfile = !top_ignored;
   run.state.noprocess = excluded;
   if (run.state.noprocess) {
     run.con.out("      Excluded.\n");
   } else {
-    process_filelist(run, listing);
+    process_filelist(run, listing, named);
   }
   run.state.noprocess = false;
   run.state.write_topfile = true;

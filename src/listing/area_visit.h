@@ -17,8 +17,9 @@ bool on_list(const std::vector<std::string>& list, std::initializer_list<std::st
 
 // Writes "■ Area: <shown>" and, unless the listing is excluded, rewrites it
 // (which ends the line); its files reach the top table unless top-ignored.
-// The flags are back at their start values afterwards.
+// The flags are back at their start values afterwards. A `named` listing
+// was named with -d.
 void visit_listing(listing_run& run, std::string_view shown, const std::string& listing,
-                   bool top_ignored, bool excluded);
+                   bool top_ignored, bool excluded, bool named = false);
 
 }  // namespace tallier

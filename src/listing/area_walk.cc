@@ -26,7 +26,7 @@ io_status read_area(random_access_file& file, uint64_t offset, area_record& area
 
 }  // namespace
 
-void parse_areadat(listing_run& run) {
+bool parse_areadat(listing_run& run) {
   const std::string& areadat = run.s.cfg.areadat;
   std::unique_ptr<random_access_file> file;
   io_status s = run.e.open_random(host_path(run.e, areadat), &file);
@@ -34,33 +34,37 @@ void parse_areadat(listing_run& run) {
   if (s.ok()) s = file->size(&size);
   if (!s.ok()) {
     run.con.err_system("* Unable to open Max AREA file", s);
-    return;
+    return false;
   }
-  if (size == 0) return;
   area_record area;
-  if (s = read_area(*file, 0, area); !s.ok()) {
+  if (size > 0 && !(s = read_area(*file, 0, area)).ok()) {
     run.con.err_system("* Unable to read Max AREA file", s);
-    return;
+    return false;
   }
   // Steps of 0 would visit the first record without end.
-  const uint16_t slen = area_struct_len(area);
+  const uint16_t slen = size > 0 ? area_struct_len(area) : 1;
   if (slen == 0) {
     run.con.err("* Record length 0 in Max AREA file: %s\n", areadat.c_str());
-    return;
+    return false;
   }
+  bool file_area = false;
   std::string filesbbs;
   for (uint64_t offset = 0; offset < size; offset += slen) {
     if (offset > 0 && !(s = read_area(*file, offset, area)).ok()) {
       run.con.err_system("* Unable to read Max AREA file", s);
-      return;
+      return false;
     }
     const std::string_view filepath = area_filepath(area);
     if (filepath.empty()) continue;
+    file_area = true;
     const std::string_view listing = area_filesbbs(area);
     filesbbs.assign(listing.empty() ? filepath : listing);
     if (filesbbs.back() == '\\') filesbbs += run.s.cfg.default_list;
     process_area(run, filesbbs, area_name(area));
   }
+  // Without a file area the downloads of the night would reach no listing.
+  if (!file_area) run.con.err("* No file area in Max AREA file: %s\n", areadat.c_str());
+  return file_area;
 }
 
 void process_area(listing_run& run, std::string_view filesbbs, std::string_view areaname) {

@@ -8,8 +8,9 @@
 namespace tallier {
 
 // Rewrites the listing of every area of cfg.areadat that has a file path,
-// in file order.
-void parse_areadat(listing_run& run);
+// in file order. False, having reported it, when the file cannot be opened
+// or read or holds no file area: the run's set of listings is then unknown.
+bool parse_areadat(listing_run& run);
 
 // One area: its dotted name on the console, the top-ignore list (area name
 // or listing path), the exclusion list (listing path or area name), and the

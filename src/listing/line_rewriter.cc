@@ -79,6 +79,18 @@ void line_rewriter::parse_updatefile(std::string_view inbuf, std::string& outbuf
   if (!rewrite_entry(inbuf, outbuf, dlfiles, topfiles, state)) outbuf.assign(inbuf);
 }
 
+count_t line_rewriter::settle_owed(std::string_view fname, count_t newcount, listing_state& state) {
+  owed_key_.assign(fname);
+  upper(owed_key_);
+  if (state.owed != nullptr) {
+    auto it = state.owed->find(owed_key_);
+    if (it != state.owed->end()) newcount = saturating_add(newcount, it->second);
+  }
+  // Every line of the name gets the same: the count is kept once.
+  if (state.given != nullptr && newcount > 0) (*state.given)[owed_key_] = newcount;
+  return newcount;
+}
+
 bool line_rewriter::rewrite_entry(std::string_view inbuf, std::string& outbuf,
                                   const download_table& dlfiles, top_table& topfiles,
                                   listing_state& state) {
@@ -107,6 +119,7 @@ bool line_rewriter::rewrite_entry(std::string_view inbuf, std::string& outbuf,
   const std::string_view fname = inbuf.substr(0, filename_point);
   count_t newcount = 0;
   if (dlfiles.lookup_nocase(fname, &newcount)) saturating_increment(state.hits);
+  if (state.owed != nullptr || state.given != nullptr) newcount = settle_owed(fname, newcount, state);
 
   size_t p1 = len, p2 = len;
   find_brackets(inbuf, filename_point, &p1, &p2);

@@ -27,8 +27,9 @@ class line_rewriter {
 
   // Writes into `outbuf` the line `inbuf` (without its line end, at most 254
   // characters) as it is to be written back. A file entry gets its count
-  // field: the downloads of this run (looked up ignoring letter case) plus
-  // the count of an old field, which is removed. A matched line adds 1 to
+  // field: the downloads of this run (looked up ignoring letter case) and
+  // the counts owed to the listing (state.owed) plus the count of an old
+  // field, which is removed; what is added is kept in state.given. A matched line adds 1 to
   // state.hits; a file with a count above 0 is offered to the top table
   // unless state.write_topfile is clear. Other lines pass through.
   void parse_updatefile(std::string_view inbuf, std::string& outbuf, const download_table& dlfiles,
@@ -62,6 +63,10 @@ class line_rewriter {
   bool find_own_field(std::string_view line, size_t from, size_t insertion_point, size_t* p1,
                       size_t* p2, count_t* count) const;
 
+  // The downloads of this run of `fname` with what is owed to it; kept in
+  // state.given.
+  count_t settle_owed(std::string_view fname, count_t newcount, listing_state& state);
+
   // Per byte: whether it can open and whether it can close a count field.
   static constexpr uint8_t opening = 1;
   static constexpr uint8_t closing = 2;
@@ -74,6 +79,7 @@ class line_rewriter {
   uint16_t insert_override_;
   size_t cut_room_;     // what a line near the limit gives up for the field
   std::string temp3_;   // the line with its old field removed, reused
+  std::string owed_key_;  // a name upper-cased, reused
 };
 
 }  // namespace tallier

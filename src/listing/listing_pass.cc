@@ -38,60 +38,171 @@ void not_available(console& con, std::string_view message, const std::string& na
   con.err_system(std::string(message) + name, status);
 }
 
-}  // namespace
+// A listing rewritten once more when it changed while it was read.
+constexpr int rewrite_tries = 3;
 
-void process_filelist(listing_run& run, std::string updatefname) {
+// The counts of the whole download table, for a listing that could not be
+// read: whatever of it the listing holds is what it should have received.
+owed_counts whole_table(const download_table& dlfiles) {
+  owed_counts counts;
+  for (const DLTYPE& row : dlfiles.dlfiles()) {
+    if (row.count > 0) add_owed(counts, row.dlfn, row.count);
+  }
+  return counts;
+}
+
+// The listing exists (or was named) and could not be rewritten: the counts
+// of the run are owed to it.
+void not_rewritten(listing_run& run, const listing_files& f) {
+  run.results.failed = true;
+  if (run.s.cfg.noupdate || run.s.cfg.nochange) return;
+  owed_ledger::append_section(run.results.owed, f.listing_host, whole_table(run.dlfiles));
+}
+
+enum class rewrite_result { unopened, missing, failed, done };
+
+// Whether a listing that cannot be opened is there at all: a missing file
+// (or a directory named as one) is an empty area.
+bool is_missing(const io_status& s) {
+  return s.error == ENOENT || s.error == ENOTDIR || s.error == EISDIR;
+}
+
+// One reading and rewriting of the listing into `out`, when it is to be
+// written; `durable` keeps the new text in a file of its own. Reports what
+// fails.
+rewrite_result rewrite_once(listing_run& run, const listing_files& f,
+                            std::optional<text_file_replacement>& out, bool writes, bool durable) {
   env& e = run.e;
   console& con = run.con;
-  const configstruct& cfg = run.s.cfg;
-  run.state.hits = 0;
-  const listing_files f = name_listing_files(e, updatefname);
-  const bool writes = !cfg.noupdate;
-  const bool exchanges = writes && !cfg.nochange;
-
   std::unique_ptr<sequential_file> in;
-  if (!e.open_sequential(f.listing_host, &in).ok()) {
+  if (const io_status opened = e.open_sequential(f.listing_host, &in); !opened.ok()) {
     con.out("\tN/A\n");
     con.err("\t* Unable to open: %s!\n", f.listing.c_str());
-    return;
+    return is_missing(opened) ? rewrite_result::missing : rewrite_result::unopened;
   }
-  // A listing named like its backup or swap file would be overwritten by its
-  // own rewrite.
-  if (writes && is_the_listing(f, f.backup, f.backup_host)) {
-    not_available(con, "\t* Unable to write: ", f.backup, io_status{EINVAL});
-    return;
-  }
-  if (exchanges && is_the_listing(f, f.swap, f.swap_host)) {
-    not_available(con, "\t* Unable to write: ", f.swap, io_status{EINVAL});
-    return;
-  }
-  // The new text goes to the backup name in one step, once it is whole on
-  // disk: until then the backup keeps what it held.
-  std::optional<text_file_replacement> out;
+  // The new text goes to a new file beside the backup, which takes the
+  // backup's name once it is whole on disk: until then the backup keeps
+  // what it held.
   if (writes) {
     out.emplace(e, f.backup_host);
     if (!out->open().ok()) {
       con.out("\tN/A\n");
       con.err("\t* Unable to open: %s for output!\n", f.backup.c_str());
-      return;
+      return rewrite_result::failed;
     }
   }
-
   dos_text_reader reader(*in);
   rewrite_lines(run, reader, out ? &out->writer() : nullptr);
   if (!reader.status().ok()) {
     not_available(con, "\t* Unable to read: ", f.listing, reader.status());
-    return;
+    return rewrite_result::failed;
   }
-  const io_status written = out ? out->commit() : io_status::success();
+  const io_status written = !out ? io_status::success() : durable ? out->keep() : out->commit();
   if (!written.ok()) {
     not_available(con, "\t* Unable to write: ", f.backup, written);
+    return rewrite_result::failed;
+  }
+  return rewrite_result::done;
+}
+
+}  // namespace
+
+void process_filelist(listing_run& run, std::string updatefname, bool named) {
+  env& e = run.e;
+  console& con = run.con;
+  const configstruct& cfg = run.s.cfg;
+  listing_state& state = run.state;
+  state.hits = 0;
+  const listing_files f = name_listing_files(e, updatefname);
+  const bool writes = !cfg.noupdate;
+  const bool exchanges = writes && !cfg.nochange;
+  ++run.results.listings;
+
+  pending_exchange x;
+  const bool found = e.identify(f.listing_host, &x.old_listing).ok();
+  const std::pair<uint64_t, uint64_t> file{x.old_listing.device, x.old_listing.inode};
+  if (found) {
+    // A listing reached again under another name or area is rewritten once.
+    if (auto done = run.results.done.find(file); done != run.results.done.end()) {
+      con.out("      Already done under: %s\n", done->second.c_str());
+      return;
+    }
+    // A listing named like its backup or swap file would be overwritten by
+    // its own rewrite.
+    const bool own_backup = writes && is_the_listing(f, f.backup, f.backup_host);
+    if (own_backup || (exchanges && is_the_listing(f, f.swap, f.swap_host))) {
+      ++run.results.opened;
+      run.results.done.emplace(file, state.current_area);
+      not_available(con, "\t* Unable to write: ", own_backup ? f.backup : f.swap, io_status{EINVAL});
+      return not_rewritten(run, f);
+    }
+  }
+
+  // The counts owed to the listing are added to it; what it receives is kept
+  // in case the new text cannot be put in place.
+  owed_counts given;
+  const std::string& key = f.listing_host;
+  state.owed = run.ledger != nullptr ? run.ledger->owed_to(key) : nullptr;
+  state.given = exchanges ? &given : nullptr;
+  std::optional<text_file_replacement> out;
+  rewrite_result result = rewrite_result::failed;
+  bool changed = false;
+  for (int attempt = 0; attempt < rewrite_tries; ++attempt) {
+    if (changed) {
+      // The same entries again: their offers to the top table were made.
+      state.hits = 0;
+      state.write_topfile = false;
+      given.clear();
+      e.remove(out->new_path());
+      out.reset();
+    }
+    changed = false;
+    result = rewrite_once(run, f, out, writes, exchanges);
+    // The text read must be the listing's text still: an entry appended
+    // meanwhile (an upload) would be lost by the exchange.
+    file_identity now;
+    if (result != rewrite_result::done || !exchanges ||
+        (e.identify(f.listing_host, &now).ok() && now.same_version(x.old_listing))) {
+      break;
+    }
+    x.old_listing = now;
+    changed = true;
+  }
+  state.owed = nullptr;
+  state.given = nullptr;
+  if (result != rewrite_result::unopened && result != rewrite_result::missing) {
+    ++run.results.opened;
+    if (found) run.results.done.emplace(file, state.current_area);
+  }
+  if (changed) {
+    e.remove(out->new_path());
+    con.out("\tN/A\n");
+    con.err("\t* Changed while it was read: %s\n", f.listing.c_str());
+    result = rewrite_result::failed;
+  }
+  if (result != rewrite_result::done) {
+    if (result != rewrite_result::missing || named) not_rewritten(run, f);
     return;
   }
 
-  con.out("%5u file(s) hit.\n", run.state.hits);
-  run.state.totalhits = saturating_add(run.state.totalhits, run.state.hits);
-  if (exchanges) exchange_listing(e, con, f, cfg.nobak);
+  con.out("%5u file(s) hit.\n", state.hits);
+  state.totalhits = saturating_add(state.totalhits, state.hits);
+  if (!exchanges) return;
+  x.listing = f.listing_host;
+  x.backup = f.backup_host;
+  x.swap = f.swap_host;
+  x.prepared = out->new_path();
+  x.listing_name = f.listing;
+  x.backup_name = f.backup;
+  x.remove_backup = cfg.nobak;
+  owed_ledger::append_section(x.owed, key, given);
+  if (const io_status s = e.identify(x.prepared, &x.new_listing); !s.ok()) {
+    con.err_system("\t* Unable to write: " + f.backup, s);
+    e.remove(x.prepared);
+    return not_rewritten(run, f);
+  }
+  run.results.settled.insert(key);
+  run.results.exchanges.push_back(std::move(x));
 }
 
 }  // namespace tallier

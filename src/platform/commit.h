@@ -31,6 +31,10 @@ struct commit_outcome {
 // listing changed since it was read, or whose exchange fails, keeps its old
 // text and its counts go to the ledger), the writes, the ledger, and last
 // the removal of the journal itself. Reports each failure.
+// Writes one file whole in one step; a failure is reported with
+// "* Unable to open: <name> for output!". False then.
+bool write_whole_file(env& e, console& con, const pending_write& w, std::string_view text);
+
 commit_outcome apply_journal(env& e, console& con, const std::string& path, const journal& j);
 
 }  // namespace tallier

@@ -118,7 +118,7 @@ class record_reader {
   std::string_view in_;
 };
 
-constexpr size_t exchange_fields = 9;
+constexpr size_t exchange_fields = 10;
 constexpr size_t write_fields = 4;
 
 }  // namespace
@@ -133,6 +133,7 @@ std::string encode_journal(const journal& j) {
     w.field(x.swap);
     w.field(x.prepared);
     w.field(x.listing_name);
+    w.field(x.backup_name);
     w.field(x.old_listing);
     w.field(x.new_listing);
     w.field(x.remove_backup);
@@ -171,7 +172,7 @@ bool decode_journal(std::string_view text, journal* j) {
     if (tag == "exchange" && fields == exchange_fields) {
       pending_exchange& x = j->exchanges.emplace_back();
       if (!(r.field(&x.listing) && r.field(&x.backup) && r.field(&x.swap) &&
-            r.field(&x.prepared) && r.field(&x.listing_name) && r.field(&x.old_listing) &&
+            r.field(&x.prepared) && r.field(&x.listing_name) && r.field(&x.backup_name) && r.field(&x.old_listing) &&
             r.field(&x.new_listing) && r.field(&x.remove_backup) && r.field(&x.owed))) {
         return false;
       }

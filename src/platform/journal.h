@@ -39,7 +39,8 @@ struct pending_exchange {
   std::string backup;
   std::string swap;
   std::string prepared;
-  std::string listing_name;  // as the console shows it
+  std::string listing_name;  // as the console shows them
+  std::string backup_name;
   file_identity old_listing;  // the listing as it was read
   file_identity new_listing;  // the prepared file, whole
   bool remove_backup = false;  // NOBAKFILES: the old text goes too

@@ -86,7 +86,10 @@ bool read_switches(int argc, char** argv, settings& s, held_switches& held) {
         break;
       }
       case switch_id::d:
-        if (add_area_entry(s.ignore.updatearea, value)) cfg.do1file = true;
+        if (add_area_entry(s.ignore.updatearea, value)) {
+          cfg.do1file = true;
+          ++s.named_listings;
+        }
         break;
       case switch_id::t:
         cfg.nochange = true;

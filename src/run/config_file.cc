@@ -159,7 +159,10 @@ bool read_config(env& e, console& con, std::string_view configfile, settings& s)
     apply_keyword(con, keyword, line, s);
   }
   // A read error ends the file early; the keywords read so far hold.
-  if (!reader.status().ok()) con.err_system("* Unable to read: " + name, reader.status());
+  if (!reader.status().ok()) {
+    con.err_system("* Unable to read: " + name, reader.status());
+    s.config_failed = true;
+  }
   s.cfg.dlformat = count_format(s.cfg);
   return true;
 }

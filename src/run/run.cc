@@ -1,8 +1,13 @@
 #include "run/run.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "collect/collect_state.h"
 #include "collect/download_table.h"
@@ -13,7 +18,12 @@
 #include "listing/area_walk.h"
 #include "listing/include_list.h"
 #include "listing/listing_run.h"
+#include "core/owed_ledger.h"
+#include "core/path_split.h"
 #include "platform/clock.h"
+#include "platform/commit.h"
+#include "platform/dos_path.h"
+#include "platform/dos_text.h"
 #include "run/command_line.h"
 #include "run/config_file.h"
 #include "core/settings.h"
@@ -93,6 +103,75 @@ void report_modes(console& con, const settings& s) {
   }
 }
 
+// The files of the commit, beside the status file: DOS names for the
+// console, host paths to open.
+struct commit_files {
+  std::string lock, journal, ledger;
+  std::string lock_host, journal_host, ledger_host;
+};
+
+commit_files beside_status_file(env& e, const configstruct& cfg) {
+  std::string path = cfg.statusfile, dir, name, ext;
+  pathsplit(path, dir, name, ext);
+  commit_files f;
+  f.lock = dir + "TALLIER.LCK";
+  f.journal = dir + "TALLIER.JNL";
+  f.ledger = dir + "TALLIER.OWE";
+  f.lock_host = host_path(e, f.lock);
+  f.journal_host = host_path(e, f.journal);
+  f.ledger_host = host_path(e, f.ledger);
+  return f;
+}
+
+// Finishes the run whose journal is found. False when a journal is there
+// and cannot be finished: counting on would count its downloads again.
+bool finish_interrupted_run(env& e, console& con, const commit_files& files, bool* failed) {
+  journal j;
+  io_status error;
+  switch (read_journal(e, files.journal_host, &j, &error)) {
+    case journal_read::none:
+      if (error.ok()) return true;
+      con.err_system("* Unable to read: " + files.journal, error);
+      return false;
+    case journal_read::incomplete:
+      // Written in one step, a journal is whole or was never the record of
+      // a run: nothing of it was done.
+      con.err("* Incomplete journal ignored: %s\n", files.journal.c_str());
+      e.remove(files.journal_host);
+      return true;
+    case journal_read::whole:
+      break;
+  }
+  con.progress("Completing interrupted run    : %s\n", files.journal.c_str());
+  const commit_outcome outcome = apply_journal(e, con, files.journal_host, j);
+  *failed = *failed || outcome.failed;
+  return outcome.finished;
+}
+
+// The owed ledger; false when it exists and cannot be read.
+bool read_ledger(env& e, console& con, const commit_files& files, owed_ledger* ledger) {
+  std::unique_ptr<sequential_file> file;
+  const io_status opened = e.open_sequential(files.ledger_host, &file);
+  if (opened.error == ENOENT) return true;
+  std::string text;
+  if (opened.ok()) {
+    dos_text_reader reader(*file);
+    std::string_view line;
+    bool newline = false;
+    while (reader.read_line(&line, &newline)) text.append(line).push_back('\n');
+    if (reader.status().ok()) {
+      *ledger = owed_ledger(text);
+      return true;
+    }
+  }
+  con.err("* Unable to open: %s for input!\n", files.ledger.c_str());
+  return false;
+}
+
+void discard_prepared(env& e, const std::vector<pending_exchange>& exchanges) {
+  for (const pending_exchange& x : exchanges) e.remove(x.prepared);
+}
+
 }  // namespace
 
 int run_tallier(env& e, console& con, int argc, char** argv) {
@@ -106,29 +185,94 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
   report_modes(con, r.s);
 
   const configstruct& cfg = r.s.cfg;
-  read_statusfile(e, con, r.s, r.collect);
+  const bool commits = !cfg.noupdate && !cfg.nochange;
+  const commit_files files = beside_status_file(e, cfg);
+  // Anything that held work back or could lose it ends the run with 2.
+  bool failed = false;
+  // One run at a time: a second one would count the same downloads again.
+  std::unique_ptr<file_lock> lock;
+  if (!cfg.noupdate) {
+    const io_status locked = e.lock_file(files.lock_host, &lock);
+    if (locked.error == EWOULDBLOCK) {
+      con.err("* Another run of TALLIER holds the lock: %s\n", files.lock.c_str());
+      return 1;
+    }
+    if (!locked.ok()) {
+      con.err_system("* Unable to lock: " + files.lock, locked);
+      return 1;
+    }
+    if (!finish_interrupted_run(e, con, files, &failed)) return 2;
+  }
+  owed_ledger ledger;
+  if (!read_ledger(e, con, files, &ledger)) return 1;
+
+  if (read_statusfile(e, con, r.s, r.collect) == status_read::failed) failed = true;
   if (!r.s.nolog) {
     if (!parse_log(e, con, cfg.logfilename, r.collect, *r.dlfiles)) return 1;
     copy_date(r.collect.curdate, r.collect.lastlogdate);
   }
+  std::string mailername = cfg.mailerlogfilename;
   if (cfg.mailertype != 0) {
-    parse_mailer(e, con, cfg, r.collect, *r.dlfiles);
-    copy_date(r.collect.curdate, r.collect.lastfreqdate);
+    if (parse_mailer(e, con, cfg, r.collect, *r.dlfiles)) {
+      copy_date(r.collect.curdate, r.collect.lastfreqdate);
+    } else {
+      // Nothing of the log was read: the next run goes on where the last
+      // one that read it stopped.
+      mailername = r.collect.saved_mailername;
+      r.collect.lastfreqdate = r.collect.saved_freqdate;
+    }
   }
+  failed = failed || r.collect.log_failed;
 
   listing_run listings(e, con, r.s, *r.dlfiles, *r.topfiles);
+  listings.ledger = &ledger;
+  bool listings_known = true;
   if (cfg.parsearea && !cfg.do1file) {
     con.progress("Reading Area File             : %s\n", cfg.areadat.c_str());
-    parse_areadat(listings);
+    listings_known = parse_areadat(listings);
   }
   process_include_list(listings);
+  listing_results& results = listings.results;
+  failed = failed || results.failed;
 
   con.progress("File counts updated   : %u/%u.\n", listings.state.totalhits, r.dlfiles->filecount());
+  // With the settings or the set of listings unknown, or not one listing
+  // opened, writing the status file would lose the downloads of the run.
+  if (r.s.config_failed || !listings_known || (results.listings > 0 && results.opened == 0)) {
+    discard_prepared(e, results.exchanges);
+    con.err("* Nothing saved: the next run counts these downloads again\n");
+    con.progress("End of processing.\n");
+    return 2;
+  }
   r.topfiles->sort_topfiles();
-  write_tops(e, con, cfg, *r.topfiles);
-  write_statusfile(e, con, cfg, r.collect);
+  con.progress("Writing topfiles list : %s\n", cfg.topoutput.c_str());
+  pending_write top{host_path(e, cfg.topoutput), cfg.topoutput, top_list_text(cfg, *r.topfiles), false};
+  if (!commits) {
+    if (!write_whole_file(e, con, top, top.text)) failed = true;
+    failed = failed || !ledger.empty();
+  } else {
+    con.progress("Writing status file   : %s\n", cfg.statusfile.c_str());
+    journal j;
+    j.exchanges = std::move(results.exchanges);
+    j.writes.push_back(std::move(top));
+    j.writes.push_back({host_path(e, cfg.statusfile), cfg.statusfile,
+                        status_text(cfg.logfilename, mailername, r.collect), true});
+    const std::set<std::string>& settled = results.settled;
+    j.ledger = {files.ledger_host, files.ledger,
+                ledger.text_without([&](const std::string& l) { return settled.count(l) != 0; }) +
+                    results.owed,
+                true};
+    if (const io_status written = write_journal(e, files.journal_host, j); !written.ok()) {
+      discard_prepared(e, j.exchanges);
+      con.err_system("* Unable to write: " + files.journal, written);
+      failed = true;
+    } else {
+      const commit_outcome outcome = apply_journal(e, con, files.journal_host, j);
+      failed = failed || outcome.failed || outcome.owed;
+    }
+  }
   con.progress("End of processing.\n");
-  return 0;
+  return failed ? 2 : 0;
 }
 
 int run_tallier(int argc, char** argv) {

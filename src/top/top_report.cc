@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/dos_path.h"
-#include "platform/dos_text.h"
 #include "core/pad.h"
 
 namespace tallier {
@@ -14,8 +12,7 @@ constexpr size_t name_width = 12;
 
 }  // namespace
 
-void write_tops(env& e, console& con, const configstruct& cfg, const top_table& topfiles) {
-  con.progress("Writing topfiles list : %s\n", cfg.topoutput.c_str());
+std::string top_list_text(const configstruct& cfg, const top_table& topfiles) {
   std::string text = "\n" + cfg.toptitle + "\n\n";
   std::string name;
   for (size_t x = 0; x < topfiles.size(); ++x) {
@@ -36,9 +33,7 @@ void write_tops(env& e, console& con, const configstruct& cfg, const top_table& 
     if (cfg.topshowdes) text += "            " + row.dldes + "\n";
   }
   text += "\n\n";
-  if (!replace_text_file(e, host_path(e, cfg.topoutput), text).ok()) {
-    con.err("* Unable to open: %s for output!\n", cfg.topoutput.c_str());
-  }
+  return text;
 }
 
 }  // namespace tallier

@@ -1,15 +1,14 @@
 // The "Top Downloads" report.
 #pragma once
 
-#include "platform/console.h"
-#include "platform/env.h"
+#include <string>
+
 #include "core/settings.h"
 #include "top/top_table.h"
 
 namespace tallier {
 
-// Writes the sorted table to cfg.topoutput, replacing the file in one step;
-// a report that cannot be written leaves the old one and is reported.
-void write_tops(env& e, console& con, const configstruct& cfg, const top_table& topfiles);
+// The text of the report of the sorted table, for cfg.topoutput.
+std::string top_list_text(const configstruct& cfg, const top_table& topfiles);
 
 }  // namespace tallier

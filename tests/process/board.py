@@ -137,6 +137,18 @@ class Expected:
             if self.after.get(listing) == self.before[listing]:
                 raise SystemExit(f"{listing} is not changed by a run: the test would prove nothing")
 
+    def once(self, files, code, err, what):
+        """What is wrong with the files after a run that should have left the
+        board at exactly the counts of one run."""
+        wrong = [] if code == 0 and not err else [f"{what} ended with {code}: {err}"]
+        for name in [l for l, _ in self.listings] + ["TALLIER.DAT", "TOPLIST.TXT"]:
+            if files.get(name) != self.after[name]:
+                wrong.append(f"after {what} {name} does not hold the counts of one run")
+        for name in ("TALLIER.JNL", "TALLIER.OWE"):
+            if name in files:
+                wrong.append(f"after {what} {name} is left")
+        return wrong
+
     def broken(self, files, exchange):
         """What is wrong with the files after a run that was stopped or failed:
         one text per broken rule."""

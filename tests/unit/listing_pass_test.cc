@@ -13,6 +13,7 @@
 
 #include "console_capture.h"
 #include "listing/listing_pass.h"
+#include "platform/commit.h"
 
 namespace tallier {
 namespace {
@@ -143,10 +144,15 @@ class listing_pass_test : public testing::Test {
     return all;
   }
 
-  // Rewrites one listing; the result is the run's total hits.
+  // Rewrites one listing and commits it as a run does; the result is the
+  // run's total hits.
   count_t rewrite(const std::string& listing = "C:\\FILES\\FILES.BBS") {
     listing_run run(e_, console_.con(), s_, dlfiles_, topfiles_);
     process_filelist(run, listing);
+    journal j;
+    j.exchanges = run.results.exchanges;
+    j.ledger = {(root_ / "TALLIER.OWE").string(), "TALLIER.OWE", "", true};
+    apply_journal(e_, console_.con(), (root_ / "TALLIER.JNL").string(), j);
     return run.state.totalhits;
   }
 
@@ -277,13 +283,14 @@ TEST_F(listing_pass_test, listing_that_cannot_be_opened_changes_nothing) {
 
 TEST_F(listing_pass_test, backup_that_cannot_be_created_changes_nothing) {
   // The new text is written beside the backup first: a file that cannot be
-  // created there fails the open, a backup that cannot be replaced the write.
+  // created there fails the open; a backup that cannot be replaced fails
+  // the commit, after the listing's hits were counted.
   fs::create_directories(root_ / "FILES/FILES.BAK.new");
   EXPECT_EQ(rewrite(), 0u);
   fs::remove(root_ / "FILES/FILES.BAK.new");
   fs::create_directories(root_ / "FILES/FILES.BAK");
-  EXPECT_EQ(rewrite(), 0u);
-  EXPECT_EQ(console_.out(), "\tN/A\n\tN/A\n");
+  EXPECT_EQ(rewrite(), 1u);
+  EXPECT_EQ(console_.out(), "\tN/A\n    1 file(s) hit.\n");
   EXPECT_EQ(console_.err(),
             "\t* Unable to open: C:\\FILES\\FILES.BAK for output!\n"
             "\t* Unable to write: C:\\FILES\\FILES.BAK: Is a directory\n");

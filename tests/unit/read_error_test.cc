@@ -50,7 +50,7 @@ TEST(read_error, status_file_is_unreadable_and_nothing_of_it_is_used) {
   console_capture c;
   settings s;
   collect_state st;
-  read_statusfile(e, c.con(), s, st);
+  EXPECT_EQ(read_statusfile(e, c.con(), s, st), status_read::failed);
   EXPECT_EQ(c.err(), "* Unable to open: TALLIER.DAT for input!\n");
   EXPECT_EQ(c.out(), "\xFE Reading status file           : TALLIER.DAT\n");
   EXPECT_TRUE(s.nolastdate);
@@ -71,6 +71,7 @@ TEST(read_error, user_log_counts_what_it_read_and_reports_the_error) {
   EXPECT_EQ(c.err(), std::string("* Unable to read: \\MAX\\MAX.LOG: ") + std::strerror(EIO) + "\n");
   EXPECT_EQ(table.filecount(), 1u);
   EXPECT_EQ(st.curdate.tm_min, 41);
+  EXPECT_TRUE(st.log_failed);
 }
 
 }  // namespace
