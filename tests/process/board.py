@@ -91,17 +91,18 @@ def snapshot(root):
     return {str(p.relative_to(root)): p.read_bytes() for p in root.rglob("*") if p.is_file()}
 
 
-def start(binary, root, env=None, preexec_fn=None):
-    """Starts the binary on the board below `root`, with the pinned clock."""
+def start(binary, root, env=None, preexec_fn=None, args=()):
+    """Starts the binary on the board below `root`, with the pinned clock and
+    the switches `args` after the configuration's."""
     variables = {k: v for k, v in os.environ.items() if not k.startswith("TALLIER_")}
     variables.update({"TALLIER_NOW": NOW, "TZ": "UTC", "TALLIER_DRIVE_C": str(root)})
     variables.update(env or {})
-    return subprocess.Popen([binary, "-cC:\\TALLIER.CFG"], cwd=root, env=variables,
+    return subprocess.Popen([binary, "-cC:\\TALLIER.CFG", *args], cwd=root, env=variables,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=preexec_fn)
 
 
-def run(binary, root, env=None, preexec_fn=None):
-    p = start(binary, root, env, preexec_fn)
+def run(binary, root, env=None, preexec_fn=None, args=()):
+    p = start(binary, root, env, preexec_fn, args)
     out, err = p.communicate()
     return p.returncode, out.decode("latin-1"), err.decode("latin-1")
 

@@ -63,6 +63,9 @@ class fault_env : public env_wrapper {
   bool exchanged = false;
   int failing_rename = 0;  // 1 for the first rename, and so on
   int renames = 0;
+  int uploads = 0;  // entries appended while a new text is flushed
+  std::string upload_line = "NEW.ZIP  Uploaded meanwhile\r\n";
+  std::string upload_to;  // the listing the uploads go to
 
  private:
   class faulty_writer : public writable_file {
@@ -72,7 +75,14 @@ class fault_env : public env_wrapper {
       return e_.append_error ? io_status{e_.append_error} : file_->append(data);
     }
     io_status flush() override { return file_->flush(); }
-    io_status sync() override { return e_.sync_error ? io_status{e_.sync_error} : file_->sync(); }
+    io_status sync() override {
+      if (e_.uploads > 0) {
+        // An upload appends its entry to the listing while it is rewritten.
+        --e_.uploads;
+        std::ofstream(e_.upload_to, std::ios::binary | std::ios::app) << e_.upload_line;
+      }
+      return e_.sync_error ? io_status{e_.sync_error} : file_->sync();
+    }
     io_status close() override {
       io_status s = file_->close();
       return e_.close_error ? io_status{e_.close_error} : s;
@@ -145,10 +155,11 @@ class listing_pass_test : public testing::Test {
   }
 
   // Rewrites one listing and commits it as a run does; the result is the
-  // run's total hits.
-  count_t rewrite(const std::string& listing = "C:\\FILES\\FILES.BBS") {
+  // run's total hits. The counts it owes go to `owed`.
+  count_t rewrite(const std::string& listing = "C:\\FILES\\FILES.BBS", std::string* owed = nullptr) {
     listing_run run(e_, console_.con(), s_, dlfiles_, topfiles_);
     process_filelist(run, listing);
+    if (owed != nullptr) *owed = run.results.owed;
     journal j;
     j.exchanges = run.results.exchanges;
     j.ledger = {(root_ / "TALLIER.OWE").string(), "TALLIER.OWE", "", true};
@@ -305,6 +316,45 @@ TEST_F(listing_pass_test, failed_exchange_changes_nothing) {
   EXPECT_EQ(read("FILES/FILES.BBS"), old_text);
   EXPECT_EQ(read("FILES/FILES.BAK"), new_text);
   EXPECT_EQ(files(), "FILES.BAK FILES.BBS ");
+}
+
+TEST_F(listing_pass_test, entry_appended_during_the_rewrite_is_read_again_or_its_counts_owed) {
+  // Once: the listing is read again, and the upload stays in it.
+  e_.upload_to = (root_ / "FILES/FILES.BBS").string();
+  e_.uploads = 1;
+  EXPECT_EQ(rewrite(), 1u);
+  EXPECT_EQ(console_.out(), "    1 file(s) hit.\n");
+  EXPECT_EQ(console_.err(), "");
+  EXPECT_EQ(read("FILES/FILES.BBS"), new_text + "NEW.ZIP  <0> Uploaded meanwhile\r\n");
+  EXPECT_EQ(files(), "FILES.BAK FILES.BBS ");
+  // At every try: the listing keeps its text and the run's counts are owed.
+  write("FILES/FILES.BBS", old_text);
+  e_.uploads = 3;
+  std::string owed;
+  EXPECT_EQ(rewrite("C:\\FILES\\FILES.BBS", &owed), 0u);
+  EXPECT_EQ(console_.out(), "    1 file(s) hit.\n\tN/A\n");
+  EXPECT_EQ(console_.err(), "\t* Changed while it was read: C:\\FILES\\FILES.BBS\n");
+  EXPECT_EQ(read("FILES/FILES.BBS"), old_text + e_.upload_line + e_.upload_line + e_.upload_line);
+  EXPECT_EQ(owed, "listing " + (root_ / "FILES/FILES.BBS").string() + "\nEDITOR.ZIP 3\n");
+  EXPECT_EQ(files(), "FILES.BAK FILES.BBS ");
+}
+
+TEST_F(listing_pass_test, counts_owed_from_an_earlier_run_are_added_once) {
+  const owed_ledger ledger("listing " + (root_ / "FILES/FILES.BBS").string() + "\nutils.arj 4\nGONE.ZIP 9\n");
+  listing_run run(e_, console_.con(), s_, dlfiles_, topfiles_);
+  run.ledger = &ledger;
+  process_filelist(run, "C:\\FILES\\FILES.BBS");
+  ASSERT_EQ(run.results.exchanges.size(), 1u);
+  EXPECT_EQ(run.results.settled.count((root_ / "FILES/FILES.BBS").string()), 1u);
+  // Should the exchange fail, the listing is owed what it received.
+  EXPECT_EQ(run.results.exchanges[0].owed,
+            "listing " + (root_ / "FILES/FILES.BBS").string() + "\nEDITOR.ZIP 3\nUTILS.ARJ 4\n");
+  journal j;
+  j.exchanges = run.results.exchanges;
+  j.ledger = {(root_ / "TALLIER.OWE").string(), "TALLIER.OWE", "", true};
+  apply_journal(e_, console_.con(), (root_ / "TALLIER.JNL").string(), j);
+  EXPECT_EQ(read("FILES/FILES.BBS"),
+            "EDITOR.ZIP   <3> Full-screen text editor\r\nUTILS.ARJ  <4> Disk utilities\r\n");
 }
 
 }  // namespace
