@@ -60,7 +60,8 @@ std::string text_of(const memory_env& e, const std::string& path) {
 TEST(journal, round_trip_and_every_cut_refused) {
   memory_env e;
   journal j = board_journal(e, true);
-  j.exchanges[1].owed = std::string("bytes\0\n\r\x1A of all kinds", 25);
+  constexpr char odd[] = "bytes\0\n\r\x1A of all kinds";
+  j.exchanges[1].owed = std::string(odd, sizeof odd - 1);
   const std::string text = encode_journal(j);
   journal back;
   ASSERT_TRUE(decode_journal(text, &back));

@@ -70,15 +70,7 @@ def repaired(expected, binary, root):
     """The run after the disk has room again: every listing at exactly the
     counts of one run."""
     code, out, err = b.run(binary, root)
-    files = b.snapshot(root)
-    wrong = [] if code == 0 and not err else [f"the repaired run ended with {code}: {err}"]
-    for name in [l for l, _ in expected.listings] + ["TALLIER.DAT", "TOPLIST.TXT"]:
-        if files.get(name) != expected.after[name]:
-            wrong.append(f"after the repair {name} does not hold the counts of one run")
-    for name in ("TALLIER.OWE", "TALLIER.JNL"):
-        if name in files:
-            wrong.append(f"after the repair {name} is left")
-    return wrong
+    return expected.once(b.snapshot(root), code, err, "the repair")
 
 
 def main():
