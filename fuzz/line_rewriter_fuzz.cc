@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (flags & 8) {
     cfg.searchopen = "([{<";
     cfg.searchclose = ")]}>";
-    cfg.openbracket = "{";
+    cfg.openbracket = '{';
     cfg.closebracket = "} ";  // as CLOSEBRACKET gives it
   }
   cfg.dlformat = std::string(cfg.leadingzeros ? "%0" : "%") +

@@ -86,21 +86,26 @@ io_status memory_env::open_random(const std::string& path,
   return {};
 }
 
-io_status memory_env::open_writable(const std::string& path, std::unique_ptr<writable_file>* file) {
+io_status memory_env::create_unique(const std::string& beside, const file_attributes*,
+                                     std::unique_ptr<writable_file>* file, std::string* created) {
+  if (beside.empty()) return io_status{ENOENT};
+  std::string path = beside + ".new";
+  while (files_.count(path) != 0) path += '~';
   auto bytes = std::make_shared<std::string>();
   files_[path] = bytes;
   *file = std::make_unique<memory_writer>(bytes);
+  *created = std::move(path);
   return {};
 }
 
-io_status memory_env::file_mode(const std::string& path, unsigned* mode) {
+io_status memory_env::attributes(const std::string& path, file_attributes* a) {
   if (!exists(path)) return io_status{ENOENT};
-  *mode = 0644;
+  *a = {0644, 0, 0, files_.count(path) != 0};
   return {};
 }
 
-io_status memory_env::set_file_mode(const std::string& path, unsigned) {
-  return exists(path) ? io_status{} : io_status{ENOENT};
+io_status memory_env::read_link(const std::string& path, std::string*, uint32_t*) {
+  return exists(path) ? io_status{EINVAL} : io_status{ENOENT};
 }
 
 io_status memory_env::rename_no_replace(const std::string& from, const std::string& to) {

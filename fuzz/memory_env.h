@@ -25,9 +25,10 @@ class memory_env : public env {
                             std::unique_ptr<sequential_file>* file) override;
   io_status open_random(const std::string& path,
                         std::unique_ptr<random_access_file>* file) override;
-  io_status open_writable(const std::string& path, std::unique_ptr<writable_file>* file) override;
-  io_status file_mode(const std::string& path, unsigned* mode) override;
-  io_status set_file_mode(const std::string& path, unsigned mode) override;
+  io_status create_unique(const std::string& beside, const file_attributes* like,
+                          std::unique_ptr<writable_file>* file, std::string* created) override;
+  io_status attributes(const std::string& path, file_attributes* a) override;
+  io_status read_link(const std::string& path, std::string* target, uint32_t* owner) override;
   io_status rename_no_replace(const std::string& from, const std::string& to) override;
   io_status rename_replace(const std::string& from, const std::string& to) override;
   io_status exchange(const std::string& a, const std::string& b) override;

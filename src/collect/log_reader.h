@@ -22,10 +22,10 @@ class log_reader {
   // The log could not be opened, or a read failed.
   bool failed() const { return !reader_ || !reader_->status().ok(); }
 
-  // The next line of the log without its newline. A line longer than 254
-  // characters comes as several lines; a piece of a single character (as a
-  // rule a bare line end) is passed over. False at the end of the log; a
-  // read error is reported there.
+  // The next line of the log without its newline. Of a line longer than 254
+  // characters only the first 254 come, the rest is passed over; a piece of
+  // a single character (as a rule a bare line end) is passed over. False at
+  // the end of the log; a read error is reported there.
   bool next(std::string_view* line);
 
  private:

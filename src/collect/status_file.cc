@@ -81,6 +81,7 @@ status_read read_statusfile(env& e, console& con, settings& s, collect_state& st
   const io_status opened = e.open_sequential(host_path(e, cfg.statusfile), &file);
   if (!opened.ok() || !read_saved_times(*file, saved)) {
     con.err("* Unable to open: %s for input!\n", cfg.statusfile.c_str());
+    explain_unopened(con, e, cfg.statusfile, opened);
     s.nolastdate = true;
     return opened.error == ENOENT ? status_read::missing : status_read::failed;
   }

@@ -34,6 +34,7 @@ bool parse_areadat(listing_run& run) {
   if (s.ok()) s = file->size(&size);
   if (!s.ok()) {
     run.con.err_system("* Unable to open Max AREA file", s);
+    explain_unopened(run.con, run.e, areadat, s);
     return false;
   }
   area_record area;

@@ -2,6 +2,7 @@
 
 #include "core/path_split.h"
 #include "platform/dos_path.h"
+#include "platform/file_links.h"
 
 namespace tallier {
 
@@ -13,8 +14,21 @@ listing_files name_listing_files(env& e, std::string& updatefname) {
   f.backup = dir + name + ".BAK";
   f.swap = dir + "TEMP.SWP";
   f.listing_host = host_path(e, f.listing);
-  f.backup_host = host_path(e, f.backup);
-  f.swap_host = host_path(e, f.swap);
+  std::string target;
+  f.followed = follow_links(e, f.listing_host, &target);
+  if (target.empty() || target == f.listing_host) {
+    f.backup_host = host_path(e, f.backup);
+    f.swap_host = host_path(e, f.swap);
+    return f;
+  }
+  // The backup of a linked listing takes the name of the file it ends in.
+  const size_t slash = target.rfind('/');
+  const std::string target_dir =
+      slash == std::string::npos ? std::string() : target.substr(0, slash == 0 ? 1 : slash);
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  f.backup_host = host_entry(e, target_dir, base.substr(0, base.rfind('.')) + ".BAK");
+  f.swap_host = host_entry(e, target_dir, "TEMP.SWP");
+  f.listing_host = std::move(target);
   return f;
 }
 

@@ -17,10 +17,13 @@ struct listing_files {
   std::string listing_host;
   std::string backup_host;
   std::string swap_host;
+  // Whether the links of the listing could be followed.
+  io_status followed;
 };
 
 // Names the files of the listing `updatefname`, whose slashes become
-// backslashes in place.
+// backslashes in place. A listing that is a link stays one: the file it
+// ends in is rewritten, with its backup and swap file beside it.
 listing_files name_listing_files(env& e, std::string& updatefname);
 
 // True when `dos_name` (on the host `host_name`) is the listing itself.

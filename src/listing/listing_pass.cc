@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "listing/listing_files.h"
+#include "platform/dos_path.h"
 #include "platform/dos_text.h"
 
 namespace tallier {
@@ -75,16 +76,19 @@ rewrite_result rewrite_once(listing_run& run, const listing_files& f,
   env& e = run.e;
   console& con = run.con;
   std::unique_ptr<sequential_file> in;
-  if (const io_status opened = e.open_sequential(f.listing_host, &in); !opened.ok()) {
+  const io_status opened = f.followed.ok() ? e.open_sequential(f.listing_host, &in) : f.followed;
+  if (!opened.ok()) {
     con.out("\tN/A\n");
     con.err("\t* Unable to open: %s!\n", f.listing.c_str());
+    explain_unopened(con, e, f.listing, opened);
     return is_missing(opened) ? rewrite_result::missing : rewrite_result::unopened;
   }
   // The new text goes to a new file beside the backup, which takes the
   // backup's name once it is whole on disk: until then the backup keeps
   // what it held.
   if (writes) {
-    out.emplace(e, f.backup_host);
+    // The new text takes the listing's permission bits, owner and group.
+    out.emplace(e, f.backup_host, f.listing_host);
     if (!out->open().ok()) {
       con.out("\tN/A\n");
       con.err("\t* Unable to open: %s for output!\n", f.backup.c_str());
@@ -93,6 +97,8 @@ rewrite_result rewrite_once(listing_run& run, const listing_files& f,
   }
   dos_text_reader reader(*in);
   rewrite_lines(run, reader, out ? &out->writer() : nullptr);
+  // A Ctrl-Z ends the text that is rewritten; what follows it is kept.
+  if (out) out->writer().write_bytes(reader.rest_after_ctrl_z());
   if (!reader.status().ok()) {
     not_available(con, "\t* Unable to read: ", f.listing, reader.status());
     return rewrite_result::failed;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "platform/dos_path.h"
 #include "platform/dos_text.h"
 
 namespace tallier {
@@ -60,12 +61,10 @@ exchange_state rename_three_ways(env& e, console& con, const pending_exchange& x
   return to_backup.ok() ? exchange_state::made : exchange_state::old_text_in_swap;
 }
 
-// Exchanges the listing with the backup, which holds the new text: in one
-// step where the file system can, else by three renames. The listing keeps
-// its permission bits.
+// Exchanges the listing with the backup, which holds the new text (with the
+// listing's permission bits, owner and group from its creation): in one step
+// where the file system can, else by three renames.
 exchange_state exchange_with_backup(env& e, console& con, const pending_exchange& x) {
-  unsigned mode = 0;
-  if (e.file_mode(x.listing, &mode).ok()) e.set_file_mode(x.backup, mode);
   const io_status exchanged = e.exchange(x.listing, x.backup);
   if (exchanged.error == EINVAL || exchanged.error == ENOSYS) return rename_three_ways(e, con, x, 1);
   if (exchanged.ok()) return exchange_state::made;
@@ -93,14 +92,19 @@ exchange_state finish_exchange(env& e, console& con, const pending_exchange& x) 
     return exchange_state::made;
   }
   if (has_listing == probe::ok && listing.same_version(x.old_listing)) {
-    if (is_file(e, x.prepared, x.new_listing)) {
+    file_identity prepared, backup;
+    const probe has_prepared = look(e, x.prepared, &prepared);
+    if (has_prepared == probe::unknown) return exchange_state::unknown;
+    if (has_prepared == probe::ok && prepared.same_file(x.new_listing)) {
       const io_status moved = e.rename_replace(x.prepared, x.backup);
       if (!moved.ok()) {
         con.err_system("\t* Unable to write: " + x.backup_name, moved);
         e.remove(x.prepared);
         return exchange_state::not_made;
       }
-    } else if (!is_file(e, x.backup, x.new_listing)) {
+    } else if (const probe has_backup = look(e, x.backup, &backup); has_backup == probe::unknown) {
+      return exchange_state::unknown;
+    } else if (has_backup == probe::absent || !backup.same_file(x.new_listing)) {
       con.err("* New text lost, counts kept for the next run: %s\n", x.listing_name.c_str());
       return exchange_state::not_made;
     }
@@ -112,22 +116,25 @@ exchange_state finish_exchange(env& e, console& con, const pending_exchange& x) 
     return rename_three_ways(e, con, x, 2);
   }
   con.err("* Listing changed during the run, counts kept for the next run: %s\n", x.listing_name.c_str());
-  if (is_file(e, x.prepared, x.new_listing)) e.remove(x.prepared);
+  // The prepared file has a name of its own that the run made.
+  e.remove(x.prepared);
   return exchange_state::not_made;
 }
 
 }  // namespace
 
 bool write_whole_file(env& e, console& con, const pending_write& w, std::string_view text) {
-  if (replace_text_file(e, w.path, text).ok()) return true;
+  const io_status written = replace_text_file(e, w.path, text);
+  if (written.ok()) return true;
   con.err("* Unable to open: %s for output!\n", w.name.c_str());
+  explain_unopened(con, e, w.name, written);
   return false;
 }
 
 io_status write_journal(env& e, const std::string& path, const journal& j) {
-  const std::string temp = path + ".new";
+  std::string temp;
   std::unique_ptr<writable_file> file;
-  io_status s = e.open_writable(temp, &file);
+  io_status s = e.create_unique(path, nullptr, &file, &temp);
   if (!s.ok()) return s;
   s = file->append(encode_journal(j));
   if (s.ok()) s = file->sync();

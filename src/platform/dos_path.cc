@@ -13,7 +13,7 @@ void append_component(env& e, std::string& host, std::string_view component) {
   if (!candidate.empty() && candidate.back() != '/') candidate += '/';
   std::string dir = candidate.empty() ? std::string(".") : candidate;
   candidate.append(component);
-  if (component == "." || component == ".." || e.exists(candidate)) {
+  if (component == ".." || e.exists(candidate)) {
     host = std::move(candidate);
     return;
   }
@@ -30,41 +30,93 @@ void append_component(env& e, std::string& host, std::string_view component) {
   host = std::move(candidate);
 }
 
+std::string drive_variable(char drive) { return std::string("TALLIER_DRIVE_") + drive; }
+
+// True while some drive has its variable.
+bool any_drive_mapped(env& e) {
+  for (char d = 'A'; d <= 'Z'; ++d) {
+    if (e.get_env(drive_variable(d).c_str()) != nullptr) return true;
+  }
+  return false;
+}
+
+// The drive letter of a DOS path (upper case), 'C' for a rooted one, 0 for
+// a relative one.
+char drive_of(std::string_view dos_path) {
+  if (dos_path.size() >= 2 && is_letter(dos_path[0]) && dos_path[1] == ':') {
+    return upper_char(dos_path[0]);
+  }
+  if (!dos_path.empty() && (dos_path[0] == '\\' || dos_path[0] == '/')) return 'C';
+  return 0;
+}
+
+// The drive whose variable is missing while others are set, or 0.
+char refused_drive(env& e, std::string_view dos_path) {
+  const char drive = drive_of(dos_path);
+  if (drive == 0 || e.get_env(drive_variable(drive).c_str()) != nullptr) return 0;
+  return any_drive_mapped(e) ? drive : 0;
+}
+
 }  // namespace
 
 std::string host_path(env& e, std::string_view dos_path) {
   if (dos_path.empty()) return {};
-  std::string host;
+  const char drive = drive_of(dos_path);
   std::string_view rest = dos_path;
-  char drive = 0;
-  if (rest.size() >= 2 && is_letter(rest[0]) && rest[1] == ':') {
-    drive = upper_char(rest[0]);
-    rest.remove_prefix(2);
-  } else if (rest[0] == '\\' || rest[0] == '/') {
-    drive = 'C';
-  }
-  bool rooted = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
-  const char* base = nullptr;
+  if (rest.size() >= 2 && rest[1] == ':' && is_letter(rest[0])) rest.remove_prefix(2);
+  const bool rooted = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
+  std::string host;
   if (drive != 0) {
-    const std::string var = std::string("TALLIER_DRIVE_") + drive;
-    base = e.get_env(var.c_str());
+    if (const char* base = e.get_env(drive_variable(drive).c_str())) {
+      host = base;
+      if (host.empty()) host = '/';
+    } else if (any_drive_mapped(e)) {
+      return {};
+    } else if (rooted) {
+      // A single character: GCC's -Wrestrict takes a one-letter literal for
+      // an overlapping copy in optimised builds.
+      host = '/';
+    }
   }
-  if (base != nullptr) {
-    host = base;
-    if (host.empty()) host = "/";
-  } else if (rooted) {
-    host = "/";
-  }
+  // Where each component appended so far begins: ".." takes back the last
+  // one, and at the drive's own part there is none left to take.
+  std::vector<size_t> starts;
   while (!rest.empty()) {
-    size_t sep = rest.find_first_of("\\/");
-    std::string_view component = rest.substr(0, sep);
-    if (!component.empty()) append_component(e, host, component);
+    const size_t sep = rest.find_first_of("\\/");
+    const std::string_view component = rest.substr(0, sep);
+    if (component == "..") {
+      if (!starts.empty()) {
+        host.resize(starts.back());
+        starts.pop_back();
+      } else if (drive == 0) {
+        // A relative path climbs from the current directory.
+        append_component(e, host, component);
+      }
+    } else if (!component.empty() && component != ".") {
+      starts.push_back(host.size());
+      append_component(e, host, component);
+    }
     if (sep == std::string_view::npos) break;
     rest.remove_prefix(sep + 1);
   }
   // A path that names only a drive or a root.
-  if (host.empty()) host = ".";
+  if (host.empty()) host = '.';
   return host;
+}
+
+std::string host_entry(env& e, const std::string& dir, std::string_view name) {
+  std::string host = dir;
+  append_component(e, host, name);
+  return host;
+}
+
+void explain_unopened(console& con, env& e, std::string_view dos_path, const io_status& status) {
+  if (const char drive = refused_drive(e, dos_path)) {
+    con.err("  Drive %c: is not mapped: set %s to its directory.\n", drive,
+            drive_variable(drive).c_str());
+  } else if (status.error == io_status::not_regular || status.error == io_status::untrusted_link) {
+    con.err("  %s: %s\n", host_path(e, dos_path).c_str(), status.text().c_str());
+  }
 }
 
 }  // namespace tallier

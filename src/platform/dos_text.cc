@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/file_links.h"
+
 namespace tallier {
 namespace {
 
@@ -28,6 +30,8 @@ bool dos_text_reader::fill() {
     }
     char* data = buf_.data();
     if (char* z = static_cast<char*>(std::memchr(data, ctrl_z, got))) {
+      ctrl_z_ = true;
+      raw_end_ = got;
       got = static_cast<size_t>(z - data);
       done_ = true;
     }
@@ -72,6 +76,35 @@ bool dos_text_reader::take(size_t max, bool keep_newline, std::string_view* out,
   return true;
 }
 
+void dos_text_reader::skip_line() {
+  for (;;) {
+    if (pos_ == end_ && !fill()) return;
+    const char* start = buf_.data() + pos_;
+    if (const char* nl = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_))) {
+      pos_ += static_cast<size_t>(nl - start) + 1;
+      return;
+    }
+    pos_ = end_;
+  }
+}
+
+std::string dos_text_reader::rest_after_ctrl_z() {
+  if (!ctrl_z_ || !status_.ok()) return {};
+  std::string rest(buf_.data() + end_, raw_end_ - end_);
+  for (;;) {
+    size_t got = 0;
+    const io_status s = file_.read(buf_.data(), buf_.size(), &got);
+    if (!s.ok()) {
+      status_ = s;
+      return {};
+    }
+    if (got == 0) break;
+    rest.append(buf_.data(), got);
+  }
+  const bool only_ends = rest.find_first_not_of("\r\n\x1A") == std::string::npos;
+  return only_ends ? std::string() : rest;
+}
+
 dos_text_writer::dos_text_writer(writable_file& file) : file_(file) { buf_.reserve(buffer_size); }
 
 void dos_text_writer::drain() {
@@ -101,6 +134,11 @@ void dos_text_writer::write_line(std::string_view line) {
   if (buf_.size() >= buffer_size) drain();
 }
 
+void dos_text_writer::write_bytes(std::string_view bytes) {
+  buf_.append(bytes);
+  if (buf_.size() >= buffer_size) drain();
+}
+
 io_status dos_text_writer::finish(bool durable) {
   drain();
   if (status_.ok()) status_ = file_.flush();
@@ -110,27 +148,28 @@ io_status dos_text_writer::finish(bool durable) {
   return status_;
 }
 
-text_file_replacement::text_file_replacement(env& e, std::string host_path)
-    : e_(e), host_path_(std::move(host_path)), temp_path_(host_path_ + ".new") {}
+text_file_replacement::text_file_replacement(env& e, std::string host_path,
+                                             std::string attributes_of)
+    : e_(e), host_path_(std::move(host_path)), attributes_of_(std::move(attributes_of)) {}
 
 text_file_replacement::~text_file_replacement() {
   writer_.reset();
   file_.reset();
-  if (opened_ && !committed_) e_.remove(temp_path_);
+  if (!temp_path_.empty() && !committed_) e_.remove(temp_path_);
 }
 
 io_status text_file_replacement::open() {
-  io_status s = e_.open_writable(temp_path_, &file_);
+  file_attributes like;
+  const std::string& model = attributes_of_.empty() ? host_path_ : attributes_of_;
+  const bool has_like = e_.attributes(model, &like).ok() && like.regular;
+  io_status s = e_.create_unique(host_path_, has_like ? &like : nullptr, &file_, &temp_path_);
   if (!s.ok()) return s;
-  opened_ = true;
   writer_.emplace(*file_);
   return s;
 }
 
 io_status text_file_replacement::commit() {
   io_status s = writer_->finish(true);
-  unsigned mode = 0;
-  if (s.ok() && e_.file_mode(host_path_, &mode).ok()) s = e_.set_file_mode(temp_path_, mode);
   if (s.ok()) s = e_.rename_replace(temp_path_, host_path_);
   committed_ = s.ok();
   return s;
@@ -143,8 +182,11 @@ io_status text_file_replacement::keep() {
 }
 
 io_status replace_text_file(env& e, const std::string& host_path, std::string_view text) {
-  text_file_replacement file(e, host_path);
-  io_status s = file.open();
+  std::string target;
+  io_status s = follow_links(e, host_path, &target);
+  if (!s.ok()) return s;
+  text_file_replacement file(e, target);
+  s = file.open();
   if (!s.ok()) return s;
   file.writer().write(text);
   return file.commit();

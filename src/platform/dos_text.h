@@ -1,5 +1,6 @@
 // DOS text files: reading drops every carriage return and stops at the first
-// Ctrl-Z; writing turns every newline into carriage return and line feed.
+// Ctrl-Z (what follows it can be had unchanged); writing turns every newline
+// into carriage return and line feed.
 #pragma once
 
 #include <algorithm>
@@ -33,6 +34,15 @@ class dos_text_reader {
     return whole_line(any_length, false, line, newline) || take(any_length, false, line, newline);
   }
 
+  // Passes over the rest of the current line, its newline included: the
+  // rest of a line longer than a piece is never read as a line of its own.
+  void skip_line();
+
+  // After the end of the text: the Ctrl-Z that ended it and every byte
+  // after it, unchanged, unless they are only line ends and Ctrl-Zs (an
+  // editor's end of file); empty otherwise.
+  std::string rest_after_ctrl_z();
+
   // The first read error; the text then ends early.
   const io_status& status() const { return status_; }
 
@@ -62,6 +72,9 @@ class dos_text_reader {
   size_t pos_ = 0;
   size_t end_ = 0;
   bool done_ = false;
+  // Where a Ctrl-Z ended the text, the bytes of the buffer from it on.
+  bool ctrl_z_ = false;
+  size_t raw_end_ = 0;
   std::string carry_;
   io_status status_;
 };
@@ -74,6 +87,8 @@ class dos_text_writer {
   void write(std::string_view text);
   // Writes a line and its CR LF.
   void write_line(std::string_view line);
+  // Writes bytes as they are.
+  void write_bytes(std::string_view bytes);
 
   // Hands the rest to the file, makes it durable when asked, and closes it.
   // The first error of the whole write.
@@ -89,13 +104,17 @@ class dos_text_writer {
   io_status status_;
 };
 
-// A text file written anew in one step: the text goes to a new file beside
-// it (its name and ".new"), which takes the old file's place only when the
-// whole text is on disk. Until then, and after any failure, the old file is
-// whole; a new file that was not committed is removed.
+// A text file written anew in one step: the text goes to a new file of a
+// unique name beside it, which takes the old file's place only when the whole
+// text is on disk. Until then, and after any failure, the old file is whole;
+// a new file that was not committed is removed. A link at the name is
+// replaced, never followed.
 class text_file_replacement {
  public:
-  text_file_replacement(env& e, std::string host_path);
+  // The new file takes the permission bits, and when run as root the owner
+  // and group, of `attributes_of` (by default the file it replaces) when
+  // that exists.
+  text_file_replacement(env& e, std::string host_path, std::string attributes_of = {});
   ~text_file_replacement();
   text_file_replacement(const text_file_replacement&) = delete;
   text_file_replacement& operator=(const text_file_replacement&) = delete;
@@ -104,9 +123,8 @@ class text_file_replacement {
   io_status open();
   // The writer of the new text; valid after a successful open.
   dos_text_writer& writer() { return *writer_; }
-  // Flushes the text to disk, gives it the permission bits of the file it
-  // replaces, and renames it over the old name. The first error of the whole
-  // write.
+  // Flushes the text to disk and renames it over the old name. The first
+  // error of the whole write.
   io_status commit();
   // Flushes the text to disk and keeps the new file under its own name, for
   // the caller to put in place. The first error of the whole write.
@@ -116,14 +134,16 @@ class text_file_replacement {
  private:
   env& e_;
   std::string host_path_;
+  std::string attributes_of_;
   std::string temp_path_;
   std::unique_ptr<writable_file> file_;
   std::optional<dos_text_writer> writer_;
-  bool opened_ = false;
   bool committed_ = false;
 };
 
 // Writes a whole text file anew in one step, as text_file_replacement does.
+// A name that is a link stays one: the file it ends in is replaced (see
+// follow_links).
 io_status replace_text_file(env& e, const std::string& host_path, std::string_view text);
 
 }  // namespace tallier

@@ -4,6 +4,7 @@
 // board are mapped by dos_path.h.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,6 +28,15 @@ class random_access_file {
   // Reads up to n bytes at offset; fewer at the end of the file.
   virtual io_status read_at(uint64_t offset, size_t n, char* buf, size_t* got) = 0;
   virtual io_status size(uint64_t* bytes) = 0;
+};
+
+// The permission bits, owner and group of a file, and whether it is a
+// regular file.
+struct file_attributes {
+  unsigned mode = 0;
+  uint32_t owner = 0;
+  uint32_t group = 0;
+  bool regular = false;
 };
 
 class writable_file {
@@ -71,13 +81,19 @@ class env {
                                     std::unique_ptr<sequential_file>* file) = 0;
   virtual io_status open_random(const std::string& path,
                                 std::unique_ptr<random_access_file>* file) = 0;
-  // Creates the file or empties an existing one.
-  virtual io_status open_writable(const std::string& path,
-                                  std::unique_ptr<writable_file>* file) = 0;
+  // Creates a new, empty file under a name that nothing had, in the
+  // directory of `beside` (its name and a unique ending): never a link or a
+  // file that someone else put there. The file takes the permission bits of
+  // `like` and, when run as root, its owner and group, set on the open file;
+  // without `like` the bits of a new file. *created receives its path.
+  virtual io_status create_unique(const std::string& beside, const file_attributes* like,
+                                  std::unique_ptr<writable_file>* file, std::string* created) = 0;
 
-  // Permission bits of an existing file, and setting them.
-  virtual io_status file_mode(const std::string& path, unsigned* mode) = 0;
-  virtual io_status set_file_mode(const std::string& path, unsigned mode) = 0;
+  // The attributes of an existing file, links followed.
+  virtual io_status attributes(const std::string& path, file_attributes* a) = 0;
+  // The text of the link `path` and the owner of the link itself; EINVAL
+  // when `path` is no link.
+  virtual io_status read_link(const std::string& path, std::string* target, uint32_t* owner) = 0;
 
   // Renames; fails with EEXIST when `to` exists, as on MS-DOS. Every rename
   // and exchange is made durable (the directory is flushed) before it returns.
@@ -121,12 +137,15 @@ class env_wrapper : public env {
   io_status open_random(const std::string& p, std::unique_ptr<random_access_file>* f) override {
     return target_.open_random(p, f);
   }
-  io_status open_writable(const std::string& p, std::unique_ptr<writable_file>* f) override {
-    return target_.open_writable(p, f);
+  io_status create_unique(const std::string& beside, const file_attributes* like,
+                          std::unique_ptr<writable_file>* f, std::string* created) override {
+    return target_.create_unique(beside, like, f, created);
   }
-  io_status file_mode(const std::string& p, unsigned* m) override { return target_.file_mode(p, m); }
-  io_status set_file_mode(const std::string& p, unsigned m) override {
-    return target_.set_file_mode(p, m);
+  io_status attributes(const std::string& p, file_attributes* a) override {
+    return target_.attributes(p, a);
+  }
+  io_status read_link(const std::string& p, std::string* t, uint32_t* owner) override {
+    return target_.read_link(p, t, owner);
   }
   io_status rename_no_replace(const std::string& a, const std::string& b) override {
     return target_.rename_no_replace(a, b);
@@ -154,6 +173,14 @@ class env_wrapper : public env {
 
  protected:
   env& target_;
+};
+
+// A file system without an atomic exchange: every exchange is refused as
+// unsupported, so that the listing is put in place by three renames.
+class no_exchange_env : public env_wrapper {
+ public:
+  using env_wrapper::env_wrapper;
+  io_status exchange(const std::string&, const std::string&) override { return io_status{EINVAL}; }
 };
 
 }  // namespace tallier

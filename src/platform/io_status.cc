@@ -5,7 +5,11 @@
 
 namespace tallier {
 
-std::string io_status::text() const { return std::strerror(error); }
+std::string io_status::text() const {
+  if (error == not_regular) return "Not a regular file";
+  if (error == untrusted_link) return "Link not made by the owner of its file";
+  return std::strerror(error);
+}
 
 io_status io_status::from_errno() { return io_status{errno}; }
 

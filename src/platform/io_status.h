@@ -12,6 +12,12 @@ struct io_status {
   // The system's text for the error, as strerror gives it.
   std::string text() const;
 
+  // A file to be read that exists but is no regular file (a directory, a
+  // device, a pipe): reading it could block or never end.
+  static constexpr int not_regular = -1;
+  // A link that its target's owner did not make (see follow_links).
+  static constexpr int untrusted_link = -2;
+
   static io_status success() { return {}; }
   static io_status from_errno();
 };

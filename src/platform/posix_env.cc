@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <random>
 #include <string_view>
 
 #include "platform/env.h"
@@ -127,16 +128,56 @@ bool path_exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-// Opens a file to read; a directory opens on Linux but cannot be read as a
-// file, so it is refused here.
+// Opens a file to read. Only a regular file (after links) is read: a
+// directory, a device or a pipe could block the open, never end or fail
+// every read. The open itself never waits for a pipe's writer.
 io_status open_for_reading(const std::string& path, int* fd) {
-  *fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  *fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (*fd < 0) return io_status::from_errno();
   struct stat st;
-  if (::fstat(*fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(*fd);
-    return io_status{EISDIR};
+  int error = 0;
+  if (::fstat(*fd, &st) != 0) {
+    error = errno;
+  } else if (!S_ISREG(st.st_mode)) {
+    error = S_ISDIR(st.st_mode) ? EISDIR : io_status::not_regular;
+  } else if (::fcntl(*fd, F_SETFL, 0) != 0) {
+    // Reads of the file wait as on any other file.
+    error = errno;
   }
+  if (error != 0) {
+    ::close(*fd);
+    return io_status{error};
+  }
+  return {};
+}
+
+// The permission bits a new file gets: 0666 less the umask.
+unsigned new_file_mode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~static_cast<unsigned>(mask);
+}
+
+// A random ending for a new file's name.
+std::string unique_ending(std::mt19937_64& random) {
+  static constexpr char letters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string ending = ".";
+  for (int i = 0; i < 8; ++i) ending += letters[random() % (sizeof letters - 1)];
+  return ending;
+}
+
+// Gives a new file the attributes it must have before anyone can see its
+// text: owner and group first (a change of owner can clear mode bits).
+io_status set_attributes(int fd, const file_attributes* like) {
+  if (like == nullptr) {
+    if (::fchmod(fd, new_file_mode()) != 0) return io_status::from_errno();
+    return {};
+  }
+  if (::geteuid() == 0 && ::fchown(fd, like->owner, like->group) != 0) {
+    return io_status::from_errno();
+  }
+  if (::fchmod(fd, like->mode) != 0) return io_status::from_errno();
   return {};
 }
 
@@ -172,23 +213,50 @@ class posix_env : public env {
     return s;
   }
 
-  io_status open_writable(const std::string& path,
-                          std::unique_ptr<writable_file>* file) override {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return io_status::from_errno();
-    *file = std::make_unique<posix_writable_file>(fd);
-    return {};
+  io_status create_unique(const std::string& beside, const file_attributes* like,
+                          std::unique_ptr<writable_file>* file, std::string* created) override {
+    if (beside.empty() || beside.back() == '/') return io_status{ENOENT};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string path = beside + unique_ending(random_);
+      // O_EXCL fails on any name that exists, a link included; the file is
+      // readable by its creator alone until its attributes are set.
+      int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (fd < 0) {
+        if (errno == EEXIST) continue;
+        return io_status::from_errno();
+      }
+      const io_status s = set_attributes(fd, like);
+      if (!s.ok()) {
+        ::unlink(path.c_str());
+        ::close(fd);
+        return s;
+      }
+      *file = std::make_unique<posix_writable_file>(fd);
+      *created = std::move(path);
+      return {};
+    }
+    return io_status{EEXIST};
   }
 
-  io_status file_mode(const std::string& path, unsigned* mode) override {
+  io_status attributes(const std::string& path, file_attributes* a) override {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return io_status::from_errno();
-    *mode = st.st_mode & 07777;
+    *a = {static_cast<unsigned>(st.st_mode & 07777), st.st_uid, st.st_gid, S_ISREG(st.st_mode)};
     return {};
   }
 
-  io_status set_file_mode(const std::string& path, unsigned mode) override {
-    if (::chmod(path.c_str(), mode) != 0) return io_status::from_errno();
+  io_status read_link(const std::string& path, std::string* target, uint32_t* owner) override {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return io_status::from_errno();
+    if (!S_ISLNK(st.st_mode)) return io_status{EINVAL};
+    std::string text(static_cast<size_t>(st.st_size) + 1, '\0');
+    const ssize_t n = ::readlink(path.c_str(), text.data(), text.size());
+    if (n < 0) return io_status::from_errno();
+    // A link that grew between the two calls is read as what it is now.
+    if (static_cast<size_t>(n) >= text.size()) return io_status{EAGAIN};
+    text.resize(static_cast<size_t>(n));
+    *target = std::move(text);
+    *owner = st.st_uid;
     return {};
   }
 
@@ -210,11 +278,6 @@ class posix_env : public env {
   }
 
   io_status exchange(const std::string& a, const std::string& b) override {
-    // Tests force the three-rename fallback with this setting.
-    const char* forced = std::getenv("TALLIER_NO_EXCHANGE");
-    if (forced != nullptr && *forced != '\0' && std::strcmp(forced, "0") != 0) {
-      return io_status{EINVAL};
-    }
     if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) != 0) {
       return io_status::from_errno();
     }
@@ -282,6 +345,9 @@ class posix_env : public env {
     if (pages < 0 || page_size < 0) return 0;
     return static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_size);
   }
+
+ private:
+  std::mt19937_64 random_{std::random_device{}()};
 };
 
 }  // namespace

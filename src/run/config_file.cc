@@ -131,8 +131,10 @@ std::string_view Get_Arg(std::string_view line) {
 bool read_config(env& e, console& con, std::string_view configfile, settings& s) {
   std::unique_ptr<sequential_file> file;
   const std::string name(configfile);
-  if (!e.open_sequential(host_path(e, configfile), &file).ok()) {
+  const io_status opened = e.open_sequential(host_path(e, configfile), &file);
+  if (!opened.ok()) {
     con.out("* Config file not found: %s\n", name.c_str());
+    explain_unopened(con, e, configfile, opened);
     if (s.cfg.useconfig) {
       con.out("* Error opening Config File: '%s'!  Terminating.\n", name.c_str());
       return false;
@@ -146,8 +148,11 @@ bool read_config(env& e, console& con, std::string_view configfile, settings& s)
   std::string_view piece;
   while (reader.read_piece(config_piece, &piece)) {
     // A piece without a newline is the start of an over-long line or a last
-    // line without an end: it is dropped.
-    if (piece.empty() || piece.back() != '\n') continue;
+    // line without an end: it is dropped, with the rest of its line.
+    if (piece.empty() || piece.back() != '\n') {
+      reader.skip_line();
+      continue;
+    }
     std::string_view line = piece.substr(0, piece.size() - 1);
     size_t start = 0;
     while (start < line.size() && is_ws(line[start])) ++start;

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
@@ -277,7 +279,14 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
 
 int run_tallier(int argc, char** argv) {
   console con(stdout, stderr, console_mark(stdout));
-  int code = run_tallier(env::system(), con, argc, argv);
+  // TALLIER_NO_EXCHANGE, a test and diagnostic switch: any value but "" and
+  // "0" makes the run put listings in place by the three renames, as on a
+  // file system without an atomic exchange.
+  const char* no_exchange = std::getenv("TALLIER_NO_EXCHANGE");
+  const bool forced =
+      no_exchange != nullptr && *no_exchange != '\0' && std::strcmp(no_exchange, "0") != 0;
+  no_exchange_env without_exchange(env::system());
+  int code = run_tallier(forced ? without_exchange : env::system(), con, argc, argv);
   con.flush();
   return code;
 }

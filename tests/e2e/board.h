@@ -21,6 +21,7 @@ class board {
   void config(const std::string& lines) const { dir.write("TALLIER.CFG", dos("NOLASTDATE\n" + lines)); }
 
   run_result run(std::vector<std::string> args, const std::map<std::string, std::string>& env = {}) const {
+    args.reserve(args.size() + 1);  // GCC 12 -O3 sees a false -Warray-bounds in growing it
     args.push_back("-nolog");
     return run_tallier(dir.path(), args, env);
   }

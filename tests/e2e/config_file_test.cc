@@ -76,9 +76,9 @@ TEST(config_file, pieces_of_511_and_a_last_line_without_newline) {
     std::string text;
     std::string title;
   } rows[] = {
-      {"a 600-character line: its last 89 characters are a line of their own",
+      {"a 600-character line is one line: its last 89 characters are no line of their own",
        std::string(511, 'x') + "TOPTITLE Tail of a long line" + std::string(89 - 28, ' ') + "\r\n",
-       "Tail of a long line" + std::string(60, ' ')},  // cut to 79
+       "Top Downloads"},
       {"the line after a long one reads normally",
        std::string(600, 'y') + "\r\nTOPTITLE Next line\r\n", "Next line"},
       {"a line of 510 characters is read whole", "TOPTITLE " + std::string(501, 'z') + "\r\n",

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -136,10 +138,20 @@ run_result run_tallier(const std::string& cwd, const std::vector<std::string>& a
   run_result result;
   std::thread out_reader = drain(out_pipe[0], &result.out);
   std::thread err_reader = drain(err_pipe[0], &result.err);
+  // A run that hangs (on a pipe, a device) is killed, so that its test fails
+  // instead of waiting for ever.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
   out_reader.join();
   err_reader.join();
-  int status = 0;
-  ::waitpid(pid, &status, 0);
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }

@@ -45,6 +45,7 @@ inline const std::string mark = "\xFE";
 // Runs the binary with the arguments, in `cwd`, with a pinned clock and
 // time zone (TALLIER_NOW=2026-12-22T12:00:00, TZ=UTC) and TALLIER_DRIVE_C
 // set to `cwd`; `env` adds to or overrides these (an empty value unsets).
+// A run still going after 20 seconds is killed (exit code 137).
 run_result run_tallier(const std::string& cwd, const std::vector<std::string>& args,
                        const std::map<std::string, std::string>& env = {});
 

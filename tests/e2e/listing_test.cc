@@ -85,7 +85,7 @@ TEST(listing_lines, bad_bytes_and_lines_of_any_length) {
                          "CR.ZIP  a\rb\r\n"
                          "\r\n"
                          "LF.ZIP  only a line feed\n"
-                         "LAST.ZIP  no line end\x1A" "AFTER.ZIP  dropped\r\n";
+                         "LAST.ZIP  no line end\x1A" "AFTER.ZIP  kept as it is\r\n";
   b.dir.write("FILES/FILES.BBS", in);
   e2e::run_result r = b.run({"-dC:\\FILES\\FILES.BBS"});
   EXPECT_EQ(r.exit_code, 0);
@@ -100,7 +100,8 @@ TEST(listing_lines, bad_bytes_and_lines_of_any_length) {
                 "CR.ZIP  <0> ab\r\n"
                 "\r\n"
                 "LF.ZIP  <0> only a line feed\r\n"
-                "LAST.ZIP  <0> no line end\r\n");
+                "LAST.ZIP  <0> no line end\r\n"
+                "\x1A" "AFTER.ZIP  kept as it is\r\n");
   EXPECT_EQ(b.dir.read("FILES/FILES.BAK"), in);
   EXPECT_TRUE(contains(r.out, mark + " Area: C:\\FILES\\FILES.BBS    0 file(s) hit.\n"));
 }

@@ -126,8 +126,8 @@ TEST(user_log, damaged_logs_are_read_without_fault) {
   // A download line cut after every column: the cuts of 25 characters and
   // more are download lines; those up to 28 have an empty name.
   for (size_t n = 0; n <= good.size(); ++n) log += good.substr(0, n) + "\n";
-  // A line of 300 characters: its second piece, from column 254 on, is read
-  // as a line of its own, and is a download line.
+  // A line of 300 characters is one line: its tail from column 254 on is a
+  // download line, and is never read as a line of its own.
   log += std::string(254, 'y') + dl_line("06 Oct 10:00:00", "SECOND.PIECE") + "\n";
   // NUL bytes are ordinary characters of a name.
   log += dl_line("06 Oct 10:00:01", std::string("NUL\0NAME.ZIP", 12)) + "\n";
@@ -149,12 +149,12 @@ TEST(user_log, damaged_logs_are_read_without_fault) {
   // cuts up to "C:\" and "C:\FILES\", then C, F to FILES, E to EDITOR.ZIP.
   const unsigned cuts = 23, cut_names = 17;
   ASSERT_EQ(good.size(), 47u);
-  // Counted besides: SECOND.PIECE, the NUL name, NODAY, NULHOUR ("1" and a
-  // NUL read as hour 1), LAST.ZIP; ignored: the month, negative and garbage.
-  const unsigned files = cut_names + 5;
+  // Counted besides: the NUL name, NODAY, NULHOUR ("1" and a NUL read as
+  // hour 1), LAST.ZIP; ignored: the month, negative and garbage.
+  const unsigned files = cut_names + 4;
   EXPECT_EQ(after_memory(r.out),
             p("Reading status file           : TALLIER.DAT\n") +
-                user_log_report("\\MAX\\MAX.LOG", cuts + 8, 3, cuts - cut_names, files) +
+                user_log_report("\\MAX\\MAX.LOG", cuts + 7, 3, cuts - cut_names, files) +
                 closing(files));
   // The saved time is that of the last line whose time converts.
   EXPECT_EQ(dir.read("TALLIER.DAT"), status_text("9 6 126", "10 0 5", "0 0 0", "0 0 0"));

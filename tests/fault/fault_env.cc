@@ -115,9 +115,11 @@ io_status fault_env::open_random(const std::string& p, std::unique_ptr<random_ac
                                                 [&](auto* inner) { return target_.open_random(p, inner); });
 }
 
-io_status fault_env::open_writable(const std::string& p, std::unique_ptr<writable_file>* f) {
-  return open_counted<fault_writable_file>(*this, "create", p, f,
-                                           [&](auto* inner) { return target_.open_writable(p, inner); });
+io_status fault_env::create_unique(const std::string& beside, const file_attributes* like,
+                                   std::unique_ptr<writable_file>* f, std::string* created) {
+  return open_counted<fault_writable_file>(*this, "create", beside, f, [&](auto* inner) {
+    return target_.create_unique(beside, like, inner, created);
+  });
 }
 
 io_status fault_env::rename_no_replace(const std::string& a, const std::string& b) {

@@ -250,10 +250,21 @@ std::string broken_after_failure(const file_operation& op, const run_outcome& r,
   return broken.str();
 }
 
+// Whether `name` is that of a new file a run had begun (a name of the board
+// and a unique ending of 8 characters): a run that dies leaves it behind.
+bool new_file_of_a_dead_run(const std::string& name, const run_outcome& clean) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || name.size() - dot != 9) return false;
+  const std::string base = name.substr(0, dot);
+  return clean.files.count(base) != 0 || fs::path(base).extension() == ".BAK" ||
+         base == "TALLIER.JNL";
+}
+
 // What is wrong with the board after the normal run `next` that followed a
 // failure: it must be exactly where one run without any failure leaves it,
-// every count once, nothing owed or left over.
-std::string broken_after_next_run(const run_outcome& next, const run_outcome& clean) {
+// every count once, nothing owed or left over (but the new files that a run
+// that died had begun).
+std::string broken_after_next_run(const run_outcome& next, const run_outcome& clean, bool crash) {
   std::ostringstream broken;
   auto check = [&](bool holds, const std::string& what) {
     if (!holds) broken << "  " << what << "\n";
@@ -268,7 +279,7 @@ std::string broken_after_next_run(const run_outcome& next, const run_outcome& cl
   }
   for (const auto& entry : next.files) {
     const std::string& name = entry.first;
-    if (fs::path(name).extension() != ".BAK") {
+    if (fs::path(name).extension() != ".BAK" && !(crash && new_file_of_a_dead_run(name, clean))) {
       check(clean.files.count(name) != 0, "after the next run " + name + " is left");
     }
   }
@@ -299,7 +310,7 @@ TEST_P(fault_injection, every_operation_failed_or_crashed_then_a_normal_run_coun
   }
   // A second run adds nothing: what every failure must come back to.
   const run_outcome twice = run(0, false, false);
-  EXPECT_EQ(broken_after_next_run(twice, clean), "");
+  EXPECT_EQ(broken_after_next_run(twice, clean, false), "");
 
   const size_t total = clean.operations.size();
   size_t held = 0;
@@ -309,7 +320,7 @@ TEST_P(fault_injection, every_operation_failed_or_crashed_then_a_normal_run_coun
       const run_outcome r = run(k, crash);
       const run_outcome next = run(0, false, false);
       const std::string broken = broken_after_failure(op, r, clean, before, crash, nobak, testmode) +
-                                 broken_after_next_run(next, clean);
+                                 broken_after_next_run(next, clean, crash);
       if (broken.empty()) {
         ++held;
       } else {

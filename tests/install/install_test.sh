@@ -45,6 +45,13 @@ for f in TALLIER.CFG README.md examples/tallier.service examples/tallier.timer e
   [ -f "$doc/$f" ] || fail "share/doc/tallier/$f is missing"
 done
 cmp -s "$doc/TALLIER.CFG" "$source_dir/examples/TALLIER.CFG" || fail "the example configuration changed on the way"
+# The scheduling examples run the binary where this install put it, and
+# differ from the checkout's (which name /usr/local/bin/tallier) in that alone.
+for f in tallier.service crontab; do
+  grep -qF "$prefix/bin/tallier -cTALLIER.CFG" "$doc/examples/$f" || fail "examples/$f does not run $prefix/bin/tallier"
+  cmp -s <(sed "s|$prefix/bin/tallier|/usr/local/bin/tallier|" "$doc/examples/$f") "$source_dir/examples/$f" ||
+    fail "examples/$f differs from the checkout's in more than the binary"
+done
 
 board="$scratch/board"
 mkdir "$board"

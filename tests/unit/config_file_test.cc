@@ -126,12 +126,13 @@ TEST_F(config_test, count_format_for_every_combination) {
 }
 
 TEST_F(config_test, lines_are_read_in_pieces_of_511) {
-  // The first 511 characters of a 600-character line are dropped; the other
-  // 89 are a line of their own, and the next line reads normally.
+  // A 600-character line is dropped whole: its last 89 characters, a
+  // keyword line in shape, are no line of their own; the next line reads
+  // normally.
   std::string tail = "TOPTITLE " + std::string(80, 'x');  // 89 characters
   std::string text = std::string(511, 'y') + tail + "\r\nLOGFILE NEXT.LOG\r\n";
   settings s = read(text);
-  EXPECT_EQ(s.cfg.toptitle, std::string(79, 'x'));
+  EXPECT_EQ(s.cfg.toptitle, "Top Downloads");
   EXPECT_EQ(s.cfg.logfilename, "NEXT.LOG");
 
   // A piece holds 511 characters with the newline: a line of 510 characters

@@ -51,16 +51,29 @@ TEST_F(dos_path_test, drive_prefix_and_rooted_paths) {
       {"\\FILES\\UPLOAD", r + "/Files/upload"},
       {"/FILES/UPLOAD/", r + "/Files/upload"},
       {"D:\\A\\B", "/srv/d/A/B"},
-      {"E:\\A\\B", "/A/B"},
-      {"E:B", "B"},
+      // Drive E has no variable while others have: refused.
+      {"E:\\A\\B", ""},
+      {"E:B", ""},
       {"REL\\PATH.TXT", "REL/PATH.TXT"},
       {"", ""},
+      // "." and ".." one component at a time; ".." at a drive's root stays.
+      {"C:\\..\\..\\FILES\\X.BBS", r + "/Files/X.BBS"},
+      {"C:\\FILES\\UPLOAD\\..\\..\\..\\X", r + "/X"},
+      {"\\FILES\\.\\UPLOAD\\.\\FILES.BBS", r + "/Files/upload/Files.Bbs"},
+      {"C:..\\.", r},
+      {"/../FILES/../..", r},
+      {"D:\\..\\A", "/srv/d/A"},
+      // A relative path climbs from the current directory.
+      {"..\\A", "../A"},
+      {"A\\..\\..\\B", "../B"},
+      {"A\\.\\..", "."},
   };
   for (const row& x : rows) EXPECT_EQ(host_path(with_c, x.dos), x.host) << x.dos;
 
   fixed_env without({});
   EXPECT_EQ(host_path(without, "C:\\FILES"), "/FILES");
   EXPECT_EQ(host_path(without, "\\MAX\\MAX.LOG"), "/MAX/MAX.LOG");
+  EXPECT_EQ(host_path(without, "C:\\..\\X"), "/X");
 }
 
 TEST_F(dos_path_test, case_insensitive_components_take_first_in_byte_order) {

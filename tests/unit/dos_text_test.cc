@@ -153,5 +153,54 @@ TEST(replace_text_file, writes_whole_file_and_keeps_mode) {
   fs::remove_all(dir);
 }
 
+// Pieces as the log and configuration readers take them: of a line longer
+// than a piece only the first comes.
+std::vector<std::string> first_pieces(const std::string& bytes, size_t max, size_t step) {
+  memory_file f(bytes, step);
+  dos_text_reader reader(f);
+  std::vector<std::string> out;
+  std::string_view piece;
+  while (reader.read_piece(max, &piece)) {
+    out.emplace_back(piece);
+    if (piece.back() != '\n') reader.skip_line();
+  }
+  return out;
+}
+
+TEST(dos_text_reader, the_rest_of_a_long_line_is_skipped) {
+  const std::string long_line = std::string(70000, 'x') + "\r\nnext\n";
+  for (size_t step : {1, 3, 100000}) {
+    EXPECT_EQ(first_pieces("abcdefg\nh\n", 3, step), (strings{"abc", "h\n"})) << step;
+    EXPECT_EQ(first_pieces("abc\nd\n", 3, step), (strings{"abc", "d\n"})) << step;
+    EXPECT_EQ(first_pieces("ab\r\r\ncdef", 3, step), (strings{"ab\n", "cde"})) << step;
+    EXPECT_EQ(first_pieces("abcd\x1A" "ef\ng\n", 3, step), (strings{"abc"})) << step;
+    EXPECT_EQ(first_pieces(long_line, 254, step), (strings{std::string(254, 'x'), "next\n"})) << step;
+  }
+}
+
+// The lines of a text, then what follows its Ctrl-Z.
+std::string lines_and_rest(const std::string& bytes, size_t step) {
+  memory_file f(bytes, step);
+  dos_text_reader reader(f);
+  std::string out;
+  std::string_view line;
+  bool newline = false;
+  while (reader.read_line(&line, &newline)) out += std::string(line) + (newline ? "|" : "$");
+  return out + "#" + reader.rest_after_ctrl_z();
+}
+
+TEST(dos_text_reader, what_follows_a_ctrl_z_is_kept_unchanged) {
+  const std::string big(100000, 'y');
+  for (size_t step : {1, 3, 100000}) {
+    EXPECT_EQ(lines_and_rest("a\r\n\x1A" "b\r\n\x1A" "c", step), "a|#\x1A" "b\r\n\x1A" "c") << step;
+    EXPECT_EQ(lines_and_rest("a\x1A" "b", step), "a$#\x1A" "b") << step;
+    EXPECT_EQ(lines_and_rest("\x1A" "b", step), "#\x1A" "b") << step;
+    // An editor's end of file, and a text without one, leave nothing.
+    EXPECT_EQ(lines_and_rest("a\r\n\x1A\r\n\x1A\n", step), "a|#") << step;
+    EXPECT_EQ(lines_and_rest("a\r\n", step), "a|#") << step;
+    EXPECT_EQ(lines_and_rest("a\n\x1A" + big, step), "a|#\x1A" + big) << step;
+  }
+}
+
 }  // namespace
 }  // namespace tallier

@@ -166,14 +166,14 @@ TEST_F(rewriter_test, count_fields) {
        4294967295u, "Disk"},
       {"foreign brackets are not found again",
        [](configstruct& cfg) {
-         cfg.openbracket = "(";
+         cfg.openbracket = '(';
          cfg.closebracket = ") ";
        },
        "EDITOR.ZIP   (3) Full", "EDITOR.ZIP   (3) (3) Full", 1, 3, "Full"},
       {"configured search sets",
        [](configstruct& cfg) {
-         cfg.searchopen = "(";
-         cfg.searchclose = ")";
+         cfg.searchopen = '(';
+         cfg.searchclose = ')';
        },
        "EDITOR.ZIP   (12) Full <4>", "EDITOR.ZIP   <15> Full <4>", 1, 15, "Full <4>"},
   };

@@ -29,8 +29,10 @@ class fault_env : public env_wrapper {
     return std::string_view(name) == "TALLIER_DRIVE_C" ? root_.c_str() : nullptr;
   }
 
-  io_status open_writable(const std::string& p, std::unique_ptr<writable_file>* f) override {
-    io_status s = target_.open_writable(p, f);
+  io_status create_unique(const std::string& beside, const file_attributes* like,
+                          std::unique_ptr<writable_file>* f, std::string* created) override {
+    if (create_error != 0) return io_status{create_error};
+    io_status s = target_.create_unique(beside, like, f, created);
     if (s.ok()) *f = std::make_unique<faulty_writer>(std::move(*f), *this);
     return s;
   }
@@ -54,6 +56,7 @@ class fault_env : public env_wrapper {
     return target_.rename_no_replace(a, b);
   }
 
+  int create_error = 0;
   int append_error = 0;
   int sync_error = 0;
   int close_error = 0;
@@ -296,9 +299,9 @@ TEST_F(listing_pass_test, backup_that_cannot_be_created_changes_nothing) {
   // The new text is written beside the backup first: a file that cannot be
   // created there fails the open; a backup that cannot be replaced fails
   // the commit, after the listing's hits were counted.
-  fs::create_directories(root_ / "FILES/FILES.BAK.new");
+  e_.create_error = EACCES;
   EXPECT_EQ(rewrite(), 0u);
-  fs::remove(root_ / "FILES/FILES.BAK.new");
+  e_.create_error = 0;
   fs::create_directories(root_ / "FILES/FILES.BAK");
   EXPECT_EQ(rewrite(), 1u);
   EXPECT_EQ(console_.out(), "\tN/A\n    1 file(s) hit.\n");

@@ -73,7 +73,7 @@ TEST(top_table, sorts_as_the_exchange_sort_does) {
 TEST(top_table, keeps_first_offer_and_replaces_only_a_lower_count) {
   top_table t(8);
   const count_t counts[] = {9, 8, 7, 5, 6, 9, 8, 5};
-  for (int i = 0; i < 8; ++i) t.update_topfiles("F" + std::to_string(i) + ".ZIP", "AREA", "D", counts[i]);
+  for (int i = 0; i < 8; ++i) t.update_topfiles('F' + std::to_string(i) + ".ZIP", "AREA", "D", counts[i]);
   // Offered again in another case with a higher count: nothing changes.
   t.update_topfiles("f1.zip", "OTHER", "X", 100);
   EXPECT_EQ(t.row(1).dlfn, "F1.ZIP");
@@ -135,9 +135,9 @@ TEST(top_table, matches_the_plain_table_on_random_offers) {
       std::uniform_int_distribution<count_t> count_of(0, round < 2 ? 4 : 40);
       const int offers = static_cast<int>(n) * (round + 1) * 2;
       for (int k = 0; k < offers; ++k) {
-        std::string name = "F" + std::to_string(name_of(rng)) + ".zip";
+        std::string name = 'F' + std::to_string(name_of(rng)) + ".zip";
         if (rng() % 2) name[name.size() - 3] = 'Z';
-        const std::string area = "A" + std::to_string(k);
+        const std::string area = 'A' + std::to_string(k);
         const count_t count = count_of(rng);
         t.update_topfiles(name, area, area, count);
         ref.offer(name, area, area, count);

@@ -1,0 +1,39 @@
+#include "platform/file_links.h"
+
+#include <cerrno>
+
+namespace tallier {
+namespace {
+
+// As many links as the system follows in one path.
+constexpr int max_links = 40;
+
+}  // namespace
+
+io_status follow_links(env& e, const std::string& path, std::string* target) {
+  file_attributes end;
+  if (!e.attributes(path, &end).ok() || !end.regular) {
+    *target = path;
+    return {};
+  }
+  std::string current = path;
+  for (int hop = 0; hop < max_links; ++hop) {
+    std::string text;
+    uint32_t owner = 0;
+    const io_status s = e.read_link(current, &text, &owner);
+    if (s.error == EINVAL) {
+      *target = std::move(current);
+      return {};
+    }
+    if (!s.ok()) return s;
+    if (owner != 0 && owner != end.owner) return io_status{io_status::untrusted_link};
+    if (text.empty() || text[0] != '/') {
+      const size_t slash = current.rfind('/');
+      text.insert(0, slash == std::string::npos ? std::string() : current.substr(0, slash + 1));
+    }
+    current = std::move(text);
+  }
+  return io_status{ELOOP};
+}
+
+}  // namespace tallier
