@@ -1,7 +1,7 @@
 // micro_bench: the three hot paths of a run, each on its own.
 //   user_log_line     one line of the user log, in a whole pass over a log
 //                     of mixed lines (a fifth of them downloads)
-//   listing_line      parse_updatefile on the kinds of lines of a listing
+//   listing_line      rewrite_line on the kinds of lines of a listing
 //   top_offer_full_*  an offer to a full top table of 5000 rows, taken or not
 #include <benchmark/benchmark.h>
 
@@ -85,10 +85,10 @@ void user_log_line(benchmark::State& state) {
   console con(null, null, "\xFE");
   for (auto _ : state) {
     collect_state st;
-    st.systemdate.tm_year = 126;
-    st.systemdate.tm_mon = 11;
+    st.run_date.tm_year = 126;
+    st.run_date.tm_mon = 11;
     download_table table(names);
-    benchmark::DoNotOptimize(parse_log(env::system(), con, log.path(), st, table));
+    benchmark::DoNotOptimize(read_user_log(env::system(), con, log.path(), 0, st, table));
   }
   state.SetItemsProcessed(state.iterations() * log.lines());
   std::fclose(null);
@@ -97,14 +97,13 @@ BENCHMARK(user_log_line)->Unit(benchmark::kMillisecond);
 
 void listing_line(benchmark::State& state) {
   settings s;
-  configstruct& cfg = s.cfg;
-  cfg.maxtopfiles = 5000;
+  s.top_size = 5000;
   download_table table(names);
-  for (int i = 0; i < names; i += 3) table.update_list("C:\\FILES\\", name_of(i), "05 Dec 09:41:07");
-  top_table top(cfg.maxtopfiles);
+  for (int i = 0; i < names; i += 3) table.count_download(name_of(i));
+  top_table top(s.top_size);
   listing_state ls;
-  ls.current_area = "File area 12: Utilities";
-  line_rewriter rewriter(cfg);
+  ls.area = "File area 12: Utilities";
+  line_rewriter rewriter(s);
   std::vector<std::string> lines;
   for (int i = 0; i < 1000; ++i) {
     const std::string n = name_of(i * 37 % names);
@@ -122,7 +121,7 @@ void listing_line(benchmark::State& state) {
   std::string out;
   size_t i = 0;
   for (auto _ : state) {
-    rewriter.parse_updatefile(lines[i], out, table, top, ls);
+    rewriter.rewrite_line(lines[i], out, table, top, ls);
     benchmark::DoNotOptimize(out.data());
     i = i + 1 == lines.size() ? 0 : i + 1;
   }
@@ -134,7 +133,7 @@ BENCHMARK(listing_line);
 top_table full_top_table() {
   top_table top(5000);
   for (int i = 0; i < 5000; ++i) {
-    top.update_topfiles(name_of(i), "File area 12: Utilities",
+    top.offer(name_of(i), "File area 12: Utilities",
                         "Full-screen text editor with macros", static_cast<count_t>(1000 + i));
   }
   return top;
@@ -147,7 +146,7 @@ void top_offer_full_rejected(benchmark::State& state) {
   for (int i = 0; i < 4096; ++i) offered.push_back(name_of(5000 + i));
   size_t i = 0;
   for (auto _ : state) {
-    top.update_topfiles(offered[i], "File area 3: Games", "Classic arcade game", 999);
+    top.offer(offered[i], "File area 3: Games", "Classic arcade game", 999);
     i = (i + 1) & 4095;
   }
   state.SetItemsProcessed(state.iterations());
@@ -162,7 +161,7 @@ void top_offer_full_taken(benchmark::State& state) {
   size_t i = 0;
   count_t count = 10000;
   for (auto _ : state) {
-    top.update_topfiles(offered[i], "File area 3: Games", "Classic arcade game", ++count);
+    top.offer(offered[i], "File area 3: Games", "Classic arcade game", ++count);
     i = (i + 1) & 65535;
   }
   state.SetItemsProcessed(state.iterations());

@@ -3,6 +3,7 @@
 #include "collect/download_table.h"
 #include "fuzz_support.h"
 #include "listing/area_walk.h"
+#include "listing/listing_pass.h"
 #include "listing/listing_run.h"
 #include "memory_env.h"
 #include "top/top_table.h"
@@ -14,13 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   e.put("/FILES/FILES.BBS", "EDITOR.ZIP  <3> Full-screen text editor\r\nUTILS.ARJ  Disk utilities\r\n");
   e.put("/FILES/UPLOAD/UP.BBS", "NEW.ZIP  New upload\r\n");
   settings s;
-  s.cfg.areadat = "C:\\MAX\\AREA.DAT";
-  s.ignore.filearea = {"Excluded", "C:\\FILES\\OLD\\FILES.BBS"};
-  s.ignore.toparea = {"Uploads"};
-  download_table dlfiles(10);
-  dlfiles.update_list("", "EDITOR.ZIP", "");
-  top_table topfiles(5);
-  listing_run run(e, fuzz_console(), s, dlfiles, topfiles);
-  parse_areadat(run);
+  s.area_file = "C:\\MAX\\AREA.DAT";
+  s.excluded = {"Excluded", "C:\\FILES\\OLD\\FILES.BBS"};
+  s.top_ignored = {"Uploads"};
+  download_table downloads(10);
+  downloads.count_download("EDITOR.ZIP");
+  top_table top(5);
+  listing_run run(e, fuzz_console(), s, downloads, top);
+  for (const listing_job& job : area_listings(e, fuzz_console(), s).jobs) visit_listing(run, job);
   return 0;
 }

@@ -13,9 +13,7 @@ inline constexpr calendar_time fuzz_gate = 1780000000;      // 2026-05-28
 
 struct collect_target {
   collect_target() : table(20) {
-    st.systemdate = local_breakdown(fuzz_run_time);
-    st.dltime = fuzz_gate;
-    st.freqtime = fuzz_gate;
+    st.run_date = local_breakdown(fuzz_run_time);
   }
   collect_state st;
   download_table table;

@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   memory_env e;
   e.put("/TALLIER.CFG", fuzz_text(data, size));
   settings s;
-  s.cfg.useconfig = true;
+  s.config_named = true;
   read_config(e, fuzz_console(), "C:\\TALLIER.CFG", s);
   return 0;
 }

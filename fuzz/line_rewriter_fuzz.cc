@@ -14,29 +14,27 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tallier;
   fuzz_input in(data, size);
-  configstruct cfg;
+  settings cfg;
   const uint8_t flags = in.byte();
-  cfg.skipfiledates = flags & 1;
-  cfg.maxdirectives = flags & 2;
-  cfg.leadingzeros = flags & 4;
-  cfg.countdigits = static_cast<uint8_t>(in.byte() % 6);
-  cfg.insert_override = static_cast<uint16_t>(in.byte() % 80);
+  cfg.skip_file_dates = flags & 1;
+  cfg.honour_directives = flags & 2;
+  cfg.count_form.zero_fill = flags & 4;
+  cfg.count_form.digits = static_cast<uint8_t>(in.byte() % 6);
+  cfg.insert_column = static_cast<uint16_t>(in.byte() % 80);
   if (flags & 8) {
-    cfg.searchopen = "([{<";
-    cfg.searchclose = ")]}>";
-    cfg.openbracket = '{';
-    cfg.closebracket = "} ";  // as CLOSEBRACKET gives it
+    cfg.search_open = "([{<";
+    cfg.search_close = ")]}>";
+    cfg.open_bracket = '{';
+    cfg.close_bracket = "} ";  // as CLOSEBRACKET gives it
   }
-  cfg.dlformat = std::string(cfg.leadingzeros ? "%0" : "%") +
-                 (cfg.countdigits >= 2 ? std::to_string(cfg.countdigits) : "") + "d";
   const count_t count = static_cast<count_t>(in.byte()) << (in.byte() % 32);
   const size_t insert_point = in.byte();
 
   // Every line's first word is a file downloaded in this run, so that the
   // look-up finds something.
   std::string_view text = in.rest();
-  download_table dlfiles(50);
-  top_table topfiles(5);
+  download_table downloads(50);
+  top_table top(5);
   line_rewriter rewriter(cfg);
   listing_state state;
   std::string outbuf, again;
@@ -46,17 +44,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
     const std::string_view line = text.substr(start, std::min<size_t>(end - start, max_entry_line));
-    if (!dlfiles.full()) dlfiles.update_list("", line.substr(0, line.find(' ')), "");
-    rewriter.parse_updatefile(line, outbuf, dlfiles, topfiles, state);
+    if (!downloads.full()) downloads.count_download(line.substr(0, line.find(' ')));
+    rewriter.rewrite_line(line, outbuf, downloads, top, state);
     // An insert column inside the name splits the name, as configured.
-    const bool column_after_name = cfg.insert_override == 0 || cfg.insert_override > line.find(' ') + 1;
+    const bool column_after_name = cfg.insert_column == 0 || cfg.insert_column > line.find(' ') + 1;
     if (outbuf.size() <= max_entry_line && column_after_name) {
-      rewriter.parse_updatefile(outbuf, again, nothing, topfiles, next);
+      rewriter.rewrite_line(outbuf, again, nothing, top, next);
       if (again != outbuf) std::abort();
     }
-    rewriter.update_filelist(count, insert_point, line, outbuf);
+    rewriter.insert_count_field(count, insert_point, line, outbuf);
     start = end + 1;
   }
-  topfiles.sort_topfiles();
+  top.sort_for_report();
   return 0;
 }

@@ -2,6 +2,6 @@
 #include "mailer_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  tallier::fuzz_mailer(2, data, size);
+  tallier::fuzz_mailer(tallier::mailer_type::binkley, data, size);
   return 0;
 }

@@ -9,17 +9,17 @@
 namespace tallier {
 
 // The first byte of the input turns the filter of the mailer's own files on.
-inline void fuzz_mailer(uint8_t mailertype, const uint8_t* data, size_t size) {
+inline void fuzz_mailer(mailer_type mailer, const uint8_t* data, size_t size) {
   console& con = fuzz_console();
   fuzz_input in(data, size);
-  configstruct cfg;
-  cfg.mailertype = mailertype;
-  cfg.ignoremailerfiles = in.byte() & 1;
-  cfg.mailerlogfilename = "C:\\MAILER.LOG";
+  settings cfg;
+  cfg.mailer = mailer;
+  cfg.skip_mailer_files = in.byte() & 1;
+  cfg.mailer_log = "C:\\MAILER.LOG";
   memory_env e;
   e.put("/MAILER.LOG", in.rest());
   collect_target t;
-  parse_mailer(e, con, cfg, t.st, t.table);
+  read_mailer_log(e, con, cfg, fuzz_gate, t.st, t.table);
 }
 
 }  // namespace tallier

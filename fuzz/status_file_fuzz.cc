@@ -14,15 +14,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   memory_env e;
   e.put("/TALLIER.DAT", fuzz_text(data, size));
   settings s;
-  s.cfg.statusfile = "C:\\TALLIER.DAT";
-  collect_state st;
-  read_statusfile(e, con, s, st);
-  replace_text_file(e, "/TALLIER.DAT", status_text(s.cfg.logfilename, s.cfg.mailerlogfilename, st));
-  if (s.nolastdate) return 0;  // nothing was read: the gates are 0
-  settings next;
-  next.cfg.statusfile = s.cfg.statusfile;
-  collect_state again;
-  read_statusfile(e, con, next, again);
-  if (next.nolastdate || again.dltime != st.dltime || again.freqtime != st.freqtime) std::abort();
+  s.status_file = "C:\\TALLIER.DAT";
+  const saved_times times = read_status_file(e, con, s);
+  replace_text_file(e, "/TALLIER.DAT", status_file_text(s.user_log, s.mailer_log, times));
+  if (!times.read) return 0;  // nothing was read: the gates are 0
+  const saved_times again = read_status_file(e, con, s);
+  if (!again.read || again.user_log.gate != times.user_log.gate ||
+      again.mailer.gate != times.mailer.gate) {
+    std::abort();
+  }
   return 0;
 }

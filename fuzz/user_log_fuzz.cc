@@ -10,6 +10,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   memory_env e;
   e.put("/MAX/MAX.LOG", fuzz_text(data, size));
   collect_target t;
-  parse_log(e, con, "C:\\MAX\\MAX.LOG", t.st, t.table);
+  read_user_log(e, con, "C:\\MAX\\MAX.LOG", fuzz_gate, t.st, t.table);
   return 0;
 }

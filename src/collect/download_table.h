@@ -10,30 +10,30 @@
 
 namespace tallier {
 
-struct DLTYPE {
-  std::string dlfn;    // name key: base name and extension
-  std::string dlpath;  // directory of the first counted entry
-  std::string lastdl;  // timestamp text of the latest counted entry
-  count_t count = 0;
-};
-
 class download_table {
  public:
-  explicit download_table(uint16_t maxfiles);
+  explicit download_table(uint16_t max_downloads);
 
-  // Counts one entry under its exact name. True when the table is now full
-  // (the caller then warns). The callers call it only while it has room.
-  bool update_list(std::string_view path, std::string_view fname, std::string_view date);
+  // Counts one entry under its exact name (base name and extension). True
+  // when the table is now full (the caller then warns). The callers call it
+  // only while it has room.
+  bool count_download(std::string_view name);
 
   // Adds up the counts of every row whose name equals `name` ignoring the
   // case of letters; false when no row does.
   bool lookup_nocase(std::string_view name, count_t* count) const;
 
-  bool full() const { return dlfiles_.size() >= maxfiles_; }
-  uint16_t maxfiles() const { return maxfiles_; }
-  uint32_t filecount() const { return static_cast<uint32_t>(dlfiles_.size()); }
-  count_t duplicate_dls() const { return duplicate_dls_; }
-  const std::vector<DLTYPE>& dlfiles() const { return dlfiles_; }
+  // Calls visit(name, count) for each group of names equal ignoring case:
+  // the name of its first row and the sum of the group's counts, what the
+  // look-up gives every name of the group.
+  template <typename visitor>
+  void for_each_group(visitor visit) const {
+    for (size_t g = 0; g < group_sum_.size(); ++g) visit(names_[group_row_[g]], group_sum_[g]);
+  }
+
+  bool full() const { return names_.size() >= capacity_; }
+  uint32_t file_count() const { return static_cast<uint32_t>(names_.size()); }
+  count_t duplicate_downloads() const { return duplicate_downloads_; }
 
  private:
   // The slot of the row named `name` exactly, or the free slot where it goes.
@@ -42,9 +42,9 @@ class download_table {
   // it goes.
   size_t group_slot(std::string_view name) const;
 
-  uint16_t maxfiles_;
-  std::vector<DLTYPE> dlfiles_;
-  count_t duplicate_dls_ = 0;
+  uint16_t capacity_;
+  std::vector<std::string> names_;  // per row: its name
+  count_t duplicate_downloads_ = 0;
   // Two open-addressing indexes with linear probing, allocated once with at
   // least twice as many slots as rows; a slot holds a number + 1, 0 when
   // free. Counting an entry costs one probe of a small array.

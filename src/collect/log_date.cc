@@ -11,9 +11,6 @@
 namespace tallier {
 namespace {
 
-constexpr std::string_view months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
 // Three characters upper-cased (letters a-z only) as one number.
 constexpr uint32_t upper_key(std::string_view s) {
   return uint32_t{static_cast<unsigned char>(upper_char(s[0]))} << 16 |
@@ -23,17 +20,15 @@ constexpr uint32_t upper_key(std::string_view s) {
 
 constexpr std::array<uint32_t, 12> month_keys = [] {
   std::array<uint32_t, 12> keys{};
-  for (size_t i = 0; i < 12; ++i) keys[i] = upper_key(months[i]);
+  for (size_t i = 0; i < 12; ++i) keys[i] = upper_key(month_abbreviations[i]);
   return keys;
 }();
-
-constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // A two-character field read as a formatted scan reads it; a field holding
 // no number keeps its value; true when a number was read. Two digits, as
 // every log writes them, are read directly.
-bool read_field(std::string_view indate, size_t first, int16_t& field) {
-  const std::string_view text = columns(indate, first, 2);
+bool read_field(std::string_view stamp, size_t first, int16_t& field) {
+  const std::string_view text = columns(stamp, first, 2);
   if (text.size() == 2 && is_digit(text[0]) && is_digit(text[1])) {
     field = static_cast<int16_t>((text[0] - '0') * 10 + (text[1] - '0'));
     return true;
@@ -50,55 +45,47 @@ constexpr int16_t dbridge_pivot = 70;
 
 }  // namespace
 
-std::string_view get_date(std::string_view inbuf) { return columns(inbuf, 2, 15); }
+std::string_view timestamp_columns(std::string_view text) { return columns(text, 2, 15); }
 
-void set_date(std::string_view indate, int datetype, const tm_record& systemdate,
-              tm_record& curdate, console& con) {
-  curdate.tm_sec = 0;
-  const bool yearless = datetype < dbridge_date;
+void parse_timestamp(std::string_view stamp, timestamp_form form, const tm_record& run_date,
+                     tm_record& parsed_date, console& con) {
+  parsed_date.tm_sec = 0;
+  const bool yearless = form == timestamp_form::maximus || form == timestamp_form::frontdoor ||
+                        form == timestamp_form::binkley;
   if (yearless) {
-    curdate.tm_mon = static_cast<int16_t>(month_number(columns(indate, 3, 3)));
-    read_field(indate, 0, curdate.tm_mday);
-    read_field(indate, 7, curdate.tm_hour);
-    read_field(indate, 10, curdate.tm_min);
-    read_field(indate, 13, curdate.tm_sec);
-    curdate.tm_year = systemdate.tm_year;
-  } else if (datetype == dbridge_date) {
-    read_field(indate, 0, curdate.tm_mon);
-    read_field(indate, 3, curdate.tm_mday);
-    if (read_field(indate, 6, curdate.tm_year) && curdate.tm_year >= 0 &&
-        curdate.tm_year < dbridge_pivot) {
-      curdate.tm_year = static_cast<int16_t>(curdate.tm_year + 100);
+    parsed_date.tm_mon = static_cast<int16_t>(month_number(columns(stamp, 3, 3)));
+    read_field(stamp, 0, parsed_date.tm_mday);
+    read_field(stamp, 7, parsed_date.tm_hour);
+    read_field(stamp, 10, parsed_date.tm_min);
+    read_field(stamp, 13, parsed_date.tm_sec);
+    parsed_date.tm_year = run_date.tm_year;
+  } else if (form == timestamp_form::dbridge) {
+    read_field(stamp, 0, parsed_date.tm_mon);
+    read_field(stamp, 3, parsed_date.tm_mday);
+    if (read_field(stamp, 6, parsed_date.tm_year) && parsed_date.tm_year >= 0 &&
+        parsed_date.tm_year < dbridge_pivot) {
+      parsed_date.tm_year = static_cast<int16_t>(parsed_date.tm_year + 100);
     }
-    read_field(indate, 9, curdate.tm_hour);
-    read_field(indate, 12, curdate.tm_min);
+    read_field(stamp, 9, parsed_date.tm_hour);
+    read_field(stamp, 12, parsed_date.tm_min);
   } else {
     con.out("INVALID call to Get_Date\n");
   }
   // Months 1-12 of the text become 0-11. A month that was not read again
   // only goes further below 0 (where it can never convert), never wraps.
-  if (curdate.tm_mon > std::numeric_limits<int16_t>::min()) --curdate.tm_mon;
-  if (yearless && curdate.tm_mon > systemdate.tm_mon) --curdate.tm_year;
+  if (parsed_date.tm_mon > std::numeric_limits<int16_t>::min()) --parsed_date.tm_mon;
+  if (yearless && parsed_date.tm_mon > run_date.tm_mon) --parsed_date.tm_year;
 }
 
-int month_number(std::string_view inmon) {
+int month_number(std::string_view abbreviation) {
   // Only a text of three characters can equal an abbreviation: its letters
   // upper-cased, as one number, are compared with those of each month.
-  if (inmon.size() != 3) return 0;
-  const uint32_t key = upper_key(inmon);
+  if (abbreviation.size() != 3) return 0;
+  const uint32_t key = upper_key(abbreviation);
   for (int i = 0; i < 12; ++i) {
     if (key == month_keys[i]) return i + 1;
   }
   return 0;
-}
-
-void copy_date(const tm_record& from, tm_record& to) {
-  to.tm_sec = from.tm_sec;
-  to.tm_min = from.tm_min;
-  to.tm_hour = from.tm_hour;
-  to.tm_mday = from.tm_mday;
-  to.tm_mon = from.tm_mon;
-  to.tm_year = from.tm_year;
 }
 
 }  // namespace tallier

@@ -4,23 +4,23 @@
 
 namespace tallier {
 
-void tally_entry(console& con, collect_state& st, download_table& table, int datetype,
-                 calendar_time gate, std::string_view dlpath, std::string_view fn,
-                 std::string_view dt, pass_counts& counts) {
+void tally_entry(console& con, collect_state& st, download_table& table, timestamp_form form,
+                 calendar_time gate, std::string_view name, std::string_view timestamp,
+                 pass_counts& counts) {
   // Once the table is full, timestamps are no longer parsed: the saved time
   // stays that of the entry that filled it, so the next run goes on from there.
   if (!table.full()) {
     // A timestamp that cannot be converted is never counted, and it does not
     // become the saved time either: saved, it would make the next run's gate
     // -1 and count the whole log again.
-    const tm_record parsed_before = st.curdate;
-    set_date(dt, datetype, st.systemdate, st.curdate, con);
-    st.curtime = st.converter.convert(st.curdate);
-    if (st.curtime == no_time) st.curdate = parsed_before;
+    const tm_record parsed_before = st.parsed_date;
+    parse_timestamp(timestamp, form, st.run_date, st.parsed_date, con);
+    st.parsed_time = st.converter.convert(st.parsed_date);
+    if (st.parsed_time == no_time) st.parsed_date = parsed_before;
   }
   saturating_increment(counts.total);
-  if (st.curtime > gate && !table.full()) {
-    if (table.update_list(dlpath, fn, dt)) {
+  if (st.parsed_time > gate && !table.full()) {
+    if (table.count_download(name)) {
       con.out("* Warning!  Download file maximum hit; further files in log ignored!\n");
     }
   } else {

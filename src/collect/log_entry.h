@@ -6,6 +6,7 @@
 #include "collect/collect_state.h"
 #include "core/count.h"
 #include "collect/download_table.h"
+#include "collect/log_date.h"
 #include "platform/console.h"
 
 namespace tallier {
@@ -16,14 +17,23 @@ struct pass_counts {
   count_t ignored = 0;  // of those, not put into the table
 };
 
+// What one log pass found: its counters and the timestamp it parsed last,
+// which the status file keeps as the log's saved time.
+struct log_pass {
+  pass_counts counts;
+  tm_record last;
+  bool opened = true;
+  bool failed = false;  // the log could not be opened or read to its end
+};
+
 // One entry that passed its reader's line tests. While the table has room,
-// its date text `dt` is parsed (date type `datetype`) into st.curdate and
-// st.curtime; a text that gives no calendar time leaves st.curdate as it
-// was. The entry is counted under `fn` when its time is later than `gate`
-// and the table still has room; the entry that fills the table prints the
-// warning.
-void tally_entry(console& con, collect_state& st, download_table& table, int datetype,
-                 calendar_time gate, std::string_view dlpath, std::string_view fn,
-                 std::string_view dt, pass_counts& counts);
+// its `timestamp` is parsed (in the form `form`) into st.parsed_date and
+// st.parsed_time; a text that gives no calendar time leaves st.parsed_date
+// as it was. The entry is counted under `name` when its time is later than
+// `gate` and the table still has room; the entry that fills the table
+// prints the warning.
+void tally_entry(console& con, collect_state& st, download_table& table, timestamp_form form,
+                 calendar_time gate, std::string_view name, std::string_view timestamp,
+                 pass_counts& counts);
 
 }  // namespace tallier

@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "core/columns.h"
+#include "core/decimal.h"
 #include "platform/letter_case.h"
 #include "collect/log_date.h"
-#include "collect/log_entry.h"
 #include "collect/log_reader.h"
 #include "core/path_split.h"
 
@@ -16,10 +16,10 @@ namespace {
 // The texts cut from a mailer line, reused from line to line.
 struct sent_texts {
   std::string path;
-  std::string dt;
+  std::string stamp;
   // Frontdoor: the date of the latest date line, day and month name; the
   // sent lines carry only their time.
-  std::string date1 = "25 OCT ";
+  std::string day_and_month = "25 OCT ";
 };
 
 // The text from `first` up to the first `stop` after it, or to the end.
@@ -32,12 +32,12 @@ std::string_view up_to(std::string_view line, size_t first, char stop) {
 // false for every other line.
 bool frontdoor_sent(std::string_view line, sent_texts& t) {
   if (marker_at(line, 0, "-----")) {
-    t.date1.assign(columns(line, 16, 7));
+    t.day_and_month.assign(columns(line, 16, 7));
     return false;
   }
   if (!marker_at(line, 12, "Sent")) return false;
   t.path.assign(up_to(line, 17, ';'));
-  t.dt.assign(t.date1).append(columns(line, 2, 8));
+  t.stamp.assign(t.day_and_month).append(columns(line, 2, 8));
   return true;
 }
 
@@ -45,7 +45,7 @@ bool binkley_sent(std::string_view line, sent_texts& t) {
   if (!marker_at(line, 18, "BINK Sent")) return false;
   t.path.assign(columns(line, 33));
   upper(t.path);
-  t.dt.assign(get_date(line));
+  t.stamp.assign(timestamp_columns(line));
   return true;
 }
 
@@ -53,7 +53,7 @@ bool dbridge_sent(std::string_view line, sent_texts& t) {
   if (!marker_at(line, 20, "S:")) return false;
   t.path.assign(up_to(line, 23, ','));
   if (t.path.find('.') == std::string::npos) return false;
-  t.dt.assign(columns(line, 0, 14));
+  t.stamp.assign(columns(line, 0, 14));
   return true;
 }
 
@@ -61,7 +61,7 @@ bool dbridge_sent(std::string_view line, sent_texts& t) {
 // by their extension, which is upper-cased in place.
 bool mail_file(std::string& ext) {
   upper(ext);
-  if (ext.size() >= 4 && ext[3] >= '0' && ext[3] <= '9') {
+  if (ext.size() >= 4 && is_digit(ext[3])) {
     const std::string_view day = std::string_view(ext).substr(1, 2);
     for (std::string_view weekday : {"MO", "TU", "WE", "TH", "FR", "SA", "SU"}) {
       if (day == weekday) return true;
@@ -75,52 +75,55 @@ bool mail_file(std::string& ext) {
   return false;
 }
 
-const char* mailer_name(int mailertype) {
-  switch (mailertype) {
-    case frontdoor_date:
-      return "Frontdoor";
-    case binkley_date:
-      return "Binkley";
+// What tells the logs of the mailers apart.
+struct mailer_layout {
+  const char* name;
+  bool (*sent_line)(std::string_view line, sent_texts& t);
+  timestamp_form form;
+};
+
+mailer_layout layout_of(mailer_type mailer) {
+  switch (mailer) {
+    case mailer_type::frontdoor:
+      return {"Frontdoor", frontdoor_sent, timestamp_form::frontdoor};
+    case mailer_type::binkley:
+      return {"Binkley", binkley_sent, timestamp_form::binkley};
     default:
-      return "D'Bridge";
+      return {"D'Bridge", dbridge_sent, timestamp_form::dbridge};
   }
 }
 
 }  // namespace
 
-bool parse_mailer(env& e, console& con, const configstruct& cfg, collect_state& st,
-                  download_table& table) {
-  con.progress("Mailer                        : %s\n", mailer_name(cfg.mailertype));
-  con.progress("Processing                    : %s\n", cfg.mailerlogfilename.c_str());
-  log_reader log(e, con, cfg.mailerlogfilename);
-  if (!log.is_open()) {
-    st.log_failed = true;
-    return false;
-  }
-  const count_t duplicates_before = table.duplicate_dls();
-  bool (*const sent_line)(std::string_view, sent_texts&) =
-      cfg.mailertype == frontdoor_date ? frontdoor_sent
-      : cfg.mailertype == binkley_date ? binkley_sent
-                                       : dbridge_sent;
+log_pass read_mailer_log(env& e, console& con, const settings& cfg, calendar_time gate,
+                         collect_state& st, download_table& table) {
+  const mailer_layout layout = layout_of(cfg.mailer);
+  con.progress("Mailer                        : %s\n", layout.name);
+  con.progress("Processing                    : %s\n", cfg.mailer_log.c_str());
+  log_reader log(e, con, cfg.mailer_log);
+  if (!log.is_open()) return log_pass{{}, st.parsed_date, false, true};
+  const count_t duplicates_before = table.duplicate_downloads();
 
   sent_texts t;
-  std::string dlpath, fname, ext, fn;
+  std::string ext;
   pass_counts counts;
   std::string_view line;
   while (log.next(&line)) {
-    if (!sent_line(line, t)) continue;
-    pathsplit(t.path, dlpath, fname, ext);
-    fn.assign(fname).append(ext);
-    if (cfg.ignoremailerfiles && mail_file(ext)) continue;
-    tally_entry(con, st, table, cfg.mailertype, st.freqtime, dlpath, fn, t.dt, counts);
+    if (!layout.sent_line(line, t)) continue;
+    const std::string_view name = file_name(t.path);
+    if (cfg.skip_mailer_files) {
+      const size_t dot = name.rfind('.');
+      ext.assign(dot == std::string_view::npos ? std::string_view() : name.substr(dot));
+      if (mail_file(ext)) continue;
+    }
+    tally_entry(con, st, table, layout.form, gate, name, t.stamp, counts);
   }
 
-  st.log_failed = st.log_failed || log.failed();
   con.progress("Number of F'reqs in logfile   : %5u\n", counts.total);
   con.progress("F'reqs counted or ignored     : %5u\n", counts.ignored);
-  con.progress("Number of duplicate F'reqs    : %5u\n", table.duplicate_dls() - duplicates_before);
-  con.progress("Grand total files counted     : %5u\n", table.filecount());
-  return true;
+  con.progress("Number of duplicate F'reqs    : %5u\n", table.duplicate_downloads() - duplicates_before);
+  con.progress("Grand total files counted     : %5u\n", table.file_count());
+  return log_pass{counts, st.parsed_date, true, log.failed()};
 }
 
 }  // namespace tallier

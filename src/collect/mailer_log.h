@@ -3,19 +3,19 @@
 
 #include "collect/collect_state.h"
 #include "collect/download_table.h"
+#include "collect/log_entry.h"
 #include "platform/console.h"
 #include "platform/env.h"
 #include "core/settings.h"
 
 namespace tallier {
 
-// Counts the sent-file lines of cfg.mailerlogfilename, in the layout of
-// cfg.mailertype (1 Frontdoor, 2 Binkley, 3 D'Bridge), that are later than
-// st.freqtime into the table, and prints the pass's report. Leaves in
-// st.curdate the last timestamp it parsed. A log that cannot be opened is
-// reported and passed over: false. Sets st.log_failed when the log cannot
-// be opened or read to its end.
-bool parse_mailer(env& e, console& con, const configstruct& cfg, collect_state& st,
-                  download_table& table);
+// Counts the sent-file lines of cfg.mailer_log, in the layout of the mailer
+// cfg.mailer (other than none), that are later than `gate` into the table,
+// and prints the pass's report. A log that cannot be opened is reported and
+// passed over: its last timestamp is then the one the pass started from, and
+// the result says it was not opened.
+log_pass read_mailer_log(env& e, console& con, const settings& cfg, calendar_time gate,
+                         collect_state& st, download_table& table);
 
 }  // namespace tallier

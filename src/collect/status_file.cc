@@ -14,11 +14,11 @@ namespace {
 
 // The file as read: each log's name, its month, day and year, and its hours,
 // minutes and seconds.
-struct saved_times {
-  std::string logname;
-  tm_record lastlogdate;
-  std::string mailername;
-  tm_record lastfreqdate;
+struct status_text {
+  std::string user_log;
+  tm_record user_log_time;
+  std::string mailer_log;
+  tm_record mailer_time;
 };
 
 void read_record(status_tokens& tokens, tm_record& saved) {
@@ -27,18 +27,18 @@ void read_record(status_tokens& tokens, tm_record& saved) {
 }
 
 // False on a read error: then nothing of the file is used.
-bool read_saved_times(sequential_file& file, saved_times& saved) {
+bool read_status_text(sequential_file& file, status_text& saved) {
   dos_text_reader reader(file);
   status_tokens tokens(reader);
   // One work area for both names: a second name that cannot be read leaves
   // the first one in it.
   std::string temp;
   tokens.name(temp, path_width);
-  read_record(tokens, saved.lastlogdate);
-  saved.logname = temp;
+  read_record(tokens, saved.user_log_time);
+  saved.user_log = temp;
   tokens.name(temp, path_width);
-  read_record(tokens, saved.lastfreqdate);
-  saved.mailername = temp;
+  read_record(tokens, saved.mailer_time);
+  saved.mailer_log = temp;
   return reader.status().ok();
 }
 
@@ -66,44 +66,44 @@ void append_saved_time(std::string& text, const tm_record& saved) {
 
 }  // namespace
 
-status_read read_statusfile(env& e, console& con, settings& s, collect_state& st) {
-  const configstruct& cfg = s.cfg;
-  st.saved_mailername = cfg.mailerlogfilename;
-  st.saved_freqdate = st.lastfreqdate;
-  if (s.nolastdate) {
+saved_times read_status_file(env& e, console& con, const settings& s) {
+  saved_times times;
+  times.mailer_name = s.mailer_log;
+  if (s.ignore_saved_times) {
     con.progress("Ignoring Tallier status file, no log date checks are being done!\n");
-    return status_read::not_read;
+    return times;
   }
-  con.progress("Reading status file           : %s\n", cfg.statusfile.c_str());
+  con.progress("Reading status file           : %s\n", s.status_file.c_str());
   std::unique_ptr<sequential_file> file;
   // Fields that cannot be read keep the values they hold.
-  saved_times saved{{}, st.lastlogdate, {}, st.lastfreqdate};
-  const io_status opened = e.open_sequential(host_path(e, cfg.statusfile), &file);
-  if (!opened.ok() || !read_saved_times(*file, saved)) {
-    con.err("* Unable to open: %s for input!\n", cfg.statusfile.c_str());
-    explain_unopened(con, e, cfg.statusfile, opened);
-    s.nolastdate = true;
-    return opened.error == ENOENT ? status_read::missing : status_read::failed;
+  status_text saved{{}, times.user_log.last, {}, times.mailer.last};
+  const io_status opened = e.open_sequential(host_path(e, s.status_file), &file);
+  if (!opened.ok() || !read_status_text(*file, saved)) {
+    con.err("* Unable to open: %s for input!\n", s.status_file.c_str());
+    explain_unopened(con, e, s.status_file, opened);
+    times.failed = opened.error != ENOENT;
+    return times;
   }
-  st.lastlogdate = saved.lastlogdate;
-  st.lastfreqdate = saved.lastfreqdate;
-  st.saved_mailername = saved.mailername;
-  st.saved_freqdate = saved.lastfreqdate;
-  st.dltime = gate_of(con, saved.logname, cfg.logfilename, st.lastlogdate,
-                      "* Max Log filename changed; last date is invalid & ignored!\n");
-  con.progress("Last Download                 : %s\n", gate_text(st.dltime).c_str());
-  st.freqtime = gate_of(con, saved.mailername, cfg.mailerlogfilename, st.lastfreqdate,
-                        "* Mailer Log filename changed; last date is invalid & ignored!\n");
-  con.progress("Last F'req.                   : %s\n", gate_text(st.freqtime).c_str());
-  return status_read::read;
+  times.read = true;
+  times.user_log.last = saved.user_log_time;
+  times.mailer.last = saved.mailer_time;
+  times.mailer_name = saved.mailer_log;
+  times.mailer_saved = saved.mailer_time;
+  times.user_log.gate = gate_of(con, saved.user_log, s.user_log, times.user_log.last,
+                                "* Max Log filename changed; last date is invalid & ignored!\n");
+  con.progress("Last Download                 : %s\n", gate_text(times.user_log.gate).c_str());
+  times.mailer.gate = gate_of(con, saved.mailer_log, s.mailer_log, times.mailer.last,
+                              "* Mailer Log filename changed; last date is invalid & ignored!\n");
+  con.progress("Last F'req.                   : %s\n", gate_text(times.mailer.gate).c_str());
+  return times;
 }
 
-std::string status_text(const std::string& logname, const std::string& mailername,
-                        const collect_state& st) {
-  std::string text = logname + "\n";
-  append_saved_time(text, st.lastlogdate);
-  text += mailername + "\n";
-  append_saved_time(text, st.lastfreqdate);
+std::string status_file_text(const std::string& user_log, const std::string& mailer_log,
+                             const saved_times& times) {
+  std::string text = user_log + "\n";
+  append_saved_time(text, times.user_log.last);
+  text += mailer_log + "\n";
+  append_saved_time(text, times.mailer.last);
   text += "\n";
   return text;
 }

@@ -4,25 +4,40 @@
 
 #include <string>
 
-#include "collect/collect_state.h"
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/env.h"
 #include "core/settings.h"
 
 namespace tallier {
 
-// Reads cfg.statusfile into st.lastlogdate and st.lastfreqdate and sets the
-// gates st.dltime and st.freqtime. A saved time whose log name differs from
-// the configured one is ignored (gate -1). Nothing is read under nolastdate;
-// a file that cannot be read sets nolastdate. Keeps the mailer log's saved
-// name and time in st.saved_mailername and st.saved_freqdate (the
-// configured name and no time when nothing is read).
-enum class status_read { read, not_read, missing, failed };
-status_read read_statusfile(env& e, console& con, settings& s, collect_state& st);
+// The time kept for one log: the timestamp of the last entry examined, and
+// the gate it gives the log's pass (an entry counts only when it is later).
+struct log_time {
+  tm_record last;
+  calendar_time gate = 0;
+};
+
+struct saved_times {
+  log_time user_log;
+  log_time mailer;
+  bool read = false;  // false when the file was not read or could not be
+  bool failed = false;  // the file exists and could not be read
+  // The mailer log's name and time as the file held them (the configured
+  // name and no time when nothing was read): a run that cannot open the
+  // mailer log saves them again as they were.
+  std::string mailer_name;
+  tm_record mailer_saved;
+};
+
+// Reads s.status_file. A saved time whose log name differs from the
+// configured one is ignored (gate -1). Nothing is read under NOLASTDATE; a
+// file that cannot be read gives nothing either (gates 0).
+saved_times read_status_file(env& e, console& con, const settings& s);
 
 // The text of the status file: the user log's name and its saved time, the
 // mailer log's name and its saved time.
-std::string status_text(const std::string& logname, const std::string& mailername,
-                        const collect_state& st);
+std::string status_file_text(const std::string& user_log, const std::string& mailer_log,
+                             const saved_times& times);
 
 }  // namespace tallier

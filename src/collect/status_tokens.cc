@@ -11,8 +11,6 @@ constexpr size_t read_size = 4096;
 // More digits than any 64-bit number has: the value then saturates.
 constexpr size_t max_digits = 24;
 
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
-
 }  // namespace
 
 int status_tokens::peek() {
@@ -51,7 +49,7 @@ bool status_tokens::number(int16_t& field) {
     digits_.push_back(static_cast<char>(c));
     ++pos_;
   }
-  for (c = peek(); is_digit(c); c = peek()) {
+  for (c = peek(); c >= 0 && is_digit(static_cast<char>(c)); c = peek()) {
     if (digits_.size() < max_digits) digits_.push_back(static_cast<char>(c));
     ++pos_;
   }

@@ -5,7 +5,6 @@
 #include "core/columns.h"
 #include "platform/letter_case.h"
 #include "collect/log_date.h"
-#include "collect/log_entry.h"
 #include "collect/log_reader.h"
 #include "core/path_split.h"
 
@@ -18,31 +17,29 @@ constexpr size_t path_column = 28;
 
 }  // namespace
 
-bool parse_log(env& e, console& con, std::string_view logfile, collect_state& st,
-               download_table& table) {
+std::optional<log_pass> read_user_log(env& e, console& con, std::string_view logfile,
+                                      calendar_time gate, collect_state& st, download_table& table) {
   log_reader log(e, con, logfile);
-  if (!log.is_open()) return false;
+  if (!log.is_open()) return std::nullopt;
   con.progress("Processing                    : %s\n", std::string(logfile).c_str());
 
   // Work areas reused for every line.
-  std::string path, dlpath, fname, ext, fn;
+  std::string name;
   pass_counts counts;
   std::string_view line;
   while (log.next(&line)) {
     if (!marker_at(line, marker_column, "DL")) continue;
-    path.assign(columns(line, path_column));
-    upper(path);
-    pathsplit(path, dlpath, fname, ext);
-    fn.assign(fname).append(ext);
-    tally_entry(con, st, table, maximus_date, st.dltime, dlpath, fn, get_date(line), counts);
+    name.assign(file_name(columns(line, path_column)));
+    upper(name);
+    tally_entry(con, st, table, timestamp_form::maximus, gate, name,
+                timestamp_columns(line), counts);
   }
 
-  st.log_failed = st.log_failed || log.failed();
   con.progress("Number of downloads in logfile: %5u\n", counts.total);
   con.progress("Downloads counted or ignored  : %5u\n", counts.ignored);
-  con.progress("Number of duplicate downloads : %5u\n", table.duplicate_dls());
-  con.progress("New downloads in log file     : %5u\n", table.filecount());
-  return true;
+  con.progress("Number of duplicate downloads : %5u\n", table.duplicate_downloads());
+  con.progress("New downloads in log file     : %5u\n", table.file_count());
+  return log_pass{counts, st.parsed_date, true, log.failed()};
 }
 
 }  // namespace tallier

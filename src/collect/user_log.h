@@ -1,21 +1,21 @@
 // The reader of the Maximus user log.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "collect/collect_state.h"
 #include "collect/download_table.h"
+#include "collect/log_entry.h"
 #include "platform/console.h"
 #include "platform/env.h"
 
 namespace tallier {
 
-// Counts the download lines of the log `logfile` that are later than
-// st.dltime into the table, and prints the pass's report. Leaves in
-// st.curdate the last timestamp it parsed. False when the log cannot be
-// opened: the run then ends with exit code 1. Sets st.log_failed when a
-// read fails.
-bool parse_log(env& e, console& con, std::string_view logfile, collect_state& st,
-               download_table& table);
+// Counts the download lines of the log `logfile` that are later than `gate`
+// into the table, and prints the pass's report. Nothing when the log cannot
+// be opened: the run then ends with exit code 1.
+std::optional<log_pass> read_user_log(env& e, console& con, std::string_view logfile,
+                                      calendar_time gate, collect_state& st, download_table& table);
 
 }  // namespace tallier

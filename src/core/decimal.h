@@ -7,6 +7,8 @@
 
 namespace tallier {
 
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
 // White space of the C library: blank, tab, newline, vertical tab, form feed,
 // carriage return.
 constexpr bool is_c_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -22,10 +24,10 @@ inline bool scan_decimal(std::string_view text, int64_t* value) {
     negative = text[i] == '-';
     ++i;
   }
-  if (i >= text.size() || text[i] < '0' || text[i] > '9') return false;
+  if (i >= text.size() || !is_digit(text[i])) return false;
   constexpr int64_t cap = INT64_MAX / 10 - 1;
   int64_t v = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+  for (; i < text.size() && is_digit(text[i]); ++i) {
     if (v < cap) v = v * 10 + (text[i] - '0');
   }
   *value = negative ? -v : v;

@@ -5,12 +5,16 @@
 
 namespace tallier {
 
-void pathsplit(std::string& filepath, std::string& pathname, std::string& fname, std::string& ext) {
+size_t name_start(std::string_view path) {
+  size_t sep = path.find_last_of("\\/");
+  if (sep == std::string_view::npos) sep = path.find(':');
+  return sep == std::string_view::npos ? 0 : sep + 1;
+}
+
+void split_path(std::string& filepath, std::string& pathname, std::string& fname, std::string& ext) {
   // Logs seldom hold a slash: look for one (a fast search) before replacing.
   if (filepath.find('/') != std::string::npos) std::replace(filepath.begin(), filepath.end(), '/', '\\');
-  size_t sep = filepath.rfind('\\');
-  if (sep == std::string::npos) sep = filepath.find(':');
-  const size_t rest = sep == std::string::npos ? 0 : sep + 1;
+  const size_t rest = name_start(filepath);
   pathname.assign(filepath, 0, rest);
   const std::string_view name = std::string_view(filepath).substr(rest);
   const size_t dot = name.rfind('.');

@@ -1,7 +1,9 @@
 // Splitting a DOS path into its directory, file name and extension.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace tallier {
 
@@ -10,6 +12,14 @@ namespace tallier {
 // when there is no backslash), `ext` the rest from its last dot on, dot
 // included, and `fname` what lies between. Parts are kept whole, whatever
 // their length.
-void pathsplit(std::string& filepath, std::string& pathname, std::string& fname, std::string& ext);
+// Where the file name of `path` starts: after its last backslash or slash,
+// else after its first colon, else at its start.
+size_t name_start(std::string_view path);
+
+// The file name and extension of `path`: what split_path gives as `fname`
+// and `ext`, without changing or copying the path.
+inline std::string_view file_name(std::string_view path) { return path.substr(name_start(path)); }
+
+void split_path(std::string& filepath, std::string& pathname, std::string& fname, std::string& ext);
 
 }  // namespace tallier

@@ -4,12 +4,8 @@ namespace tallier {
 
 bool add_area_entry(std::vector<std::string>& list, std::string_view entry) {
   if (list.size() >= max_area_entries) return false;
-  list.push_back(fit(entry));
+  list.emplace_back(entry.substr(0, path_width));
   return true;
-}
-
-std::string fit(std::string_view value, size_t width) {
-  return std::string(value.substr(0, width));
 }
 
 }  // namespace tallier

@@ -1,5 +1,6 @@
-// The settings of a run: the record `cfg`, the run-wide flags and the three
-// area lists, with their defaults.
+// The settings of a run, with their defaults: the board's file names, the
+// modes, the top report's look, the count field's form and the three area
+// lists.
 #pragma once
 
 #include <cstddef>
@@ -15,54 +16,54 @@ constexpr size_t path_width = 79;
 constexpr size_t search_width = 10;
 constexpr size_t max_area_entries = 50;
 
-struct configstruct {
-  bool useconfig = false;
-  std::string logfilename = "\\MAX\\MAX.LOG";
-  std::string configfile = "TALLIER.CFG";
-  std::string mailerlogfilename = "\\BINKLEY\\BINKLEY.LOG";
-  uint8_t mailertype = 0;  // 0 none, 1 Frontdoor, 2 Binkley, 3 D'Bridge
-  std::string default_list = "FILES.BBS";
-  std::string areadat = "\\MAX\\AREA.DAT";
-  std::string topoutput = "TOPLIST.TXT";
-  std::string statusfile = "TALLIER.DAT";
-  uint16_t insert_override = 0;  // column counted from 1; 0 none
-  bool nochange = false;         // test mode
-  bool parsearea = false;
-  bool do1file = false;
-  bool skipfiledates = true;
-  bool ignoremailerfiles = false;
-  bool maxdirectives = true;
-  bool nobak = false;
-  uint16_t maxfiles = 500;
-  uint16_t maxtopfiles = 10;
-  bool topshowarea = true;
-  bool topshowdes = true;
-  bool noupdate = false;
-  std::string toptitle = "Top Downloads";
-  std::string searchopen = "<[";
-  std::string searchclose = ">]";
-  std::string openbracket = "<";
-  std::string closebracket = "> ";
-  std::string dlformat = "%d";
-  uint8_t countdigits = 0;
-  bool leadingzeros = false;
-};
+// The front-end mailer whose log is read, as MAILERTYPE names it.
+enum class mailer_type : uint8_t { none, frontdoor, binkley, dbridge };
 
-// The three area lists, each of at most 50 entries in the order read; their
-// sizes are the counters tignorearea_idx, cfg.filenum and cfg.updatenum.
-struct area_lists {
-  std::vector<std::string> toparea;     // top-ignore list
-  std::vector<std::string> filearea;    // exclusion list
-  std::vector<std::string> updatearea;  // include list
+// The count between the brackets of a listing line: at least `digits`
+// places (COUNTDIGITS), filled with zeros (LEADINGZEROS) or with blanks.
+struct count_format {
+  uint8_t digits = 0;
+  bool zero_fill = false;
+  bool operator==(const count_format&) const = default;
 };
 
 struct settings {
-  configstruct cfg;
-  bool nolog = false;
-  bool nolastdate = false;
-  area_lists ignore;
-  // The first entries of the include list, named with -d (the switches come
-  // before the configuration file).
+  bool config_named = false;  // -c: a configuration file that cannot be opened ends the run
+  std::string user_log = "\\MAX\\MAX.LOG";
+  std::string config_file = "TALLIER.CFG";
+  std::string mailer_log = "\\BINKLEY\\BINKLEY.LOG";
+  mailer_type mailer = mailer_type::none;
+  std::string default_listing = "FILES.BBS";
+  std::string area_file = "\\MAX\\AREA.DAT";
+  std::string top_report = "TOPLIST.TXT";
+  std::string status_file = "TALLIER.DAT";
+  uint16_t insert_column = 0;  // counted from 1; 0 none
+  bool test_mode = false;      // the rewritten listings stay in their backups
+  bool walk_area_file = false;
+  bool listings_named = false;  // -d: only the included listings are rewritten
+  bool skip_file_dates = true;
+  bool skip_mailer_files = false;
+  bool honour_directives = true;  // an embedded "/x" is passed over, never taken for the description
+  bool delete_backups = false;
+  uint16_t max_downloads = 500;
+  uint16_t top_size = 10;
+  bool top_shows_area = true;
+  bool top_shows_description = true;
+  bool no_update = false;  // neither the listings nor the status file are written
+  std::string top_title = "Top Downloads";
+  std::string search_open = "<[";
+  std::string search_close = ">]";
+  std::string open_bracket = "<";
+  std::string close_bracket = "> ";
+  count_format count_form;
+  bool skip_user_log = false;
+  bool ignore_saved_times = false;  // the status file is not read (or could not be)
+  // The area lists, each of at most 50 entries in the order read.
+  std::vector<std::string> top_ignored;  // areas whose files stay out of the top report
+  std::vector<std::string> excluded;     // listings that are not rewritten
+  std::vector<std::string> included;     // listings rewritten after the area walk
+  // The first entries of `included`, named with -d (the switches come before
+  // the configuration file).
   size_t named_listings = 0;
   // The configuration file could not be read to its end.
   bool config_failed = false;
@@ -70,8 +71,5 @@ struct settings {
 
 // Adds an entry while the list holds fewer than 50; false when it is full.
 bool add_area_entry(std::vector<std::string>& list, std::string_view entry);
-
-// The first `width` characters of a value, as a fixed field keeps them.
-std::string fit(std::string_view value, size_t width = path_width);
 
 }  // namespace tallier

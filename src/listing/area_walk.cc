@@ -5,9 +5,7 @@
 #include <string>
 
 #include "listing/area_dat.h"
-#include "listing/area_visit.h"
 #include "platform/dos_path.h"
-#include "core/pad.h"
 
 namespace tallier {
 namespace {
@@ -24,58 +22,61 @@ io_status read_area(random_access_file& file, uint64_t offset, area_record& area
   return s;
 }
 
+// One area: its dotted name for the console, the top-ignore list (area name
+// or listing path) and the exclusion list (listing path or area name).
+listing_job area_listing(const settings& s, std::string_view filesbbs, std::string_view areaname) {
+  listing_job job;
+  job.listing.assign(filesbbs);
+  job.area.assign(areaname.substr(0, current_area_width));
+  job.shown.assign(areaname);
+  job.shown.resize(shown_width, '.');
+  job.feeds_top = !on_list(s.top_ignored, {job.area, job.listing});
+  job.excluded = on_list(s.excluded, {filesbbs, areaname});
+  return job;
+}
+
 }  // namespace
 
-bool parse_areadat(listing_run& run) {
-  const std::string& areadat = run.s.cfg.areadat;
+area_walk area_listings(env& e, console& con, const settings& s) {
+  area_walk walk;
+  std::vector<listing_job>& jobs = walk.jobs;
   std::unique_ptr<random_access_file> file;
-  io_status s = run.e.open_random(host_path(run.e, areadat), &file);
+  io_status status = e.open_random(host_path(e, s.area_file), &file);
   uint64_t size = 0;
-  if (s.ok()) s = file->size(&size);
-  if (!s.ok()) {
-    run.con.err_system("* Unable to open Max AREA file", s);
-    explain_unopened(run.con, run.e, areadat, s);
-    return false;
+  if (status.ok()) status = file->size(&size);
+  if (!status.ok()) {
+    con.err_system("* Unable to open Max AREA file", status);
+    explain_unopened(con, e, s.area_file, status);
+    return walk;
   }
   area_record area;
-  if (size > 0 && !(s = read_area(*file, 0, area)).ok()) {
-    run.con.err_system("* Unable to read Max AREA file", s);
-    return false;
+  if (size > 0 && !(status = read_area(*file, 0, area)).ok()) {
+    con.err_system("* Unable to read Max AREA file", status);
+    return walk;
   }
   // Steps of 0 would visit the first record without end.
-  const uint16_t slen = size > 0 ? area_struct_len(area) : 1;
-  if (slen == 0) {
-    run.con.err("* Record length 0 in Max AREA file: %s\n", areadat.c_str());
-    return false;
+  const uint16_t record_length = size > 0 ? area_struct_len(area) : 1;
+  if (record_length == 0) {
+    con.err("* Record length 0 in Max AREA file: %s\n", s.area_file.c_str());
+    return walk;
   }
-  bool file_area = false;
   std::string filesbbs;
-  for (uint64_t offset = 0; offset < size; offset += slen) {
-    if (offset > 0 && !(s = read_area(*file, offset, area)).ok()) {
-      run.con.err_system("* Unable to read Max AREA file", s);
-      return false;
+  for (uint64_t offset = 0; offset < size; offset += record_length) {
+    if (offset > 0 && !(status = read_area(*file, offset, area)).ok()) {
+      con.err_system("* Unable to read Max AREA file", status);
+      return walk;
     }
     const std::string_view filepath = area_filepath(area);
     if (filepath.empty()) continue;
-    file_area = true;
     const std::string_view listing = area_filesbbs(area);
     filesbbs.assign(listing.empty() ? filepath : listing);
-    if (filesbbs.back() == '\\') filesbbs += run.s.cfg.default_list;
-    process_area(run, filesbbs, area_name(area));
+    if (filesbbs.back() == '\\') filesbbs += s.default_listing;
+    jobs.push_back(area_listing(s, filesbbs, area_name(area)));
   }
   // Without a file area the downloads of the night would reach no listing.
-  if (!file_area) run.con.err("* No file area in Max AREA file: %s\n", areadat.c_str());
-  return file_area;
-}
-
-void process_area(listing_run& run, std::string_view filesbbs, std::string_view areaname) {
-  std::string aname(areaname);
-  run.state.current_area.assign(areaname.substr(0, current_area_width));
-  pad(aname, shown_width, '.');
-  const std::string filename(filesbbs);
-  const area_lists& lists = run.s.ignore;
-  visit_listing(run, aname, filename, on_list(lists.toparea, {run.state.current_area, filename}),
-                on_list(lists.filearea, {filesbbs, areaname}));
+  walk.whole = !jobs.empty();
+  if (!walk.whole) con.err("* No file area in Max AREA file: %s\n", s.area_file.c_str());
+  return walk;
 }
 
 }  // namespace tallier

@@ -1,20 +1,25 @@
 // The walk over the file areas of the Maximus area file.
 #pragma once
 
-#include <string_view>
+#include <vector>
 
-#include "listing/listing_run.h"
+#include "core/settings.h"
+#include "listing/listing_job.h"
+#include "platform/console.h"
+#include "platform/env.h"
 
 namespace tallier {
 
-// Rewrites the listing of every area of cfg.areadat that has a file path,
-// in file order. False, having reported it, when the file cannot be opened
-// or read or holds no file area: the run's set of listings is then unknown.
-bool parse_areadat(listing_run& run);
+struct area_walk {
+  std::vector<listing_job> jobs;
+  // False, having been reported, when the file cannot be opened or read or
+  // names no file area: the run's set of listings is then unknown.
+  bool whole = false;
+};
 
-// One area: its dotted name on the console, the top-ignore list (area name
-// or listing path), the exclusion list (listing path or area name), and the
-// rewrite of its listing.
-void process_area(listing_run& run, std::string_view filesbbs, std::string_view areaname);
+// The listing of every area of s.area_file that has a file path, in file
+// order; a file that cannot be read is reported and gives the areas read
+// before the error.
+area_walk area_listings(env& e, console& con, const settings& s);
 
 }  // namespace tallier

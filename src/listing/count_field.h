@@ -10,19 +10,18 @@ namespace tallier {
 
 class count_field {
  public:
-  // Takes the brackets and the number format of the run. The format is one
-  // of "%d", "%0d", "%Nd" and "%0Nd"; anything else writes plain decimal.
-  explicit count_field(const configstruct& cfg);
+  // Takes the brackets and the count format of the run.
+  explicit count_field(const settings& cfg);
 
   // Appends the opening bracket, the count in decimal (at least `width`
   // places, filled with zeros or blanks) and the closing bracket.
   void append(std::string& out, count_t count) const;
 
  private:
-  std::string openbracket_;
-  std::string closebracket_;
-  unsigned width_ = 0;
-  char fill_ = ' ';
+  std::string open_bracket_;
+  std::string close_bracket_;
+  size_t width_;
+  char fill_;
 };
 
 }  // namespace tallier

@@ -1,7 +1,5 @@
 #include "listing/include_list.h"
 
-#include "listing/area_visit.h"
-
 namespace tallier {
 namespace {
 
@@ -9,14 +7,15 @@ constexpr size_t area_width = 40;
 
 }  // namespace
 
-void process_include_list(listing_run& run) {
-  const area_lists& lists = run.s.ignore;
-  for (size_t j = 0; j < lists.updatearea.size(); ++j) {
-    const std::string& updatefn = lists.updatearea[j];
-    run.state.current_area.assign(updatefn, 0, area_width);
-    visit_listing(run, updatefn, updatefn, on_list(lists.toparea, {updatefn}),
-                  on_list(lists.filearea, {updatefn}), j < run.s.named_listings);
+std::vector<listing_job> included_listings(const settings& s) {
+  std::vector<listing_job> jobs;
+  jobs.reserve(s.included.size());
+  for (size_t j = 0; j < s.included.size(); ++j) {
+    const std::string& listing = s.included[j];
+    jobs.push_back({listing, listing.substr(0, area_width), listing, !on_list(s.top_ignored, {listing}),
+                    on_list(s.excluded, {listing}), j < s.named_listings});
   }
+  return jobs;
 }
 
 }  // namespace tallier

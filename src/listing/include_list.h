@@ -1,13 +1,16 @@
 // The listings named with -d and INCLUDEAREA.
 #pragma once
 
-#include "listing/listing_run.h"
+#include <vector>
+
+#include "core/settings.h"
+#include "listing/listing_job.h"
 
 namespace tallier {
 
-// Rewrites each listing of the include list in order, under its own path
-// (its first 40 characters) as area name, applying the top-ignore and
-// exclusion lists to the path.
-void process_include_list(listing_run& run);
+// The listings of the include list in order, each under its own path (its
+// first 40 characters) as area name, with the top-ignore and exclusion
+// lists applied to the path.
+std::vector<listing_job> included_listings(const settings& s);
 
 }  // namespace tallier

@@ -15,8 +15,6 @@ constexpr size_t line_limit = 255;
 // The room of a one-character opening and a two-character closing bracket.
 constexpr size_t bracket_room = 3;
 
-constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 // Lines beginning with one of these are never file entries.
 constexpr bool is_reserved_first(char c) {
   return c == '"' || c == ',' || c == '<' || c == '=' || c == '>' || c == '\\' || c == '|';
@@ -42,22 +40,22 @@ bool read_old_count(std::string_view inner, count_t* count) {
 
 }  // namespace
 
-line_rewriter::line_rewriter(const configstruct& cfg)
+line_rewriter::line_rewriter(const settings& cfg)
     : field_(cfg),
-      maxdirectives_(cfg.maxdirectives),
-      skipfiledates_(cfg.skipfiledates),
-      insert_override_(cfg.insert_override),
-      cut_room_(size_t{cfg.countdigits} + bracket_room) {
-  for (char c : cfg.searchopen) bracket_kind_[static_cast<unsigned char>(c)] |= opening;
-  for (char c : cfg.searchclose) bracket_kind_[static_cast<unsigned char>(c)] |= closing;
+      honour_directives_(cfg.honour_directives),
+      skip_file_dates_(cfg.skip_file_dates),
+      insert_column_(cfg.insert_column),
+      cut_room_(size_t{cfg.count_form.digits} + bracket_room) {
+  for (char c : cfg.search_open) bracket_kind_[static_cast<unsigned char>(c)] |= opening;
+  for (char c : cfg.search_close) bracket_kind_[static_cast<unsigned char>(c)] |= closing;
   // The field this program writes, when the search would find it.
-  if (!cfg.openbracket.empty() && !cfg.closebracket.empty() &&
-      (bracket_kind_[static_cast<unsigned char>(cfg.openbracket[0])] & opening) &&
-      (bracket_kind_[static_cast<unsigned char>(cfg.closebracket[0])] & closing)) {
-    own_open_ = cfg.openbracket[0];
-    own_close_ = cfg.closebracket[0];
+  if (!cfg.open_bracket.empty() && !cfg.close_bracket.empty() &&
+      (bracket_kind_[static_cast<unsigned char>(cfg.open_bracket[0])] & opening) &&
+      (bracket_kind_[static_cast<unsigned char>(cfg.close_bracket[0])] & closing)) {
+    own_open_ = cfg.open_bracket[0];
+    own_close_ = cfg.close_bracket[0];
   }
-  temp3_.reserve(line_limit);
+  without_old_field_.reserve(line_limit);
 }
 
 void line_rewriter::find_brackets(std::string_view line, size_t from, size_t* p1,
@@ -72,82 +70,82 @@ void line_rewriter::find_brackets(std::string_view line, size_t from, size_t* p1
   }
 }
 
-void line_rewriter::parse_updatefile(std::string_view inbuf, std::string& outbuf,
-                                     const download_table& dlfiles, top_table& topfiles,
+void line_rewriter::rewrite_line(std::string_view in, std::string& out,
+                                 const download_table& downloads, top_table& top,
                                      listing_state& state) {
   // A line that passes through is copied only then: most lines get a field.
-  if (!rewrite_entry(inbuf, outbuf, dlfiles, topfiles, state)) outbuf.assign(inbuf);
+  if (!rewrite_entry(in, out, downloads, top, state)) out.assign(in);
 }
 
-count_t line_rewriter::settle_owed(std::string_view fname, count_t newcount, listing_state& state) {
-  owed_key_.assign(fname);
+count_t line_rewriter::settle_owed(std::string_view name, count_t total, listing_state& state) {
+  owed_key_.assign(name);
   upper(owed_key_);
   if (state.owed != nullptr) {
     auto it = state.owed->find(owed_key_);
-    if (it != state.owed->end()) newcount = saturating_add(newcount, it->second);
+    if (it != state.owed->end()) total = saturating_add(total, it->second);
   }
   // Every line of the name gets the same: the count is kept once.
-  if (state.given != nullptr && newcount > 0) (*state.given)[owed_key_] = newcount;
-  return newcount;
+  if (state.given != nullptr && total > 0) (*state.given)[owed_key_] = total;
+  return total;
 }
 
-bool line_rewriter::rewrite_entry(std::string_view inbuf, std::string& outbuf,
-                                  const download_table& dlfiles, top_table& topfiles,
+bool line_rewriter::rewrite_entry(std::string_view in, std::string& out,
+                                  const download_table& downloads, top_table& top,
                                   listing_state& state) {
-  const size_t len = inbuf.size();
+  const size_t len = in.size();
   if (len == 0) return false;
-  const auto first = static_cast<unsigned char>(inbuf[0]);
-  if (first < 0x21 || first > 0x7E || len < min_entry_length || is_reserved_first(inbuf[0])) return false;
+  const auto first = static_cast<unsigned char>(in[0]);
+  if (first < 0x21 || first > 0x7E || len < min_entry_length || is_reserved_first(in[0])) return false;
 
   // The name runs to the first blank; a tab does not end it.
-  const size_t filename_point = inbuf.find(' ');
+  const size_t filename_point = in.find(' ');
   if (filename_point == std::string_view::npos || filename_point > max_name_length) return false;
   size_t insertion_point = 0;
   for (size_t i = filename_point; i < len; ++i) {
-    const char c = inbuf[i];
-    if (maxdirectives_ && c == '/') {
+    const char c = in[i];
+    if (honour_directives_ && c == '/') {
       ++i;  // an embedded directive: the slash and the character after it
       continue;
     }
-    if (skipfiledates_ ? is_letter(c) : !is_c_space(c)) {
+    if (skip_file_dates_ ? is_letter(c) : !is_c_space(c)) {
       insertion_point = i;
       break;
     }
   }
   if (insertion_point == 0 || filename_point == 1) return false;
 
-  const std::string_view fname = inbuf.substr(0, filename_point);
-  count_t newcount = 0;
-  if (dlfiles.lookup_nocase(fname, &newcount)) saturating_increment(state.hits);
-  if (state.owed != nullptr || state.given != nullptr) newcount = settle_owed(fname, newcount, state);
+  const std::string_view name = in.substr(0, filename_point);
+  count_t total = 0;
+  if (downloads.lookup_nocase(name, &total)) saturating_increment(state.hits);
+  if (state.owed != nullptr || state.given != nullptr) total = settle_owed(name, total, state);
 
   size_t p1 = len, p2 = len;
-  find_brackets(inbuf, filename_point, &p1, &p2);
-  if (insert_override_ != 0) insertion_point = insert_override_ - 1u;
+  find_brackets(in, filename_point, &p1, &p2);
+  if (insert_column_ != 0) insertion_point = insert_column_ - 1u;
 
-  std::string_view line = inbuf;
-  std::string_view filedesc;
-  count_t prevcount = 0;
-  if ((p1 < p2 && p2 < len && read_old_count(inbuf.substr(p1 + 1, p2 - p1 - 1), &prevcount)) ||
-      find_own_field(inbuf, filename_point, insertion_point, &p1, &p2, &prevcount)) {
+  std::string_view line = in;
+  std::string_view description;
+  count_t old_count = 0;
+  if ((p1 < p2 && p2 < len && read_old_count(in.substr(p1 + 1, p2 - p1 - 1), &old_count)) ||
+      find_own_field(in, filename_point, insertion_point, &p1, &p2, &old_count)) {
     // The old field goes, and with it one blank after it, nothing else.
     size_t after = p2 + 1;
-    if (after < len && inbuf[after] == ' ') ++after;
-    temp3_.assign(inbuf.substr(0, p1));
-    temp3_.append(inbuf.substr(after));
-    line = temp3_;
+    if (after < len && in[after] == ' ') ++after;
+    without_old_field_.assign(in.substr(0, p1));
+    without_old_field_.append(in.substr(after));
+    line = without_old_field_;
     insertion_point = p1;
-    filedesc = inbuf.substr(after);
+    description = in.substr(after);
   } else if (insertion_point < len) {
     // No field (or brackets around other text): the description runs from
     // the insertion point to the end of the line.
-    filedesc = inbuf.substr(insertion_point);
+    description = in.substr(insertion_point);
   }
 
-  newcount = saturating_add(newcount, prevcount);
-  update_filelist(newcount, insertion_point, line, outbuf);
-  if (newcount > 0 && state.write_topfile) {
-    topfiles.update_topfiles(fname, state.current_area, filedesc, newcount);
+  total = saturating_add(total, old_count);
+  insert_count_field(total, insertion_point, line, out);
+  if (total > 0 && state.feeds_top) {
+    top.offer(name, state.area, description, total);
   }
   return true;
 }
@@ -172,26 +170,26 @@ bool line_rewriter::find_own_field(std::string_view line, size_t from, size_t in
   return false;
 }
 
-void line_rewriter::update_filelist(count_t count, size_t insert_point, std::string_view inbuf,
-                                    std::string& outbuf) const {
-  const size_t n = inbuf.size();
+void line_rewriter::insert_count_field(count_t count, size_t insert_point, std::string_view in,
+                                       std::string& out) const {
+  const size_t n = in.size();
   const size_t k = insert_point;
   if (k > n) {
-    outbuf.assign(inbuf);
+    out.assign(in);
     return;
   }
   // Near the limit the line gives up its last characters for the field.
   size_t m = n;
   if (n + cut_room_ > line_limit) m = n > cut_room_ ? n - cut_room_ : 0;
-  outbuf.clear();
+  out.clear();
   if (k <= m) {
-    outbuf.append(inbuf.substr(0, k));
-    field_.append(outbuf, count);
-    outbuf.append(inbuf.substr(k, m - k));
+    out.append(in.substr(0, k));
+    field_.append(out, count);
+    out.append(in.substr(k, m - k));
   } else {
-    outbuf.append(inbuf.substr(0, m));
-    field_.append(outbuf, count);
-    outbuf.append(inbuf.substr(k));
+    out.append(in.substr(0, m));
+    field_.append(out, count);
+    out.append(in.substr(k));
   }
 }
 

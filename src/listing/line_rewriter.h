@@ -23,30 +23,30 @@ constexpr size_t max_entry_line = 254;
 class line_rewriter {
  public:
   // Takes what the rewriting needs from the settings of the run once.
-  explicit line_rewriter(const configstruct& cfg);
+  explicit line_rewriter(const settings& cfg);
 
-  // Writes into `outbuf` the line `inbuf` (without its line end, at most 254
+  // Writes into `out` the line `in` (without its line end, at most 254
   // characters) as it is to be written back. A file entry gets its count
   // field: the downloads of this run (looked up ignoring letter case) and
   // the counts owed to the listing (state.owed) plus the count of an old
   // field, which is removed; what is added is kept in state.given. A matched line adds 1 to
   // state.hits; a file with a count above 0 is offered to the top table
-  // unless state.write_topfile is clear. Other lines pass through.
-  void parse_updatefile(std::string_view inbuf, std::string& outbuf, const download_table& dlfiles,
-                        top_table& topfiles, listing_state& state);
+  // unless state.feeds_top is clear. Other lines pass through.
+  void rewrite_line(std::string_view in, std::string& out, const download_table& downloads,
+                    top_table& top, listing_state& state);
 
-  // Writes into `outbuf` the line `inbuf` with a count field holding `count`
+  // Writes into `out` the line `in` with a count field holding `count`
   // at `insert_point`; a point beyond the line's end leaves it unchanged. A
   // line near the length limit first loses its last characters to make room
   // for the field.
-  void update_filelist(count_t count, size_t insert_point, std::string_view inbuf,
-                       std::string& outbuf) const;
+  void insert_count_field(count_t count, size_t insert_point, std::string_view in,
+                          std::string& out) const;
 
  private:
-  // parse_updatefile for a file entry: false, having written nothing, for a
+  // rewrite_line for a file entry: false, having written nothing, for a
   // line that passes through.
-  bool rewrite_entry(std::string_view inbuf, std::string& outbuf, const download_table& dlfiles,
-                     top_table& topfiles, listing_state& state);
+  bool rewrite_entry(std::string_view in, std::string& out, const download_table& downloads,
+                     top_table& top, listing_state& state);
 
   // Sets *p1 to the first place at or after `from` holding an opening
   // character, and *p2 to the first holding a closing one; each stays the
@@ -63,9 +63,9 @@ class line_rewriter {
   bool find_own_field(std::string_view line, size_t from, size_t insertion_point, size_t* p1,
                       size_t* p2, count_t* count) const;
 
-  // The downloads of this run of `fname` with what is owed to it; kept in
+  // The downloads of this run of `name` with what is owed to it; kept in
   // state.given.
-  count_t settle_owed(std::string_view fname, count_t newcount, listing_state& state);
+  count_t settle_owed(std::string_view name, count_t total, listing_state& state);
 
   // Per byte: whether it can open and whether it can close a count field.
   static constexpr uint8_t opening = 1;
@@ -74,12 +74,12 @@ class line_rewriter {
   count_field field_;
   char own_open_ = 0;   // 0 when the field written cannot be searched for
   char own_close_ = 0;
-  bool maxdirectives_;
-  bool skipfiledates_;
-  uint16_t insert_override_;
+  bool honour_directives_;
+  bool skip_file_dates_;
+  uint16_t insert_column_;
   size_t cut_room_;     // what a line near the limit gives up for the field
-  std::string temp3_;   // the line with its old field removed, reused
-  std::string owed_key_;  // a name upper-cased, reused
+  std::string without_old_field_;   // the line with its old field removed, reused
+  std::string owed_key_;            // a name upper-cased, reused
 };
 
 }  // namespace tallier

@@ -6,11 +6,11 @@
 
 namespace tallier {
 
-listing_files name_listing_files(env& e, std::string& updatefname) {
+listing_files name_listing_files(env& e, std::string& dos_name) {
   std::string dir, name, ext;
-  pathsplit(updatefname, dir, name, ext);
+  split_path(dos_name, dir, name, ext);
   listing_files f;
-  f.listing = updatefname;
+  f.listing = dos_name;
   f.backup = dir + name + ".BAK";
   f.swap = dir + "TEMP.SWP";
   f.listing_host = host_path(e, f.listing);

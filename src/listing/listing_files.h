@@ -21,10 +21,10 @@ struct listing_files {
   io_status followed;
 };
 
-// Names the files of the listing `updatefname`, whose slashes become
+// Names the files of the listing `dos_name`, whose slashes become
 // backslashes in place. A listing that is a link stays one: the file it
 // ends in is rewritten, with its backup and swap file beside it.
-listing_files name_listing_files(env& e, std::string& updatefname);
+listing_files name_listing_files(env& e, std::string& dos_name);
 
 // True when `dos_name` (on the host `host_name`) is the listing itself.
 bool is_the_listing(const listing_files& f, const std::string& dos_name, const std::string& host_name);

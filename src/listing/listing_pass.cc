@@ -13,7 +13,8 @@ namespace {
 
 // Writes every line of the listing, rewritten, to `writer` (when there is
 // one).
-void rewrite_lines(listing_run& run, dos_text_reader& reader, dos_text_writer* writer) {
+void rewrite_lines(listing_run& run, listing_state& state, dos_text_reader& reader,
+                   dos_text_writer* writer) {
   std::string_view line;
   bool newline = false;
   while (reader.read_line(&line, &newline)) {
@@ -23,8 +24,8 @@ void rewrite_lines(listing_run& run, dos_text_reader& reader, dos_text_writer* w
     } else {
       std::string_view text = line;
       if (line.size() <= max_entry_line) {
-        run.rewriter.parse_updatefile(line, run.outbuf, run.dlfiles, run.topfiles, run.state);
-        text = run.outbuf;
+        run.rewriter.rewrite_line(line, run.rewritten, run.downloads, run.top, state);
+        text = run.rewritten;
       }
       if (writer != nullptr) writer->write_line(text);
     }
@@ -44,11 +45,11 @@ constexpr int rewrite_tries = 3;
 
 // The counts of the whole download table, for a listing that could not be
 // read: whatever of it the listing holds is what it should have received.
-owed_counts whole_table(const download_table& dlfiles) {
+owed_counts whole_table(const download_table& downloads) {
   owed_counts counts;
-  for (const DLTYPE& row : dlfiles.dlfiles()) {
-    if (row.count > 0) add_owed(counts, row.dlfn, row.count);
-  }
+  downloads.for_each_group([&](const std::string& name, count_t count) {
+    if (count > 0) add_owed(counts, name, count);
+  });
   return counts;
 }
 
@@ -56,8 +57,8 @@ owed_counts whole_table(const download_table& dlfiles) {
 // of the run are owed to it.
 void not_rewritten(listing_run& run, const listing_files& f) {
   run.results.failed = true;
-  if (run.s.cfg.noupdate || run.s.cfg.nochange) return;
-  owed_ledger::append_section(run.results.owed, f.listing_host, whole_table(run.dlfiles));
+  if (run.s.no_update || run.s.test_mode) return;
+  owed_ledger::append_section(run.results.owed, f.listing_host, whole_table(run.downloads));
 }
 
 enum class rewrite_result { unopened, missing, failed, done };
@@ -71,7 +72,7 @@ bool is_missing(const io_status& s) {
 // One reading and rewriting of the listing into `out`, when it is to be
 // written; `durable` keeps the new text in a file of its own. Reports what
 // fails.
-rewrite_result rewrite_once(listing_run& run, const listing_files& f,
+rewrite_result rewrite_once(listing_run& run, listing_state& state, const listing_files& f,
                             std::optional<text_file_replacement>& out, bool writes, bool durable) {
   env& e = run.e;
   console& con = run.con;
@@ -96,7 +97,7 @@ rewrite_result rewrite_once(listing_run& run, const listing_files& f,
     }
   }
   dos_text_reader reader(*in);
-  rewrite_lines(run, reader, out ? &out->writer() : nullptr);
+  rewrite_lines(run, state, reader, out ? &out->writer() : nullptr);
   // A Ctrl-Z ends the text that is rewritten; what follows it is kept.
   if (out) out->writer().write_bytes(reader.rest_after_ctrl_z());
   if (!reader.status().ok()) {
@@ -113,15 +114,23 @@ rewrite_result rewrite_once(listing_run& run, const listing_files& f,
 
 }  // namespace
 
-void process_filelist(listing_run& run, std::string updatefname, bool named) {
+count_t visit_listing(listing_run& run, const listing_job& job) {
+  run.con.progress("Area: %s", job.shown.c_str());
+  if (job.excluded) {
+    run.con.out("      Excluded.\n");
+    return 0;
+  }
+  return rewrite_listing(run, job);
+}
+
+count_t rewrite_listing(listing_run& run, const listing_job& job) {
   env& e = run.e;
   console& con = run.con;
-  const configstruct& cfg = run.s.cfg;
-  listing_state& state = run.state;
-  state.hits = 0;
-  const listing_files f = name_listing_files(e, updatefname);
-  const bool writes = !cfg.noupdate;
-  const bool exchanges = writes && !cfg.nochange;
+  const settings& s = run.s;
+  std::string listing = job.listing;
+  const listing_files f = name_listing_files(e, listing);
+  const bool writes = !s.no_update;
+  const bool exchanges = writes && !s.test_mode;
   ++run.results.listings;
 
   pending_exchange x;
@@ -131,21 +140,23 @@ void process_filelist(listing_run& run, std::string updatefname, bool named) {
     // A listing reached again under another name or area is rewritten once.
     if (auto done = run.results.done.find(file); done != run.results.done.end()) {
       con.out("      Already done under: %s\n", done->second.c_str());
-      return;
+      return 0;
     }
     // A listing named like its backup or swap file would be overwritten by
     // its own rewrite.
     const bool own_backup = writes && is_the_listing(f, f.backup, f.backup_host);
     if (own_backup || (exchanges && is_the_listing(f, f.swap, f.swap_host))) {
       ++run.results.opened;
-      run.results.done.emplace(file, state.current_area);
+      run.results.done.emplace(file, job.area);
       not_available(con, "\t* Unable to write: ", own_backup ? f.backup : f.swap, io_status{EINVAL});
-      return not_rewritten(run, f);
+      not_rewritten(run, f);
+      return 0;
     }
   }
 
   // The counts owed to the listing are added to it; what it receives is kept
   // in case the new text cannot be put in place.
+  listing_state state{job.area, job.feeds_top};
   owed_counts given;
   const std::string& key = f.listing_host;
   state.owed = run.ledger != nullptr ? run.ledger->owed_to(key) : nullptr;
@@ -157,13 +168,13 @@ void process_filelist(listing_run& run, std::string updatefname, bool named) {
     if (changed) {
       // The same entries again: their offers to the top table were made.
       state.hits = 0;
-      state.write_topfile = false;
+      state.feeds_top = false;
       given.clear();
       e.remove(out->new_path());
       out.reset();
     }
     changed = false;
-    result = rewrite_once(run, f, out, writes, exchanges);
+    result = rewrite_once(run, state, f, out, writes, exchanges);
     // The text read must be the listing's text still: an entry appended
     // meanwhile (an upload) would be lost by the exchange.
     file_identity now;
@@ -174,11 +185,9 @@ void process_filelist(listing_run& run, std::string updatefname, bool named) {
     x.old_listing = now;
     changed = true;
   }
-  state.owed = nullptr;
-  state.given = nullptr;
   if (result != rewrite_result::unopened && result != rewrite_result::missing) {
     ++run.results.opened;
-    if (found) run.results.done.emplace(file, state.current_area);
+    if (found) run.results.done.emplace(file, job.area);
   }
   if (changed) {
     e.remove(out->new_path());
@@ -187,28 +196,29 @@ void process_filelist(listing_run& run, std::string updatefname, bool named) {
     result = rewrite_result::failed;
   }
   if (result != rewrite_result::done) {
-    if (result != rewrite_result::missing || named) not_rewritten(run, f);
-    return;
+    if (result != rewrite_result::missing || job.named) not_rewritten(run, f);
+    return 0;
   }
 
   con.out("%5u file(s) hit.\n", state.hits);
-  state.totalhits = saturating_add(state.totalhits, state.hits);
-  if (!exchanges) return;
+  if (!exchanges) return state.hits;
   x.listing = f.listing_host;
   x.backup = f.backup_host;
   x.swap = f.swap_host;
   x.prepared = out->new_path();
   x.listing_name = f.listing;
   x.backup_name = f.backup;
-  x.remove_backup = cfg.nobak;
+  x.remove_backup = s.delete_backups;
   owed_ledger::append_section(x.owed, key, given);
-  if (const io_status s = e.identify(x.prepared, &x.new_listing); !s.ok()) {
-    con.err_system("\t* Unable to write: " + f.backup, s);
+  if (const io_status id = e.identify(x.prepared, &x.new_listing); !id.ok()) {
+    con.err_system("\t* Unable to write: " + f.backup, id);
     e.remove(x.prepared);
-    return not_rewritten(run, f);
+    not_rewritten(run, f);
+    return state.hits;
   }
   run.results.settled.insert(key);
   run.results.exchanges.push_back(std::move(x));
+  return state.hits;
 }
 
 }  // namespace tallier

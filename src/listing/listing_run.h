@@ -10,7 +10,6 @@
 
 #include "collect/download_table.h"
 #include "listing/line_rewriter.h"
-#include "listing/listing_state.h"
 #include "platform/console.h"
 #include "platform/env.h"
 #include "platform/journal.h"
@@ -38,20 +37,19 @@ struct listing_results {
 };
 
 struct listing_run {
-  listing_run(env& e, console& con, const settings& s, const download_table& dlfiles,
-              top_table& topfiles)
-      : e(e), con(con), s(s), dlfiles(dlfiles), topfiles(topfiles), rewriter(s.cfg) {
-    outbuf.reserve(2 * max_entry_line);
+  listing_run(env& e, console& con, const settings& s, const download_table& downloads,
+              top_table& top)
+      : e(e), con(con), s(s), downloads(downloads), top(top), rewriter(s) {
+    rewritten.reserve(2 * max_entry_line);
   }
 
   env& e;
   console& con;
   const settings& s;
-  const download_table& dlfiles;
-  top_table& topfiles;
+  const download_table& downloads;
+  top_table& top;
   line_rewriter rewriter;
-  listing_state state;
-  std::string outbuf;  // the line to write, reused from line to line
+  std::string rewritten;  // the line to write, reused from line to line
   const owed_ledger* ledger = nullptr;  // what earlier runs could not write
   listing_results results;
 };

@@ -1,7 +1,7 @@
-// The listing in hand and the counters of the listing pass.
+// What the rewriting of one listing's lines works with.
 #pragma once
 
-#include <string>
+#include <string_view>
 
 #include "core/count.h"
 #include "core/owed_ledger.h"
@@ -11,11 +11,9 @@ namespace tallier {
 struct listing_state {
   // The area under which the files of the listing are offered to the top
   // table: at most 40 characters.
-  std::string current_area;
-  bool write_topfile = true;  // cleared for a listing on the top-ignore list
-  bool noprocess = false;     // set for a listing on the exclusion list
-  count_t hits = 0;           // lines of this listing found in the download table
-  count_t totalhits = 0;      // hits over the run
+  std::string_view area;
+  bool feeds_top = true;  // false for a listing on the top-ignore list
+  count_t hits = 0;       // lines of this listing found in the download table
   // The counts owed to the listing from earlier runs, added to its entries;
   // and, when set, where the counts each name receives are kept (owed again
   // should the new text not reach the listing).

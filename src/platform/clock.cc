@@ -7,8 +7,6 @@ namespace tallier {
 namespace {
 
 constexpr const char* weekday_names[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-constexpr const char* month_names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 bool to_local(calendar_time t, struct tm* out) {
   time_t value = static_cast<time_t>(t);
@@ -116,7 +114,7 @@ std::string time_text(calendar_time t) {
   if (!to_local(t, &b)) return "(none)";
   char text[64];
   std::snprintf(text, sizeof text, "%s %s %02d %02d:%02d:%02d %d", weekday_names[b.tm_wday],
-                month_names[b.tm_mon], b.tm_mday, b.tm_hour, b.tm_min, b.tm_sec,
+                month_abbreviations[b.tm_mon].data(), b.tm_mday, b.tm_hour, b.tm_min, b.tm_sec,
                 b.tm_year + 1900);
   return text;
 }

@@ -9,6 +9,10 @@
 
 namespace tallier {
 
+// The three-letter month names of the board's timestamps, January first.
+constexpr std::string_view month_abbreviations[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
 // The broken-down time record; its nine fields are 16-bit as on the board.
 struct tm_record {
   int16_t tm_sec = 0;

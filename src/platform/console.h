@@ -28,7 +28,6 @@ class console {
   void err_system(std::string_view message, const io_status& status);
 
   void flush();
-  const std::string& mark() const { return mark_; }
 
  private:
   std::FILE* out_;

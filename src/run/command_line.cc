@@ -8,107 +8,84 @@
 namespace tallier {
 namespace {
 
-enum class switch_id { a, c, o, l, nomailer, nolog, nodates, noupdate, i, d, t, help };
-
+// A switch and what it does with the text after its first two characters;
+// a switch without an action asks for the usage text.
 struct switch_entry {
-  std::string_view name;
-  switch_id id;
+  std::string_view text;
+  void (*apply)(std::string_view value, settings& s, held_switches& held);
 };
 
 // Tested in this order; each compares the argument's first letters with the
 // switch over the switch's own length, ignoring case.
 constexpr switch_entry switches[] = {
-    {"-a", switch_id::a},        {"-c", switch_id::c},
-    {"-o", switch_id::o},        {"-l", switch_id::l},
-    {"-nomailer", switch_id::nomailer}, {"-nolog", switch_id::nolog},
-    {"-nodates", switch_id::nodates},   {"-noupdate", switch_id::noupdate},
-    {"-i", switch_id::i},        {"-d", switch_id::d},
-    {"-t", switch_id::t},        {"-?", switch_id::help},
-    {"?", switch_id::help},      {"-h", switch_id::help},
-    {"/h", switch_id::help},     {"/?", switch_id::help},
+    {"-a",
+     [](std::string_view v, settings& s, held_switches&) {
+       s.area_file = v.substr(0, path_width);
+       s.walk_area_file = true;
+     }},
+    {"-c",
+     [](std::string_view v, settings& s, held_switches&) {
+       s.config_named = true;
+       s.config_file = v.substr(0, path_width);
+     }},
+    {"-o", [](std::string_view v, settings&, held_switches& held) { held.top_report = std::string(v.substr(0, path_width)); }},
+    {"-l", [](std::string_view v, settings& s, held_switches&) { s.user_log = v.substr(0, path_width); }},
+    {"-nomailer", [](std::string_view, settings&, held_switches& held) { held.no_mailer = true; }},
+    {"-nolog", [](std::string_view, settings& s, held_switches&) { s.skip_user_log = true; }},
+    {"-nodates", [](std::string_view, settings&, held_switches& held) { held.no_dates = true; }},
+    {"-noupdate", [](std::string_view, settings& s, held_switches&) { s.no_update = true; }},
+    {"-i",
+     [](std::string_view v, settings& s, held_switches& held) {
+       // A negative or oversized column is no column: it is never used as a
+       // position in a line.
+       int64_t column = 0;
+       if (scan_decimal(v, &column) && column >= 0 && column <= 65535) {
+         s.insert_column = static_cast<uint16_t>(column);
+       }
+       held.insert_column = s.insert_column;
+     }},
+    {"-d",
+     [](std::string_view v, settings& s, held_switches&) {
+       if (add_area_entry(s.included, v)) {
+         s.listings_named = true;
+         ++s.named_listings;
+       }
+     }},
+    {"-t", [](std::string_view, settings& s, held_switches&) { s.test_mode = true; }},
+    {"-?", nullptr},
+    {"?", nullptr},
+    {"-h", nullptr},
+    {"/h", nullptr},
+    {"/?", nullptr},
 };
 
-bool matches(std::string_view arg, std::string_view name) {
-  return arg.size() >= name.size() && equal_nocase(arg.substr(0, name.size()), name);
+bool matches(std::string_view arg, std::string_view text) {
+  return arg.size() >= text.size() && equal_nocase(arg.substr(0, text.size()), text);
 }
 
 }  // namespace
 
 bool read_switches(int argc, char** argv, settings& s, held_switches& held) {
-  configstruct& cfg = s.cfg;
   for (int n = 1; n < argc; ++n) {
-    std::string_view arg = argv[n];
-    std::string_view value = arg.size() > 2 ? arg.substr(2) : std::string_view();
-    const switch_entry* hit = nullptr;
+    const std::string_view arg = argv[n];
     for (const switch_entry& sw : switches) {
-      if (matches(arg, sw.name)) {
-        hit = &sw;
-        break;
-      }
-    }
-    if (hit == nullptr) continue;
-    switch (hit->id) {
-      case switch_id::a:
-        cfg.areadat = fit(value);
-        cfg.parsearea = true;
-        break;
-      case switch_id::c:
-        cfg.useconfig = true;
-        cfg.configfile = fit(value);
-        break;
-      case switch_id::o:
-        held.other_topfile = true;
-        held.other_fn = fit(value);
-        break;
-      case switch_id::l:
-        cfg.logfilename = fit(value);
-        break;
-      case switch_id::nomailer:
-        held.nomailer = true;
-        break;
-      case switch_id::nolog:
-        s.nolog = true;
-        break;
-      case switch_id::nodates:
-        held.tnodates = true;
-        break;
-      case switch_id::noupdate:
-        cfg.noupdate = true;
-        break;
-      case switch_id::i: {
-        // A negative or oversized column is no column: it is never used as a
-        // position in a line.
-        int64_t column = 0;
-        if (scan_decimal(value, &column) && column >= 0 && column <= 65535) {
-          cfg.insert_override = static_cast<uint16_t>(column);
-        }
-        held.insert_parm = cfg.insert_override;
-        break;
-      }
-      case switch_id::d:
-        if (add_area_entry(s.ignore.updatearea, value)) {
-          cfg.do1file = true;
-          ++s.named_listings;
-        }
-        break;
-      case switch_id::t:
-        cfg.nochange = true;
-        break;
-      case switch_id::help:
-        return false;
+      if (!matches(arg, sw.text)) continue;
+      if (sw.apply == nullptr) return false;
+      sw.apply(arg.size() > 2 ? arg.substr(2) : std::string_view(), s, held);
+      break;
     }
   }
   return true;
 }
 
-void apply_held_switches(const held_switches& held, configstruct& cfg) {
-  if (held.insert_parm != 0) cfg.insert_override = held.insert_parm;
-  if (held.nomailer) cfg.mailertype = 0;
-  if (held.tnodates) cfg.skipfiledates = false;
-  if (held.other_topfile) cfg.topoutput = held.other_fn;
+void apply_held_switches(const held_switches& held, settings& s) {
+  if (held.insert_column != 0) s.insert_column = held.insert_column;
+  if (held.no_mailer) s.mailer = mailer_type::none;
+  if (held.no_dates) s.skip_file_dates = false;
+  if (held.top_report) s.top_report = *held.top_report;
 }
 
-void display_help(console& con, const configstruct& cfg) {
+void show_usage(console& con, const settings& s) {
   con.out("  Reads Maximus user log file and modifies download file listings.\n\n");
   con.out(
       "Usage:\n\tTALLIER [-l<logfile>] [-a<AREA.DAT filespec>] [-o<topfile>]\n"
@@ -124,8 +101,8 @@ void display_help(console& con, const configstruct& cfg) {
   con.out("\nExamples:  TALLIER -lC:\\MAX\\MAX.LOG -dC:\\BBSFILES\\UPLOADS\\FILES.BBS -i14\n");
   con.out("           TALLIER -c\\DL\\TALLIER.CFG -dFILES.BBS -nomailer -nolog -nodates\n");
   con.out("\nIf no parameters are specified, TALLIER processes %s in the\n",
-          cfg.default_list.c_str());
-  con.out("current directory, and the Maximus log file at %s\n", cfg.logfilename.c_str());
+          s.default_listing.c_str());
+  con.out("current directory, and the Maximus log file at %s\n", s.user_log.c_str());
 }
 
 }  // namespace tallier

@@ -34,108 +34,87 @@ void number_setting(std::string_view value, T& field, int64_t low, int64_t high,
   field = (n < low || n > high) ? fallback : static_cast<T>(n);
 }
 
-void mailer_setting(console& con, std::string_view value, configstruct& cfg) {
+void mailer_setting(console& con, std::string_view value, settings& s) {
   std::string name = upper_copy(value.substr(0, mailer_value_width));
   if (name == "FD") {
-    cfg.mailertype = 1;
+    s.mailer = mailer_type::frontdoor;
   } else if (name == "BINKLEY") {
-    cfg.mailertype = 2;
+    s.mailer = mailer_type::binkley;
   } else if (name == "DBRIDGE" || name == "D'BRIDGE") {
-    cfg.mailertype = 3;
+    s.mailer = mailer_type::dbridge;
   } else if (name == "NONE") {
-    cfg.mailertype = 0;
+    s.mailer = mailer_type::none;
   } else {
     con.out("* Invalid \"MailerType\" directive in CFG: %s\n", name.c_str());
-    cfg.mailertype = 0;
+    s.mailer = mailer_type::none;
   }
 }
 
-void apply_keyword(console& con, std::string_view keyword, std::string_view line, settings& s) {
-  configstruct& cfg = s.cfg;
-  std::string_view value = Get_Arg(line);
-  if (keyword == "LOGFILE") {
-    cfg.logfilename = fit(value);
-  } else if (keyword == "TOPOUTPUT") {
-    cfg.topoutput = fit(value);
-  } else if (keyword == "AREAFILE") {
-    cfg.areadat = fit(value);
-    cfg.parsearea = true;
-  } else if (keyword == "IGNOREAREA") {
-    add_area_entry(s.ignore.toparea, value);
-  } else if (keyword == "EXCLUDEAREA") {
-    add_area_entry(s.ignore.filearea, value);
-  } else if (keyword == "INCLUDEAREA") {
-    add_area_entry(s.ignore.updatearea, value);
-  } else if (keyword == "MAILERFILE") {
-    cfg.mailerlogfilename = fit(value);
-  } else if (keyword == "MAILERTYPE") {
-    mailer_setting(con, value, cfg);
-  } else if (keyword == "STATUSFILE") {
-    cfg.statusfile = fit(value);
-  } else if (keyword == "MAXDLFILES") {
-    number_setting<uint16_t>(value, cfg.maxfiles, 1, 10000, 500);
-  } else if (keyword == "NODATES") {
-    cfg.skipfiledates = false;
-  } else if (keyword == "IGNOREEMBEDDEDCOMMANDS") {
-    cfg.maxdirectives = false;
-  } else if (keyword == "NOUPDATE") {
-    cfg.noupdate = true;
-  } else if (keyword == "IGNOREMAILERFILES") {
-    cfg.ignoremailerfiles = true;
-  } else if (keyword == "NOBAKFILES") {
-    cfg.nobak = true;
-  } else if (keyword == "TOPDONTSHOWAREA") {
-    cfg.topshowarea = false;
-  } else if (keyword == "TOPDONTSHOWDES") {
-    cfg.topshowdes = false;
-  } else if (keyword == "TESTMODE") {
-    cfg.nochange = true;
-  } else if (keyword == "NOLASTDATE") {
-    s.nolastdate = true;
-  } else if (keyword == "TOPFILES") {
-    number_setting<uint16_t>(value, cfg.maxtopfiles, 1, 5000, 10);
-  } else if (keyword == "TOPTITLE") {
-    cfg.toptitle = fit(value);
-  } else if (keyword == "SEARCHOPEN") {
-    cfg.searchopen = fit(value, search_width);
-  } else if (keyword == "SEARCHCLOSE") {
-    cfg.searchclose = fit(value, search_width);
-  } else if (keyword == "OPENBRACKET") {
-    cfg.openbracket = fit(value, 1);
-  } else if (keyword == "CLOSEBRACKET") {
-    cfg.closebracket = value.empty() ? std::string() : std::string(1, value[0]) + ' ';
-  } else if (keyword == "INSERTCOLUMN") {
-    number_setting<uint16_t>(value, cfg.insert_override, 1, 75, 0);
-  } else if (keyword == "COUNTDIGITS") {
-    number_setting<uint8_t>(value, cfg.countdigits, 1, 5, 1);
-  } else if (keyword == "LEADINGZEROS") {
-    cfg.leadingzeros = true;
-  }
-}
+// A keyword, upper-cased, and what its line does with its value.
+struct keyword {
+  std::string_view text;
+  void (*apply)(console& con, std::string_view value, settings& s);
+};
 
-std::string count_format(const configstruct& cfg) {
-  std::string format = cfg.leadingzeros ? "%0" : "%";
-  if (cfg.countdigits >= 2) format += std::to_string(cfg.countdigits);
-  return format + "d";
-}
+constexpr keyword keywords[] = {
+    {"LOGFILE", [](console&, std::string_view v, settings& s) { s.user_log = v.substr(0, path_width); }},
+    {"TOPOUTPUT", [](console&, std::string_view v, settings& s) { s.top_report = v.substr(0, path_width); }},
+    {"AREAFILE",
+     [](console&, std::string_view v, settings& s) {
+       s.area_file = v.substr(0, path_width);
+       s.walk_area_file = true;
+     }},
+    {"IGNOREAREA", [](console&, std::string_view v, settings& s) { add_area_entry(s.top_ignored, v); }},
+    {"EXCLUDEAREA", [](console&, std::string_view v, settings& s) { add_area_entry(s.excluded, v); }},
+    {"INCLUDEAREA", [](console&, std::string_view v, settings& s) { add_area_entry(s.included, v); }},
+    {"MAILERFILE", [](console&, std::string_view v, settings& s) { s.mailer_log = v.substr(0, path_width); }},
+    {"MAILERTYPE", mailer_setting},
+    {"STATUSFILE", [](console&, std::string_view v, settings& s) { s.status_file = v.substr(0, path_width); }},
+    {"MAXDLFILES",
+     [](console&, std::string_view v, settings& s) { number_setting<uint16_t>(v, s.max_downloads, 1, 10000, 500); }},
+    {"NODATES", [](console&, std::string_view, settings& s) { s.skip_file_dates = false; }},
+    {"IGNOREEMBEDDEDCOMMANDS", [](console&, std::string_view, settings& s) { s.honour_directives = false; }},
+    {"NOUPDATE", [](console&, std::string_view, settings& s) { s.no_update = true; }},
+    {"IGNOREMAILERFILES", [](console&, std::string_view, settings& s) { s.skip_mailer_files = true; }},
+    {"NOBAKFILES", [](console&, std::string_view, settings& s) { s.delete_backups = true; }},
+    {"TOPDONTSHOWAREA", [](console&, std::string_view, settings& s) { s.top_shows_area = false; }},
+    {"TOPDONTSHOWDES", [](console&, std::string_view, settings& s) { s.top_shows_description = false; }},
+    {"TESTMODE", [](console&, std::string_view, settings& s) { s.test_mode = true; }},
+    {"NOLASTDATE", [](console&, std::string_view, settings& s) { s.ignore_saved_times = true; }},
+    {"TOPFILES",
+     [](console&, std::string_view v, settings& s) { number_setting<uint16_t>(v, s.top_size, 1, 5000, 10); }},
+    {"TOPTITLE", [](console&, std::string_view v, settings& s) { s.top_title = v.substr(0, path_width); }},
+    {"SEARCHOPEN", [](console&, std::string_view v, settings& s) { s.search_open = v.substr(0, search_width); }},
+    {"SEARCHCLOSE", [](console&, std::string_view v, settings& s) { s.search_close = v.substr(0, search_width); }},
+    {"OPENBRACKET", [](console&, std::string_view v, settings& s) { s.open_bracket = v.substr(0, 1); }},
+    {"CLOSEBRACKET",
+     [](console&, std::string_view v, settings& s) {
+       s.close_bracket = v.empty() ? std::string() : std::string(1, v[0]) + ' ';
+     }},
+    {"INSERTCOLUMN",
+     [](console&, std::string_view v, settings& s) { number_setting<uint16_t>(v, s.insert_column, 1, 75, 0); }},
+    {"COUNTDIGITS",
+     [](console&, std::string_view v, settings& s) { number_setting<uint8_t>(v, s.count_form.digits, 1, 5, 1); }},
+    {"LEADINGZEROS", [](console&, std::string_view, settings& s) { s.count_form.zero_fill = true; }},
+};
 
 }  // namespace
 
-std::string_view Get_Arg(std::string_view line) {
+std::string_view keyword_value(std::string_view line) {
   size_t i = 0;
   while (i < line.size() && !is_ws(line[i])) ++i;
   while (i < line.size() && is_ws(line[i])) ++i;
   return line.substr(i);
 }
 
-bool read_config(env& e, console& con, std::string_view configfile, settings& s) {
+bool read_config(env& e, console& con, std::string_view config_file, settings& s) {
   std::unique_ptr<sequential_file> file;
-  const std::string name(configfile);
-  const io_status opened = e.open_sequential(host_path(e, configfile), &file);
+  const std::string name(config_file);
+  const io_status opened = e.open_sequential(host_path(e, config_file), &file);
   if (!opened.ok()) {
     con.out("* Config file not found: %s\n", name.c_str());
-    explain_unopened(con, e, configfile, opened);
-    if (s.cfg.useconfig) {
+    explain_unopened(con, e, config_file, opened);
+    if (s.config_named) {
       con.out("* Error opening Config File: '%s'!  Terminating.\n", name.c_str());
       return false;
     }
@@ -160,15 +139,19 @@ bool read_config(env& e, console& con, std::string_view configfile, settings& s)
     if (line.empty() || line[0] == ';') continue;
     size_t end = 0;
     while (end < line.size() && !is_ws(line[end])) ++end;
-    std::string keyword = upper_copy(line.substr(0, std::min(end, keyword_width)));
-    apply_keyword(con, keyword, line, s);
+    const std::string text = upper_copy(line.substr(0, std::min(end, keyword_width)));
+    for (const keyword& k : keywords) {
+      if (text == k.text) {
+        k.apply(con, keyword_value(line), s);
+        break;
+      }
+    }
   }
   // A read error ends the file early; the keywords read so far hold.
   if (!reader.status().ok()) {
     con.err_system("* Unable to read: " + name, reader.status());
     s.config_failed = true;
   }
-  s.cfg.dlformat = count_format(s.cfg);
   return true;
 }
 

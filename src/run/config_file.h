@@ -9,13 +9,13 @@
 
 namespace tallier {
 
-// Reads the file `configfile` into the settings and builds cfg.dlformat.
+// Reads the file `config_file` into the settings and builds the count format.
 // False when the file cannot be opened and was named with -c: the run then
 // ends with exit code 1.
-bool read_config(env& e, console& con, std::string_view configfile, settings& s);
+bool read_config(env& e, console& con, std::string_view config_file, settings& s);
 
 // The value of a keyword line: the text after the keyword and the white
 // space behind it; empty when nothing follows.
-std::string_view Get_Arg(std::string_view line);
+std::string_view keyword_value(std::string_view line);
 
 }  // namespace tallier

@@ -9,16 +9,18 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "collect/collect_state.h"
 #include "collect/download_table.h"
-#include "collect/log_date.h"
 #include "collect/mailer_log.h"
 #include "collect/status_file.h"
 #include "collect/user_log.h"
 #include "listing/area_walk.h"
 #include "listing/include_list.h"
+#include "listing/listing_job.h"
+#include "listing/listing_pass.h"
 #include "listing/listing_run.h"
 #include "core/owed_ledger.h"
 #include "core/path_split.h"
@@ -40,8 +42,8 @@ struct run_state {
   held_switches held;
   calendar_time system_time = 0;
   collect_state collect;
-  std::optional<download_table> dlfiles;
-  std::optional<top_table> topfiles;
+  std::optional<download_table> downloads;
+  std::optional<top_table> top;
 };
 
 // The start-up of a run. Returns the exit code when the run ends here.
@@ -51,56 +53,56 @@ std::optional<int> initialize(env& e, console& con, int argc, char** argv, run_s
     con.err("%s", clock_error.c_str());
     return 1;
   }
-  r.collect.systemdate = local_breakdown(r.system_time);
+  r.collect.run_date = local_breakdown(r.system_time);
 
   if (!read_switches(argc, argv, r.s, r.held)) {
-    display_help(con, r.s.cfg);
+    show_usage(con, r.s);
     return 1;
   }
   con.progress("TALLIER begin execution on    : %s\n", time_text(r.system_time).c_str());
-  if (!read_config(e, con, r.s.cfg.configfile, r.s)) return 1;
-  configstruct& cfg = r.s.cfg;
+  if (!read_config(e, con, r.s.config_file, r.s)) return 1;
+  settings& cfg = r.s;
   apply_held_switches(r.held, cfg);
   con.progress("Available memory              : %llu bytes\n",
                static_cast<unsigned long long>(e.available_memory()));
 
   try {
-    r.dlfiles.emplace(cfg.maxfiles);
+    r.downloads.emplace(cfg.max_downloads);
   } catch (const std::bad_alloc&) {
     con.err("* Unable to allocate memory for internal file list!\n");
     return 1;
   }
   try {
-    r.topfiles.emplace(cfg.maxtopfiles);
+    r.top.emplace(cfg.top_size);
   } catch (const std::bad_alloc&) {
     con.err("* Unable to allocate memory for topfiles list!\n");
     return 1;
   }
 
-  if (cfg.insert_override != 0) {
-    con.progress("Insert at column           : %d\n", cfg.insert_override);
+  if (cfg.insert_column != 0) {
+    con.progress("Insert at column           : %d\n", cfg.insert_column);
   }
-  if (!cfg.skipfiledates) con.progress("Finding file description immediately after filename\n");
-  if (r.held.nomailer) con.progress("Not reading mailer log file\n");
-  if (r.s.nolog) con.progress("Not reading Maximus log file\n");
+  if (!cfg.skip_file_dates) con.progress("Finding file description immediately after filename\n");
+  if (r.held.no_mailer) con.progress("Not reading mailer log file\n");
+  if (r.s.skip_user_log) con.progress("Not reading Maximus log file\n");
   return std::nullopt;
 }
 
 void report_modes(console& con, const settings& s) {
-  const configstruct& cfg = s.cfg;
-  if (cfg.noupdate) {
+  const settings& cfg = s;
+  if (cfg.no_update) {
     con.progress("FILES listings will not be modified.\n");
-  } else if (cfg.nochange) {
+  } else if (cfg.test_mode) {
     con.progress("TEST MODE: only .BAK files will be written.\n");
   }
-  if (cfg.nobak && !cfg.noupdate && !cfg.nochange) con.progress("*.BAK files will be deleted.\n");
-  for (const std::string& entry : s.ignore.filearea) {
+  if (cfg.delete_backups && !cfg.no_update && !cfg.test_mode) con.progress("*.BAK files will be deleted.\n");
+  for (const std::string& entry : s.excluded) {
     con.progress("Excluding file listing        : %s\n", entry.c_str());
   }
-  for (const std::string& entry : s.ignore.updatearea) {
+  for (const std::string& entry : s.included) {
     con.progress("Including file listing        : %s\n", entry.c_str());
   }
-  for (const std::string& entry : s.ignore.toparea) {
+  for (const std::string& entry : s.top_ignored) {
     con.progress("Ignoring topfiles in area     : %s\n", entry.c_str());
   }
 }
@@ -112,9 +114,9 @@ struct commit_files {
   std::string lock_host, journal_host, ledger_host;
 };
 
-commit_files beside_status_file(env& e, const configstruct& cfg) {
-  std::string path = cfg.statusfile, dir, name, ext;
-  pathsplit(path, dir, name, ext);
+commit_files beside_status_file(env& e, const settings& s) {
+  std::string path = s.status_file, dir, name, ext;
+  split_path(path, dir, name, ext);
   commit_files f;
   f.lock = dir + "TALLIER.LCK";
   f.journal = dir + "TALLIER.JNL";
@@ -184,16 +186,16 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
 
   run_state r;
   if (std::optional<int> code = initialize(e, con, argc, argv, r)) return *code;
-  report_modes(con, r.s);
+  const settings& s = r.s;
+  report_modes(con, s);
 
-  const configstruct& cfg = r.s.cfg;
-  const bool commits = !cfg.noupdate && !cfg.nochange;
-  const commit_files files = beside_status_file(e, cfg);
+  const bool commits = !s.no_update && !s.test_mode;
+  const commit_files files = beside_status_file(e, s);
   // Anything that held work back or could lose it ends the run with 2.
   bool failed = false;
   // One run at a time: a second one would count the same downloads again.
   std::unique_ptr<file_lock> lock;
-  if (!cfg.noupdate) {
+  if (!s.no_update) {
     const io_status locked = e.lock_file(files.lock_host, &lock);
     if (locked.error == EWOULDBLOCK) {
       con.err("* Another run of TALLIER holds the lock: %s\n", files.lock.c_str());
@@ -208,57 +210,70 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
   owed_ledger ledger;
   if (!read_ledger(e, con, files, &ledger)) return 1;
 
-  if (read_statusfile(e, con, r.s, r.collect) == status_read::failed) failed = true;
-  if (!r.s.nolog) {
-    if (!parse_log(e, con, cfg.logfilename, r.collect, *r.dlfiles)) return 1;
-    copy_date(r.collect.curdate, r.collect.lastlogdate);
+  // The logs: what each counts goes into the download table, and the last
+  // time each examined is kept for the next run.
+  saved_times times = read_status_file(e, con, s);
+  failed = failed || times.failed;
+  if (!s.skip_user_log) {
+    const std::optional<log_pass> pass =
+        read_user_log(e, con, s.user_log, times.user_log.gate, r.collect, *r.downloads);
+    if (!pass) return 1;
+    times.user_log.last = pass->last;
+    failed = failed || pass->failed;
   }
-  std::string mailername = cfg.mailerlogfilename;
-  if (cfg.mailertype != 0) {
-    if (parse_mailer(e, con, cfg, r.collect, *r.dlfiles)) {
-      copy_date(r.collect.curdate, r.collect.lastfreqdate);
+  std::string mailer_log = s.mailer_log;
+  if (s.mailer != mailer_type::none) {
+    const log_pass pass = read_mailer_log(e, con, s, times.mailer.gate, r.collect, *r.downloads);
+    failed = failed || pass.failed;
+    if (pass.opened) {
+      times.mailer.last = pass.last;
     } else {
       // Nothing of the log was read: the next run goes on where the last
       // one that read it stopped.
-      mailername = r.collect.saved_mailername;
-      r.collect.lastfreqdate = r.collect.saved_freqdate;
+      mailer_log = times.mailer_name;
+      times.mailer.last = times.mailer_saved;
     }
   }
-  failed = failed || r.collect.log_failed;
 
-  listing_run listings(e, con, r.s, *r.dlfiles, *r.topfiles);
-  listings.ledger = &ledger;
+  // The listings: those of the area file, then those of the include list.
+  std::vector<listing_job> jobs;
   bool listings_known = true;
-  if (cfg.parsearea && !cfg.do1file) {
-    con.progress("Reading Area File             : %s\n", cfg.areadat.c_str());
-    listings_known = parse_areadat(listings);
+  if (s.walk_area_file && !s.listings_named) {
+    con.progress("Reading Area File             : %s\n", s.area_file.c_str());
+    area_walk walk = area_listings(e, con, s);
+    jobs = std::move(walk.jobs);
+    listings_known = walk.whole;
   }
-  process_include_list(listings);
+  for (listing_job& job : included_listings(s)) jobs.push_back(std::move(job));
+  listing_run listings(e, con, s, *r.downloads, *r.top);
+  listings.ledger = &ledger;
+  count_t hits = 0;
+  for (const listing_job& job : jobs) hits = saturating_add(hits, visit_listing(listings, job));
   listing_results& results = listings.results;
   failed = failed || results.failed;
 
-  con.progress("File counts updated   : %u/%u.\n", listings.state.totalhits, r.dlfiles->filecount());
+  con.progress("File counts updated   : %u/%u.\n", hits, r.downloads->file_count());
   // With the settings or the set of listings unknown, or not one listing
   // opened, writing the status file would lose the downloads of the run.
-  if (r.s.config_failed || !listings_known || (results.listings > 0 && results.opened == 0)) {
+  if (s.config_failed || !listings_known || (results.listings > 0 && results.opened == 0)) {
     discard_prepared(e, results.exchanges);
     con.err("* Nothing saved: the next run counts these downloads again\n");
     con.progress("End of processing.\n");
     return 2;
   }
-  r.topfiles->sort_topfiles();
-  con.progress("Writing topfiles list : %s\n", cfg.topoutput.c_str());
-  pending_write top{host_path(e, cfg.topoutput), cfg.topoutput, top_list_text(cfg, *r.topfiles), false};
+  r.top->sort_for_report();
+  con.progress("Writing topfiles list : %s\n", s.top_report.c_str());
+  pending_write top{host_path(e, s.top_report), s.top_report, top_report_text(s, *r.top), false};
   if (!commits) {
     if (!write_whole_file(e, con, top, top.text)) failed = true;
     failed = failed || !ledger.empty();
   } else {
-    con.progress("Writing status file   : %s\n", cfg.statusfile.c_str());
+    con.progress("Writing status file   : %s\n", s.status_file.c_str());
     journal j;
     j.exchanges = std::move(results.exchanges);
     j.writes.push_back(std::move(top));
-    j.writes.push_back({host_path(e, cfg.statusfile), cfg.statusfile,
-                        status_text(cfg.logfilename, mailername, r.collect), true});
+    j.writes.push_back({host_path(e, s.status_file), s.status_file,
+                        status_file_text(s.user_log, mailer_log, times), true});
     const std::set<std::string>& settled = results.settled;
     j.ledger = {files.ledger_host, files.ledger,
                 ledger.text_without([&](const std::string& l) { return settled.count(l) != 0; }) +

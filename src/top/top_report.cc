@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "core/pad.h"
-
 namespace tallier {
 namespace {
 
@@ -12,25 +10,25 @@ constexpr size_t name_width = 12;
 
 }  // namespace
 
-std::string top_list_text(const configstruct& cfg, const top_table& topfiles) {
-  std::string text = "\n" + cfg.toptitle + "\n\n";
+std::string top_report_text(const settings& cfg, const top_table& top) {
+  std::string text = "\n" + cfg.top_title + "\n\n";
   std::string name;
-  for (size_t x = 0; x < topfiles.size(); ++x) {
-    const TOPTYPE& row = topfiles.row(x);
-    if (row.topcount == 0) {
+  for (size_t x = 0; x < top.size(); ++x) {
+    const top_entry& row = top.row(x);
+    if (row.count == 0) {
       text += "\nThere are not enough 'Top Downloads' currently to fill this list.\n";
       break;
     }
     char number[48];
-    std::snprintf(number, sizeof number, "%3zu. <%04u> ", x + 1, row.topcount);
-    name = row.dlfn;
-    pad(name, name_width, ' ');
+    std::snprintf(number, sizeof number, "%3zu. <%04u> ", x + 1, row.count);
+    name = row.name;
+    name.resize(name_width, ' ');
     text += number;
     text += name;
     text += ' ';
-    if (cfg.topshowarea) text += " (Area: " + row.dlarea + ")";
+    if (cfg.top_shows_area) text += " (Area: " + row.area + ")";
     text += '\n';
-    if (cfg.topshowdes) text += "            " + row.dldes + "\n";
+    if (cfg.top_shows_description) text += "            " + row.description + "\n";
   }
   text += "\n\n";
   return text;

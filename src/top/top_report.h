@@ -8,7 +8,7 @@
 
 namespace tallier {
 
-// The text of the report of the sorted table, for cfg.topoutput.
-std::string top_list_text(const configstruct& cfg, const top_table& topfiles);
+// The text of the report of the sorted table, for cfg.top_report.
+std::string top_report_text(const settings& cfg, const top_table& top);
 
 }  // namespace tallier

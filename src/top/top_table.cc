@@ -4,6 +4,7 @@
 #include <bit>
 #include <utility>
 
+#include "core/name_hash.h"
 #include "platform/letter_case.h"
 
 namespace tallier {
@@ -15,23 +16,23 @@ constexpr size_t area_room = 40;
 
 }  // namespace
 
-top_table::top_table(uint16_t maxtopfiles) : rows_(maxtopfiles), order_(maxtopfiles), heap_(maxtopfiles) {
-  for (uint32_t r = 0; r < maxtopfiles; ++r) {
-    rows_[r].dlfn.reserve(name_room);
-    rows_[r].dlarea.reserve(area_room);
-    rows_[r].dldes.reserve(top_description_width);
+top_table::top_table(uint16_t top_size) : rows_(top_size), order_(top_size), heap_(top_size) {
+  for (uint32_t r = 0; r < top_size; ++r) {
+    rows_[r].name.reserve(name_room);
+    rows_[r].area.reserve(area_room);
+    rows_[r].description.reserve(top_description_width);
     order_[r] = r;
     // All counts are 0, so rows in number order already form the heap.
     heap_[r] = r;
   }
   // At most half the slots in use keeps the probes short.
-  slots_.assign(std::bit_ceil(std::max<size_t>(16, size_t{2} * maxtopfiles)), 0);
+  slots_.assign(std::bit_ceil(std::max<size_t>(16, size_t{2} * top_size)), 0);
   slot_mask_ = slots_.size() - 1;
 }
 
 bool top_table::heap_less(uint32_t a, uint32_t b) const {
-  const count_t ca = rows_[a].topcount;
-  const count_t cb = rows_[b].topcount;
+  const count_t ca = rows_[a].count;
+  const count_t cb = rows_[b].count;
   return ca != cb ? ca < cb : a < b;
 }
 
@@ -50,28 +51,28 @@ void top_table::sift_down_root() {
   }
 }
 
-size_t top_table::home_slot(std::string_view name) const { return folded_hash(name) & slot_mask_; }
+size_t top_table::home_slot(std::string_view name) const { return folded_name_hash(name) & slot_mask_; }
 
 bool top_table::holds_name(std::string_view name) const {
   for (size_t i = home_slot(name); slots_[i] != 0; i = (i + 1) & slot_mask_) {
-    if (equal_nocase(rows_[slots_[i] - 1].dlfn, name)) return true;
+    if (equal_nocase(rows_[slots_[i] - 1].name, name)) return true;
   }
   return false;
 }
 
 void top_table::index_row(uint32_t row) {
-  size_t i = home_slot(rows_[row].dlfn);
+  size_t i = home_slot(rows_[row].name);
   while (slots_[i] != 0) i = (i + 1) & slot_mask_;
   slots_[i] = row + 1;
 }
 
 void top_table::unindex_row(uint32_t row) {
-  size_t hole = home_slot(rows_[row].dlfn);
+  size_t hole = home_slot(rows_[row].name);
   while (slots_[hole] != row + 1) hole = (hole + 1) & slot_mask_;
   // Close the hole: move back every later entry of the run whose home slot
   // does not lie cyclically between the hole and its own place.
   for (size_t j = (hole + 1) & slot_mask_; slots_[j] != 0; j = (j + 1) & slot_mask_) {
-    const size_t home = home_slot(rows_[slots_[j] - 1].dlfn);
+    const size_t home = home_slot(rows_[slots_[j] - 1].name);
     const bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
     if (!stays) {
       slots_[hole] = slots_[j];
@@ -81,26 +82,26 @@ void top_table::unindex_row(uint32_t row) {
   slots_[hole] = 0;
 }
 
-void top_table::update_topfiles(std::string_view filename, std::string_view filearea,
-                                std::string_view filedesc, count_t count) {
-  if (heap_.empty() || holds_name(filename)) return;
+void top_table::offer(std::string_view name, std::string_view area,
+                      std::string_view description, count_t count) {
+  if (heap_.empty() || holds_name(name)) return;
   const uint32_t candidate = heap_[0];
-  TOPTYPE& row = rows_[candidate];
-  if (row.topcount >= count) return;
-  if (row.topcount == 0) {
+  top_entry& row = rows_[candidate];
+  if (row.count >= count) return;
+  if (row.count == 0) {
     ++filled_;
   } else {
     unindex_row(candidate);
   }
-  row.dlfn.assign(filename);
-  row.dlarea.assign(filearea);
-  row.dldes.assign(filedesc.substr(0, top_description_width));
-  row.topcount = count;
+  row.name.assign(name);
+  row.area.assign(area);
+  row.description.assign(description.substr(0, top_description_width));
+  row.count = count;
   index_row(candidate);
   sift_down_root();
 }
 
-void top_table::sort_topfiles() {
+void top_table::sort_for_report() {
   // The exchange sort: for each place i, every later place j whose count is
   // strictly higher swaps with it. One pass rotates the chain of rising
   // counts after i, and where equal counts land depends on every earlier
@@ -113,7 +114,7 @@ void top_table::sort_topfiles() {
     uint32_t row;
   };
   std::vector<key> keys(filled_);
-  for (uint32_t x = 0; x < filled_; ++x) keys[x] = {rows_[order_[x]].topcount, order_[x]};
+  for (uint32_t x = 0; x < filled_; ++x) keys[x] = {rows_[order_[x]].count, order_[x]};
   for (size_t i = 0; i + 1 < keys.size(); ++i) {
     key held = keys[i];
     for (size_t j = i + 1; j < keys.size(); ++j) {

@@ -11,11 +11,11 @@
 
 namespace tallier {
 
-struct TOPTYPE {
-  std::string dlfn;    // file name as offered
-  std::string dlarea;  // area text at the time of the offer
-  std::string dldes;   // description, at most 65 characters
-  count_t topcount = 0;  // 0 marks an empty row
+struct top_entry {
+  std::string name;    // file name as offered
+  std::string area;  // area text at the time of the offer
+  std::string description;   // description, at most 65 characters
+  count_t count = 0;  // 0 marks an empty row
 };
 
 // The width of a stored description.
@@ -23,25 +23,25 @@ constexpr size_t top_description_width = 65;
 
 class top_table {
  public:
-  // `maxtopfiles` empty rows; throws std::bad_alloc when memory is short.
-  explicit top_table(uint16_t maxtopfiles);
+  // `top_size` empty rows; throws std::bad_alloc when memory is short.
+  explicit top_table(uint16_t top_size);
 
   // Offers one file. A name already held (letter case ignored) keeps its
   // first offer. Otherwise the file takes the row of the lowest count (the
   // first such row, so empty rows fill in order) when its count is higher.
-  void update_topfiles(std::string_view filename, std::string_view filearea,
-                       std::string_view filedesc, count_t count);
+  void offer(std::string_view name, std::string_view area,
+             std::string_view description, count_t count);
 
   // Puts the rows in report order, highest count first, exactly as an
   // exchange sort over the whole table orders them.
-  void sort_topfiles();
+  void sort_for_report();
 
   size_t size() const { return order_.size(); }
-  // Row x in the present order: table order until sort_topfiles runs.
-  const TOPTYPE& row(size_t x) const { return rows_[order_[x]]; }
+  // Row x in the present order: table order until sort_for_report runs.
+  const top_entry& row(size_t x) const { return rows_[order_[x]]; }
 
  private:
-  // The min-heap of row numbers by (topcount, row number): its root is the
+  // The min-heap of row numbers by (count, row number): its root is the
   // row an offer competes with.
   bool heap_less(uint32_t a, uint32_t b) const;
   void sift_down_root();
@@ -53,7 +53,7 @@ class top_table {
   void index_row(uint32_t row);
   void unindex_row(uint32_t row);
 
-  std::vector<TOPTYPE> rows_;
+  std::vector<top_entry> rows_;
   std::vector<uint32_t> order_;
   std::vector<uint32_t> heap_;
   std::vector<uint32_t> slots_;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "board.h"
-#include "collect_fixtures.h"
 #include "harness.h"
 
 namespace e2e {

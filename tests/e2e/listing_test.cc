@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "board.h"
+#include "worked_examples.h"
 
 namespace {
 
@@ -48,18 +49,18 @@ TEST(listing_lines, examples_line_for_line) {
        "GAMES12.ZIP  <0> 12-01-93  Collection of games\n"},
       {"NODATES", "NODATES\n", {}, "GAMES12.ZIP  12-01-93  Collection of games\n",
        "GAMES12.ZIP  <0> 12-01-93  Collection of games\n"},
-      {"four digits with zeros", "COUNTDIGITS 4\nLEADINGZEROS\n", {},
-       "EDITOR.ZIP   <3> Full-screen text editor\n", "EDITOR.ZIP   <0003> Full-screen text editor\n"},
-      {"zeros before the width", "LEADINGZEROS\nCOUNTDIGITS 4\n", {},
-       "EDITOR.ZIP   <3> Full-screen text editor\n", "EDITOR.ZIP   <0003> Full-screen text editor\n"},
-      {"three places", "COUNTDIGITS 3\n", {}, "EDITOR.ZIP   <3> Full-screen text editor\n",
-       "EDITOR.ZIP   <  3> Full-screen text editor\n"},
       {"insert column", "", {"-i16"}, "EDITOR.ZIP   Full-screen text editor\nEDITOR.ZIP   <7> Full\n",
        "EDITOR.ZIP   Fu<0> ll-screen text editor\nEDITOR.ZIP   <7> Full\n"},
       {"other brackets", "OPENBRACKET [\nCLOSEBRACKET ]\nSEARCHOPEN (\nSEARCHCLOSE )\n", {},
        "EDITOR.ZIP   (12) Full <4>\n", "EDITOR.ZIP   [12] Full <4>\n"},
   };
-  for (const example& x : examples) {
+  std::vector<example> cases(std::begin(examples), std::end(examples));
+  // The count format: an old field of 3 written back in each.
+  for (const worked::count_format_row& f : worked::count_formats) {
+    cases.push_back({f.config, f.config, {}, "EDITOR.ZIP   <3> Full-screen text editor\n",
+                     "EDITOR.ZIP   " + std::string(f.field) + " Full-screen text editor\n"});
+  }
+  for (const example& x : cases) {
     board b;
     b.config(x.config);
     b.dir.write("FILES/FILES.BBS", dos(x.in));

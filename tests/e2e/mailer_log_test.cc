@@ -1,7 +1,7 @@
 // Counting the files that the front-end mailer sent (F'reqs).
 #include <gtest/gtest.h>
 
-#include "collect_fixtures.h"
+#include "board.h"
 
 namespace e2e {
 namespace {

@@ -16,7 +16,6 @@
 
 #include "area_dat.h"
 #include "board.h"
-#include "collect_fixtures.h"
 
 namespace e2e {
 namespace {

@@ -1,7 +1,7 @@
 // The status file that carries the gates from one run to the next.
 #include <gtest/gtest.h>
 
-#include "collect_fixtures.h"
+#include "board.h"
 
 namespace e2e {
 namespace {
@@ -20,7 +20,7 @@ std::string last_freq(const std::string& time) {
   return p("Last F'req.                   : " + time + "\n");
 }
 
-// With -nolog and no mailer both saved times are written back as they were
+// With -skip_user_log and no mailer both saved times are written back as they were
 // read, so the file written shows what was read.
 TEST(status_file, damaged_or_hand_edited_files_keep_unread_fields) {
   const std::string reading = p("Reading status file           : TALLIER.DAT\n");

@@ -1,7 +1,7 @@
 // Counting the downloads of the Maximus user log since the last run.
 #include <gtest/gtest.h>
 
-#include "collect_fixtures.h"
+#include "board.h"
 
 namespace e2e {
 namespace {

@@ -2,10 +2,8 @@
 // the status file; the precedence of switches over keywords; the count format.
 #include <gtest/gtest.h>
 
-#include "area_dat.h"
 #include "board.h"
-#include "collect_fixtures.h"
-#include "harness.h"
+#include "worked_examples.h"
 
 namespace e2e {
 namespace {
@@ -13,17 +11,11 @@ namespace {
 const std::string area_switch = "-aC:\\MAX\\AREA.DAT";
 const std::string editor_line = "EDITOR.ZIP   Full-screen text editor\n";
 
-// A board with one file area whose listing is C:\FILES\FILES.BBS.
-void one_area_board(const scratch_dir& dir, const std::string& log, const std::string& listing) {
-  dir.write("MAX/AREA.DAT", area_dat({{"Utilities", "C:\\FILES\\", ""}}));
-  dir.write("MAX/MAX.LOG", dos(log));
-  dir.write("FILES/FILES.BBS", dos(listing));
-}
-
 TEST(whole_run, one_download_from_log_to_listing_top_list_and_status_file) {
   scratch_dir dir;
-  one_area_board(dir, "* 05 Oct 09:40:00 MAX1 Logon\n" + dl_line("05 Oct 09:41:07", "C:\\FILES\\EDITOR.ZIP") + "\n",
-                 editor_line);
+  write_one_area_board(
+      dir, "* 05 Oct 09:40:00 MAX1 Logon\n" + dl_line("05 Oct 09:41:07", "C:\\FILES\\EDITOR.ZIP") + "\n",
+      editor_line);
   run_result r = run_tallier(dir.path(), {area_switch});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.err, "* Unable to open: TALLIER.DAT for input!\n");
@@ -61,24 +53,9 @@ TEST(whole_run, worked_examples_of_the_line_rewrite) {
   }
   log += dl_line("04 Dec 10:00:00", "C:\\FILES\\games12.zip") + "\n";
   log += dl_line("05 Dec 10:00:00", "GAMES12.ZIP") + "\n";
-  one_area_board(dir, log,
-                 "EDITOR.ZIP   Full-screen text editor\n"
-                 "GAMES12.ZIP  12-01-93  Collection of games\n"
-                 "UTILS.ARJ  Disk utilities\n"
-                 " continued description of the entry above\n"
-                 "=== New uploads ===\n"
-                 "UTILS.ARJ  Disk utilities [needs 386]\n"
-                 "UTILS.ARJ  /b Disk utilities\n"
-                 "--- New uploads\n");
+  write_one_area_board(dir, log, worked::example_text(false));
   run_result r = run_tallier(dir.path(), {area_switch});
-  EXPECT_EQ(dir.read("FILES/FILES.BBS"), dos("EDITOR.ZIP   <3> Full-screen text editor\n"
-                                             "GAMES12.ZIP  12-01-93  <2> Collection of games\n"
-                                             "UTILS.ARJ  <0> Disk utilities\n"
-                                             " continued description of the entry above\n"
-                                             "=== New uploads ===\n"
-                                             "UTILS.ARJ  <0> Disk utilities [needs 386]\n"
-                                             "UTILS.ARJ  /b <0> Disk utilities\n"
-                                             "--- <0> New uploads\n"));
+  EXPECT_EQ(dir.read("FILES/FILES.BBS"), dos(worked::example_text(true)));
   EXPECT_TRUE(contains(r.out, p("Area: Utilities...............................    2 file(s) hit.\n")));
 
   // Three more downloads on the next run: the old field is replaced.
@@ -99,35 +76,16 @@ TEST(whole_run, worked_examples_of_the_line_rewrite) {
 }
 
 TEST(whole_run, count_format_for_every_combination) {
-  struct row {
-    std::string config;
-    std::string field;
-  } rows[] = {
-      {"", "<3>"},
-      {"LEADINGZEROS\n", "<3>"},
-      {"COUNTDIGITS 1\n", "<3>"},
-      {"COUNTDIGITS 1\nLEADINGZEROS\n", "<3>"},
-      {"COUNTDIGITS 2\n", "< 3>"},
-      {"LEADINGZEROS\nCOUNTDIGITS 2\n", "<03>"},
-      {"COUNTDIGITS 3\n", "<  3>"},
-      {"COUNTDIGITS 3\nLEADINGZEROS\n", "<003>"},
-      {"COUNTDIGITS 4\n", "<   3>"},
-      {"COUNTDIGITS 4\nLEADINGZEROS\n", "<0003>"},
-      {"COUNTDIGITS 5\n", "<    3>"},
-      {"LEADINGZEROS\nCOUNTDIGITS 5\n", "<00003>"},
-      {"COUNTDIGITS 9\nLEADINGZEROS\n", "<3>"},  // out of range: width 1
-      {"OPENBRACKET [\nCLOSEBRACKET ]\n", "[3]"},
-  };
-  for (const row& x : rows) {
+  for (const worked::count_format_row& x : worked::count_formats) {
     scratch_dir dir;
     std::string log;
     for (const char* stamp : {"01 Dec 10:00:00", "02 Dec 10:00:00", "03 Dec 10:00:00"}) {
       log += dl_line(stamp, "EDITOR.ZIP") + "\n";
     }
-    one_area_board(dir, log, editor_line);
+    write_one_area_board(dir, log, editor_line);
     dir.write("TALLIER.CFG", dos(x.config));
     run_tallier(dir.path(), {area_switch});
-    EXPECT_EQ(dir.read("FILES/FILES.BBS"), dos("EDITOR.ZIP   " + x.field + " Full-screen text editor\n"))
+    EXPECT_EQ(dir.read("FILES/FILES.BBS"), dos("EDITOR.ZIP   " + std::string(x.field) + " Full-screen text editor\n"))
         << x.config;
   }
 }

@@ -125,7 +125,7 @@ TEST_P(apply_journal_test, killed_at_every_operation_then_applied_again_ends_as_
   memory_env clean_env;
   const journal clean_journal = board_journal(clean_env, c.remove_backup);
   ASSERT_TRUE(write_journal(clean_env, journal_path, clean_journal).ok());
-  fault_env counting(clean_env, 0, EIO, c.no_exchange);
+  fault_env counting(clean_env, {}, c.no_exchange);
   console_capture clean_console;
   const commit_outcome clean = apply_journal(counting, clean_console.con(), journal_path, clean_journal);
   ASSERT_TRUE(clean.finished) << clean_console.err();
@@ -143,14 +143,14 @@ TEST_P(apply_journal_test, killed_at_every_operation_then_applied_again_ends_as_
     memory_env e;
     const journal j = board_journal(e, c.remove_backup);
     ASSERT_TRUE(write_journal(e, journal_path, j).ok());
-    fault_env dying(e, k, EIO, c.no_exchange, true);
+    fault_env dying(e, fault{"", k, EIO, true}, c.no_exchange);
     console_capture killed;
     apply_journal(dying, killed.con(), journal_path, j);
     // The next run finds the journal and finishes it.
     journal found;
     io_status error;
     ASSERT_EQ(read_journal(e, journal_path, &found, &error), journal_read::whole) << "killed at " << k;
-    fault_env no_faults(e, 0, EIO, c.no_exchange);
+    fault_env no_faults(e, {}, c.no_exchange);
     console_capture next;
     const commit_outcome finished = apply_journal(no_faults, next.con(), journal_path, found);
     EXPECT_TRUE(finished.finished) << "killed at " << k;

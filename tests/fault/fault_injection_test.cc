@@ -22,6 +22,7 @@
 
 #include "../unit/console_capture.h"
 #include "area_dat.h"
+#include "board_env.h"
 #include "fault_env.h"
 #include "harness.h"
 #include "run/run.h"
@@ -90,22 +91,6 @@ std::optional<std::string> file(const snapshot& s, const std::string& name) {
   return it->second;
 }
 
-// The board's drive C and pinned clock; the exchange of the real file system
-// is left to the fault env.
-class board_env : public env_wrapper {
- public:
-  explicit board_env(std::string root) : env_wrapper(env::system()), root_(std::move(root)) {}
-  const char* get_env(const char* name) override {
-    const std::string_view n = name;
-    if (n == "TALLIER_DRIVE_C") return root_.c_str();
-    if (n == "TALLIER_NOW") return "2026-12-22T12:00:00";
-    return nullptr;
-  }
-
- private:
-  std::string root_;
-};
-
 struct run_outcome {
   int exit_code = -1;
   std::string out;
@@ -146,7 +131,7 @@ class fault_injection : public testing::TestWithParam<mode> {
       }
     }
     board_env board(root_.string());
-    fault_env faults(board, fail_at, GetParam().error, GetParam().no_exchange, crash);
+    fault_env faults(board, {"", fail_at, GetParam().error, crash}, GetParam().no_exchange);
     console_capture capture;
     std::string config_switch = "-cC:\\TALLIER.CFG";
     char program[] = "tallier";
@@ -201,7 +186,7 @@ std::string parent(const std::string& name) { return fs::path(name).parent_path(
 // happened, no text is cut short or lost; a failure that is not a crash is
 // reported, and ends the run with 2 (1 for the fatal ones of start-up).
 std::string broken_after_failure(const file_operation& op, const run_outcome& r, const run_outcome& clean,
-                                 const snapshot& before, bool crash, bool nobak, bool testmode) {
+                                 const snapshot& before, bool crash, bool delete_backups, bool testmode) {
   std::ostringstream broken;
   auto check = [&](bool holds, const std::string& what) {
     if (!holds) broken << "  " << what << "\n";
@@ -238,7 +223,7 @@ std::string broken_after_failure(const file_operation& op, const run_outcome& r,
     check(inputs || !bak || bak == file(before, backup) || bak == old_text || bak == rewritten,
           backup + " holds no whole text");
     check(!swp || swp == old_text, "TEMP.SWP beside " + listing + " holds something else than the old text");
-    if (text != old_text && !nobak) {
+    if (text != old_text && !delete_backups) {
       check(bak == old_text || swp == old_text, "the old text of " + listing + " is lost");
     }
   }
@@ -296,7 +281,7 @@ TEST_P(fault_injection, every_operation_failed_or_crashed_then_a_normal_run_coun
   const run_outcome clean = run(0);
   ASSERT_EQ(clean.exit_code, 0) << clean.err;
   ASSERT_EQ(error_lines(clean).size(), 0u) << clean.out << clean.err;
-  const bool nobak = std::string(m.config).find("NOBAKFILES") != std::string::npos;
+  const bool delete_backups = std::string(m.config).find("NOBAKFILES") != std::string::npos;
   const bool testmode = std::string(m.config).find("TESTMODE") != std::string::npos;
   for (const std::string& listing : listings) {
     // The clean run leaves each listing rewritten with its old text beside it.
@@ -305,7 +290,7 @@ TEST_P(fault_injection, every_operation_failed_or_crashed_then_a_normal_run_coun
       EXPECT_EQ(file(clean.files, listing), file(before, listing)) << listing;
     } else {
       EXPECT_NE(file(clean.files, listing), file(before, listing)) << listing;
-      EXPECT_EQ(file(clean.files, backup), nobak ? std::nullopt : file(before, listing)) << listing;
+      EXPECT_EQ(file(clean.files, backup), delete_backups ? std::nullopt : file(before, listing)) << listing;
     }
   }
   // A second run adds nothing: what every failure must come back to.
@@ -319,7 +304,7 @@ TEST_P(fault_injection, every_operation_failed_or_crashed_then_a_normal_run_coun
       const file_operation& op = clean.operations[k - 1];
       const run_outcome r = run(k, crash);
       const run_outcome next = run(0, false, false);
-      const std::string broken = broken_after_failure(op, r, clean, before, crash, nobak, testmode) +
+      const std::string broken = broken_after_failure(op, r, clean, before, crash, delete_backups, testmode) +
                                  broken_after_next_run(next, clean, crash);
       if (broken.empty()) {
         ++held;
@@ -339,8 +324,8 @@ INSTANTIATE_TEST_SUITE_P(
     modes, fault_injection,
     testing::Values(mode{"exchange_eio", "", false, EIO}, mode{"exchange_enospc", "", false, ENOSPC},
                     mode{"fallback_eio", "", true, EIO}, mode{"fallback_enospc", "", true, ENOSPC},
-                    mode{"exchange_nobak", "NOBAKFILES\n", false, EIO},
-                    mode{"fallback_nobak", "NOBAKFILES\n", true, EIO},
+                    mode{"exchange_delete_backups", "NOBAKFILES\n", false, EIO},
+                    mode{"fallback_delete_backups", "NOBAKFILES\n", true, EIO},
                     mode{"testmode", "TESTMODE\n", false, EIO}),
     [](const testing::TestParamInfo<mode>& info) { return std::string(info.param.name); });
 

@@ -28,46 +28,46 @@ TEST(switches, prefixes_values_and_cases) {
   parsed p = parse({"-LC:\\MAX\\X.LOG", "-Afoo.dat", "-cMY.CFG", "-oTOP.TXT", "-nologs", "-noupdatex",
                     "-NODATES", "-nomailerz", "-test", "-no", "-x", "plain"});
   EXPECT_TRUE(p.go_on);
-  EXPECT_EQ(p.s.cfg.logfilename, "C:\\MAX\\X.LOG");
-  EXPECT_EQ(p.s.cfg.areadat, "foo.dat");
-  EXPECT_TRUE(p.s.cfg.parsearea);
-  EXPECT_TRUE(p.s.cfg.useconfig);
-  EXPECT_EQ(p.s.cfg.configfile, "MY.CFG");
-  EXPECT_TRUE(p.held.other_topfile);
-  EXPECT_EQ(p.held.other_fn, "TOP.TXT");
-  EXPECT_EQ(p.s.cfg.topoutput, "TOPLIST.TXT");  // held aside until after the file
-  EXPECT_TRUE(p.s.nolog);
-  EXPECT_TRUE(p.s.cfg.noupdate);
-  EXPECT_TRUE(p.held.tnodates);
-  EXPECT_TRUE(p.s.cfg.skipfiledates);
-  EXPECT_TRUE(p.held.nomailer);
-  EXPECT_TRUE(p.s.cfg.nochange);
+  EXPECT_EQ(p.s.user_log, "C:\\MAX\\X.LOG");
+  EXPECT_EQ(p.s.area_file, "foo.dat");
+  EXPECT_TRUE(p.s.walk_area_file);
+  EXPECT_TRUE(p.s.config_named);
+  EXPECT_EQ(p.s.config_file, "MY.CFG");
+  ASSERT_TRUE(p.held.top_report.has_value());
+  EXPECT_EQ(*p.held.top_report, "TOP.TXT");
+  EXPECT_EQ(p.s.top_report, "TOPLIST.TXT");  // held aside until after the file
+  EXPECT_TRUE(p.s.skip_user_log);
+  EXPECT_TRUE(p.s.no_update);
+  EXPECT_TRUE(p.held.no_dates);
+  EXPECT_TRUE(p.s.skip_file_dates);
+  EXPECT_TRUE(p.held.no_mailer);
+  EXPECT_TRUE(p.s.test_mode);
 }
 
 TEST(switches, missing_values_and_long_paths) {
   parsed p = parse({"-l", "-o", "-d", "-c", "-a" + std::string(100, 'p')});
-  EXPECT_EQ(p.s.cfg.logfilename, "");
-  EXPECT_TRUE(p.held.other_topfile);
-  EXPECT_EQ(p.held.other_fn, "");
-  EXPECT_EQ(p.s.ignore.updatearea, std::vector<std::string>{""});
-  EXPECT_TRUE(p.s.cfg.do1file);
-  EXPECT_EQ(p.s.cfg.configfile, "");
-  EXPECT_EQ(p.s.cfg.areadat, std::string(79, 'p'));
+  EXPECT_EQ(p.s.user_log, "");
+  ASSERT_TRUE(p.held.top_report.has_value());
+  EXPECT_EQ(*p.held.top_report, "");
+  EXPECT_EQ(p.s.included, std::vector<std::string>{""});
+  EXPECT_TRUE(p.s.listings_named);
+  EXPECT_EQ(p.s.config_file, "");
+  EXPECT_EQ(p.s.area_file, std::string(79, 'p'));
 }
 
 TEST(switches, include_list_keeps_fifty_in_order) {
   std::vector<std::string> args;
   for (int i = 0; i < 52; ++i) args.push_back("-dL" + std::to_string(i) + ".BBS");
   parsed p = parse(args);
-  ASSERT_EQ(p.s.ignore.updatearea.size(), 50u);
-  EXPECT_EQ(p.s.ignore.updatearea.front(), "L0.BBS");
-  EXPECT_EQ(p.s.ignore.updatearea.back(), "L49.BBS");
+  ASSERT_EQ(p.s.included.size(), 50u);
+  EXPECT_EQ(p.s.included.front(), "L0.BBS");
+  EXPECT_EQ(p.s.included.back(), "L49.BBS");
 }
 
 TEST(switches, help_stops_the_loop) {
   parsed p = parse({"-lA.LOG", "-?", "-lB.LOG"});
   EXPECT_FALSE(p.go_on);
-  EXPECT_EQ(p.s.cfg.logfilename, "A.LOG");
+  EXPECT_EQ(p.s.user_log, "A.LOG");
 }
 
 TEST(switches, insert_column) {
@@ -91,21 +91,21 @@ TEST(switches, insert_column) {
   };
   for (const row& r : rows) {
     parsed p = parse(r.args);
-    p.s.cfg.insert_override = static_cast<uint16_t>(r.config_column);
-    apply_held_switches(p.held, p.s.cfg);
-    EXPECT_EQ(p.s.cfg.insert_override, r.result) << r.args.front() << " " << r.args.size();
+    p.s.insert_column = static_cast<uint16_t>(r.config_column);
+    apply_held_switches(p.held, p.s);
+    EXPECT_EQ(p.s.insert_column, r.result) << r.args.front() << " " << r.args.size();
   }
 }
 
 TEST(switches, held_values_outrank_the_file) {
   parsed p = parse({"-oA.TXT", "-nomailer", "-nodates"});
   // What the configuration file would have set:
-  p.s.cfg.topoutput = "B.TXT";
-  p.s.cfg.mailertype = 1;
-  apply_held_switches(p.held, p.s.cfg);
-  EXPECT_EQ(p.s.cfg.topoutput, "A.TXT");
-  EXPECT_EQ(p.s.cfg.mailertype, 0);
-  EXPECT_FALSE(p.s.cfg.skipfiledates);
+  p.s.top_report = "B.TXT";
+  p.s.mailer = mailer_type::frontdoor;
+  apply_held_switches(p.held, p.s);
+  EXPECT_EQ(p.s.top_report, "A.TXT");
+  EXPECT_EQ(p.s.mailer, mailer_type::none);
+  EXPECT_FALSE(p.s.skip_file_dates);
 }
 
 }  // namespace

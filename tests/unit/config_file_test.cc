@@ -9,6 +9,7 @@
 
 #include "console_capture.h"
 #include "run/config_file.h"
+#include "worked_examples.h"
 
 namespace tallier {
 namespace {
@@ -24,11 +25,11 @@ class config_test : public testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   // Reads a configuration file of the given bytes into fresh settings.
-  settings read(const std::string& bytes, bool useconfig = false) {
+  settings read(const std::string& bytes, bool config_named = false) {
     const std::string path = (dir_ / "TALLIER.CFG").string();
     std::ofstream(path, std::ios::binary) << bytes;
     settings s;
-    s.cfg.useconfig = useconfig;
+    s.config_named = config_named;
     ok_ = read_config(env::system(), capture_.con(), path, s);
     return s;
   }
@@ -43,41 +44,41 @@ TEST_F(config_test, every_keyword_sets_its_setting) {
     std::string line;
     std::function<bool(const settings&)> holds;
   } rows[] = {
-      {"LOGFILE C:\\MAX\\MAX.LOG ; user log", [](auto& s) { return s.cfg.logfilename == "C:\\MAX\\MAX.LOG ; user log"; }},
-      {"logfile a.log  ", [](auto& s) { return s.cfg.logfilename == "a.log  "; }},
-      {"TopOutput T.TXT", [](auto& s) { return s.cfg.topoutput == "T.TXT"; }},
-      {"AREAFILE X.DAT", [](auto& s) { return s.cfg.areadat == "X.DAT" && s.cfg.parsearea; }},
-      {"IGNOREAREA Uploads", [](auto& s) { return s.ignore.toparea == std::vector<std::string>{"Uploads"}; }},
-      {"EXCLUDEAREA Old files", [](auto& s) { return s.ignore.filearea == std::vector<std::string>{"Old files"}; }},
-      {"INCLUDEAREA F.BBS", [](auto& s) { return s.ignore.updatearea.size() == 1 && !s.cfg.do1file; }},
-      {"MAILERFILE M.LOG", [](auto& s) { return s.cfg.mailerlogfilename == "M.LOG"; }},
-      {"MAILERTYPE binkley", [](auto& s) { return s.cfg.mailertype == 2; }},
-      {"MAILERTYPE FD", [](auto& s) { return s.cfg.mailertype == 1; }},
-      {"MAILERTYPE DBRIDGE", [](auto& s) { return s.cfg.mailertype == 3; }},
-      {"MAILERTYPE D'Bridge", [](auto& s) { return s.cfg.mailertype == 3; }},
-      {"STATUSFILE S.DAT", [](auto& s) { return s.cfg.statusfile == "S.DAT"; }},
-      {"NODATES", [](auto& s) { return !s.cfg.skipfiledates; }},
-      {"IGNOREEMBEDDEDCOMMANDS", [](auto& s) { return !s.cfg.maxdirectives; }},
-      {"NOUPDATE", [](auto& s) { return s.cfg.noupdate; }},
-      {"IGNOREMAILERFILES", [](auto& s) { return s.cfg.ignoremailerfiles; }},
-      {"NOBAKFILES whatever follows", [](auto& s) { return s.cfg.nobak; }},
-      {"TOPDONTSHOWAREA", [](auto& s) { return !s.cfg.topshowarea; }},
-      {"TOPDONTSHOWDES", [](auto& s) { return !s.cfg.topshowdes; }},
-      {"TESTMODE", [](auto& s) { return s.cfg.nochange; }},
-      {"NOLASTDATE", [](auto& s) { return s.nolastdate; }},
-      {"TOPTITLE  Most wanted ", [](auto& s) { return s.cfg.toptitle == "Most wanted "; }},
-      {"SEARCHOPEN ([{<123456789", [](auto& s) { return s.cfg.searchopen == "([{<123456"; }},
-      {"SEARCHCLOSE )", [](auto& s) { return s.cfg.searchclose == ")"; }},
-      {"OPENBRACKET [[", [](auto& s) { return s.cfg.openbracket == "["; }},
-      {"OPENBRACKET", [](auto& s) { return s.cfg.openbracket.empty(); }},
-      {"CLOSEBRACKET ]", [](auto& s) { return s.cfg.closebracket == "] "; }},
-      {"CLOSEBRACKET", [](auto& s) { return s.cfg.closebracket.empty(); }},
-      {"LEADINGZEROS", [](auto& s) { return s.cfg.leadingzeros && s.cfg.dlformat == "%0d"; }},
-      {"  \tLOGFILE indented", [](auto& s) { return s.cfg.logfilename == "indented"; }},
-      {"; LOGFILE commented", [](auto& s) { return s.cfg.logfilename == "\\MAX\\MAX.LOG"; }},
-      {"UNKNOWN x", [](auto& s) { return s.cfg.logfilename == "\\MAX\\MAX.LOG"; }},
-      {"LOGFILEX y", [](auto& s) { return s.cfg.logfilename == "\\MAX\\MAX.LOG"; }},
-      {"LOGFILE " + std::string(100, 'p'), [](auto& s) { return s.cfg.logfilename == std::string(79, 'p'); }},
+      {"LOGFILE C:\\MAX\\MAX.LOG ; user log", [](auto& s) { return s.user_log == "C:\\MAX\\MAX.LOG ; user log"; }},
+      {"logfile a.log  ", [](auto& s) { return s.user_log == "a.log  "; }},
+      {"TopOutput T.TXT", [](auto& s) { return s.top_report == "T.TXT"; }},
+      {"AREAFILE X.DAT", [](auto& s) { return s.area_file == "X.DAT" && s.walk_area_file; }},
+      {"IGNOREAREA Uploads", [](auto& s) { return s.top_ignored == std::vector<std::string>{"Uploads"}; }},
+      {"EXCLUDEAREA Old files", [](auto& s) { return s.excluded == std::vector<std::string>{"Old files"}; }},
+      {"INCLUDEAREA F.BBS", [](auto& s) { return s.included.size() == 1 && !s.listings_named; }},
+      {"MAILERFILE M.LOG", [](auto& s) { return s.mailer_log == "M.LOG"; }},
+      {"MAILERTYPE binkley", [](auto& s) { return s.mailer == mailer_type::binkley; }},
+      {"MAILERTYPE FD", [](auto& s) { return s.mailer == mailer_type::frontdoor; }},
+      {"MAILERTYPE DBRIDGE", [](auto& s) { return s.mailer == mailer_type::dbridge; }},
+      {"MAILERTYPE D'Bridge", [](auto& s) { return s.mailer == mailer_type::dbridge; }},
+      {"STATUSFILE S.DAT", [](auto& s) { return s.status_file == "S.DAT"; }},
+      {"NODATES", [](auto& s) { return !s.skip_file_dates; }},
+      {"IGNOREEMBEDDEDCOMMANDS", [](auto& s) { return !s.honour_directives; }},
+      {"NOUPDATE", [](auto& s) { return s.no_update; }},
+      {"IGNOREMAILERFILES", [](auto& s) { return s.skip_mailer_files; }},
+      {"NOBAKFILES whatever follows", [](auto& s) { return s.delete_backups; }},
+      {"TOPDONTSHOWAREA", [](auto& s) { return !s.top_shows_area; }},
+      {"TOPDONTSHOWDES", [](auto& s) { return !s.top_shows_description; }},
+      {"TESTMODE", [](auto& s) { return s.test_mode; }},
+      {"NOLASTDATE", [](auto& s) { return s.ignore_saved_times; }},
+      {"TOPTITLE  Most wanted ", [](auto& s) { return s.top_title == "Most wanted "; }},
+      {"SEARCHOPEN ([{<123456789", [](auto& s) { return s.search_open == "([{<123456"; }},
+      {"SEARCHCLOSE )", [](auto& s) { return s.search_close == ")"; }},
+      {"OPENBRACKET [[", [](auto& s) { return s.open_bracket == "["; }},
+      {"OPENBRACKET", [](auto& s) { return s.open_bracket.empty(); }},
+      {"CLOSEBRACKET ]", [](auto& s) { return s.close_bracket == "] "; }},
+      {"CLOSEBRACKET", [](auto& s) { return s.close_bracket.empty(); }},
+      {"LEADINGZEROS", [](auto& s) { return s.count_form == count_format{0, true}; }},
+      {"  \tLOGFILE indented", [](auto& s) { return s.user_log == "indented"; }},
+      {"; LOGFILE commented", [](auto& s) { return s.user_log == "\\MAX\\MAX.LOG"; }},
+      {"UNKNOWN x", [](auto& s) { return s.user_log == "\\MAX\\MAX.LOG"; }},
+      {"LOGFILEX y", [](auto& s) { return s.user_log == "\\MAX\\MAX.LOG"; }},
+      {"LOGFILE " + std::string(100, 'p'), [](auto& s) { return s.user_log == std::string(79, 'p'); }},
   };
   for (const row& r : rows) {
     settings s = read(r.line + "\r\n");
@@ -88,7 +89,7 @@ TEST_F(config_test, every_keyword_sets_its_setting) {
 TEST_F(config_test, number_ranges_and_fallbacks) {
   struct row {
     const char* text;
-    int maxfiles, topfiles, column, digits;
+    int max_downloads, top, column, digits;
   } rows[] = {
       {"MAXDLFILES 10000\nTOPFILES 5000\nINSERTCOLUMN 75\nCOUNTDIGITS 5\n", 10000, 5000, 75, 5},
       {"MAXDLFILES 0\nTOPFILES 0\nINSERTCOLUMN 0\nCOUNTDIGITS 0\n", 500, 10, 0, 1},
@@ -103,25 +104,18 @@ TEST_F(config_test, number_ranges_and_fallbacks) {
   for (const row& r : rows) {
     std::string text = r.text;
     settings s = read(text);
-    EXPECT_EQ(s.cfg.maxfiles, r.maxfiles) << text;
-    EXPECT_EQ(s.cfg.maxtopfiles, r.topfiles) << text;
-    EXPECT_EQ(s.cfg.insert_override, r.column) << text;
-    EXPECT_EQ(s.cfg.countdigits, r.digits) << text;
+    EXPECT_EQ(s.max_downloads, r.max_downloads) << text;
+    EXPECT_EQ(s.top_size, r.top) << text;
+    EXPECT_EQ(s.insert_column, r.column) << text;
+    EXPECT_EQ(s.count_form.digits, r.digits) << text;
   }
 }
 
 TEST_F(config_test, count_format_for_every_combination) {
-  for (int digits = 0; digits <= 5; ++digits) {
-    for (bool zeros : {false, true}) {
-      std::string text = zeros ? "LEADINGZEROS\n" : "";
-      if (digits > 0) text += "COUNTDIGITS " + std::to_string(digits) + "\n";
-      std::string want = std::string(zeros ? "%0" : "%") + (digits >= 2 ? std::to_string(digits) : "") + "d";
-      EXPECT_EQ(read(text).cfg.dlformat, want) << text;
-      // The order of the two keywords does not matter.
-      if (digits > 0 && zeros) {
-        EXPECT_EQ(read("COUNTDIGITS " + std::to_string(digits) + "\nLEADINGZEROS\n").cfg.dlformat, want);
-      }
-    }
+  // Either order of the two keywords gives the same format.
+  for (const worked::count_format_row& row : worked::count_formats) {
+    const count_format want{static_cast<uint8_t>(row.digits), row.zero_fill};
+    EXPECT_EQ(read(row.config).count_form, want) << row.config;
   }
 }
 
@@ -132,18 +126,18 @@ TEST_F(config_test, lines_are_read_in_pieces_of_511) {
   std::string tail = "TOPTITLE " + std::string(80, 'x');  // 89 characters
   std::string text = std::string(511, 'y') + tail + "\r\nLOGFILE NEXT.LOG\r\n";
   settings s = read(text);
-  EXPECT_EQ(s.cfg.toptitle, "Top Downloads");
-  EXPECT_EQ(s.cfg.logfilename, "NEXT.LOG");
+  EXPECT_EQ(s.top_title, "Top Downloads");
+  EXPECT_EQ(s.user_log, "NEXT.LOG");
 
   // A piece holds 511 characters with the newline: a line of 510 characters
   // is read whole, one of 511 loses its newline to the next piece and is dropped.
-  EXPECT_EQ(read("TOPTITLE " + std::string(501, 'z') + "\n").cfg.toptitle, std::string(79, 'z'));
-  EXPECT_EQ(read("TOPTITLE " + std::string(502, 'z') + "\n").cfg.toptitle, "Top Downloads");
+  EXPECT_EQ(read("TOPTITLE " + std::string(501, 'z') + "\n").top_title, std::string(79, 'z'));
+  EXPECT_EQ(read("TOPTITLE " + std::string(502, 'z') + "\n").top_title, "Top Downloads");
 
   // A last line without a newline has no effect.
   settings last = read("LOGFILE A.LOG\nTOPTITLE dropped");
-  EXPECT_EQ(last.cfg.logfilename, "A.LOG");
-  EXPECT_EQ(last.cfg.toptitle, "Top Downloads");
+  EXPECT_EQ(last.user_log, "A.LOG");
+  EXPECT_EQ(last.top_title, "Top Downloads");
 }
 
 TEST_F(config_test, list_keywords_hold_fifty_entries) {
@@ -153,15 +147,15 @@ TEST_F(config_test, list_keywords_hold_fifty_entries) {
             "\nINCLUDEAREA I" + std::to_string(i) + "\n";
   }
   settings s = read(text);
-  EXPECT_EQ(s.ignore.toparea.size(), 50u);
-  EXPECT_EQ(s.ignore.filearea.size(), 50u);
-  EXPECT_EQ(s.ignore.updatearea.size(), 50u);
-  EXPECT_EQ(s.ignore.updatearea.back(), "I49");
+  EXPECT_EQ(s.top_ignored.size(), 50u);
+  EXPECT_EQ(s.excluded.size(), 50u);
+  EXPECT_EQ(s.included.size(), 50u);
+  EXPECT_EQ(s.included.back(), "I49");
 }
 
 TEST_F(config_test, messages) {
   settings s = read("MAILERTYPE Frontdoor\nMAILERTYPE FD \nMAILERTYPE\n");
-  EXPECT_EQ(s.cfg.mailertype, 0);
+  EXPECT_EQ(s.mailer, mailer_type::none);
   EXPECT_TRUE(ok_);
   std::string path = (dir_ / "TALLIER.CFG").string();
   EXPECT_EQ(capture_.out(), "\xFE Reading Config File           : " + path +
@@ -170,19 +164,10 @@ TEST_F(config_test, messages) {
                                 "* Invalid \"MailerType\" directive in CFG: \n");
 }
 
-TEST_F(config_test, empty_file_rebuilds_the_format) {
-  settings s;
-  s.cfg.dlformat = "stale";
-  std::ofstream((dir_ / "E.CFG").string()) << "";
-  EXPECT_TRUE(read_config(env::system(), capture_.con(), (dir_ / "E.CFG").string(), s));
-  EXPECT_EQ(s.cfg.dlformat, "%d");
-}
-
 TEST_F(config_test, missing_file) {
   settings s;
   EXPECT_TRUE(read_config(env::system(), capture_.con(), "NO_SUCH.CFG", s));
-  EXPECT_EQ(s.cfg.dlformat, "%d");
-  s.cfg.useconfig = true;
+  s.config_named = true;
   EXPECT_FALSE(read_config(env::system(), capture_.con(), "NO_SUCH.CFG", s));
   EXPECT_EQ(capture_.out(),
             "* Config file not found: NO_SUCH.CFG\n* Config file not found: NO_SUCH.CFG\n"
@@ -190,9 +175,9 @@ TEST_F(config_test, missing_file) {
 }
 
 TEST(get_arg, value_after_keyword_and_white_space) {
-  EXPECT_EQ(Get_Arg("LOGFILE \t X.LOG "), "X.LOG ");
-  EXPECT_EQ(Get_Arg("NOBAK"), "");
-  EXPECT_EQ(Get_Arg("TOPTITLE   "), "");
+  EXPECT_EQ(keyword_value("LOGFILE \t X.LOG "), "X.LOG ");
+  EXPECT_EQ(keyword_value("NOBAK"), "");
+  EXPECT_EQ(keyword_value("TOPTITLE   "), "");
 }
 
 }  // namespace

@@ -3,21 +3,22 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "collect/download_table.h"
-#include "platform/dos_path.h"
+#include "platform/letter_case.h"
 
 namespace tallier {
 namespace {
 
-// The look-up by a plain scan of the rows: the sum of every row whose name
-// equals ignoring case.
-bool scan_nocase(const download_table& t, std::string_view name, count_t* count) {
+// The look-up by a plain scan of the entries counted: how many of them equal
+// `name` ignoring case.
+bool scan_nocase(const std::vector<std::string>& counted, std::string_view name, count_t* count) {
   bool found = false;
   count_t sum = 0;
-  for (const DLTYPE& row : t.dlfiles()) {
-    if (equal_nocase(row.dlfn, name)) {
-      sum = saturating_add(sum, row.count);
+  for (const std::string& entry : counted) {
+    if (equal_nocase(entry, name)) {
+      saturating_increment(sum);
       found = true;
     }
   }
@@ -30,14 +31,18 @@ TEST(download_table, indexed_lookup_equals_a_scan_of_the_rows) {
   const char* entries[] = {"EDITOR.ZIP", "editor.zip", "Editor.Zip", "EDITOR.ZIP", "OTHER.ARJ",
                            "",           "\xC9" "DITOR.ZIP", "editor.zip", "A.B",     "a.b",
                            "LONGER-THAN-DOS.NAME"};
-  for (const char* name : entries) EXPECT_FALSE(t.update_list("C:\\F\\", name, "05 Oct 09:41:07"));
+  std::vector<std::string> counted;
+  for (const char* name : entries) {
+    EXPECT_FALSE(t.count_download(name));
+    counted.push_back(name);
+  }
 
   const char* lookups[] = {"EDITOR.ZIP", "editor.zip", "eDITOR.zIP", "OTHER.ARJ", "other.arj", "",
                            "\xE9" "DITOR.ZIP", "\xC9" "ditor.zip", "A.B", "EDITOR.ZI", "MISSING",
                            "longer-than-dos.name"};
   for (const char* name : lookups) {
     count_t indexed = 77, scanned = 77;
-    EXPECT_EQ(t.lookup_nocase(name, &indexed), scan_nocase(t, name, &scanned)) << name;
+    EXPECT_EQ(t.lookup_nocase(name, &indexed), scan_nocase(counted, name, &scanned)) << name;
     EXPECT_EQ(indexed, scanned) << name;
   }
   count_t count = 0;
@@ -50,11 +55,13 @@ TEST(download_table, every_byte_folds_as_a_scan_folds_it) {
   // Each byte value, at the first, a middle and the last place of the
   // eight-byte words that names are hashed by, in names of 5 to 16 bytes.
   download_table t(4000);
+  std::vector<std::string> counted;
   for (size_t place : {0, 4, 7, 8, 15}) {
     for (int b = 0; b < 256; b += 3) {
       std::string name = std::string(16, 'q').substr(0, std::max<size_t>(place + 1, 5));
       name[place] = static_cast<char>(b);
-      t.update_list("", name, "05 Oct 09:41:07");
+      t.count_download(name);
+      counted.push_back(name);
     }
   }
   for (size_t place : {0, 4, 7, 8, 15}) {
@@ -62,29 +69,26 @@ TEST(download_table, every_byte_folds_as_a_scan_folds_it) {
       std::string name = std::string(16, 'Q').substr(0, std::max<size_t>(place + 1, 5));
       name[place] = static_cast<char>(b);
       count_t indexed = 77, scanned = 77;
-      EXPECT_EQ(t.lookup_nocase(name, &indexed), scan_nocase(t, name, &scanned)) << place << b;
+      EXPECT_EQ(t.lookup_nocase(name, &indexed), scan_nocase(counted, name, &scanned)) << place << b;
       EXPECT_EQ(indexed, scanned) << place << " " << b;
     }
   }
 }
 
-TEST(download_table, rows_keep_first_directory_and_latest_date) {
+TEST(download_table, counts_names_exactly_and_reports_full) {
   download_table t(3);
-  EXPECT_FALSE(t.update_list("C:\\A\\", "X.ZIP", "01 Oct 00:00:01"));
-  EXPECT_FALSE(t.update_list("C:\\B\\", "X.ZIP", "02 Oct 00:00:02"));
-  EXPECT_FALSE(t.update_list("", "x.zip", "03 Oct 00:00:03"));
-  EXPECT_FALSE(t.update_list("D:\\", "X.ZIP", "04 Oct 00:00:04"));
-  ASSERT_EQ(t.filecount(), 2u);
-  const DLTYPE& x = t.dlfiles()[0];
-  EXPECT_EQ(x.dlfn, "X.ZIP");
-  EXPECT_EQ(x.dlpath, "C:\\A\\");
-  EXPECT_EQ(x.lastdl, "04 Oct 00:00:04");
-  EXPECT_EQ(x.count, 3u);
-  EXPECT_EQ(t.dlfiles()[1].dlfn, "x.zip");
-  EXPECT_EQ(t.duplicate_dls(), 2u);
+  EXPECT_FALSE(t.count_download("X.ZIP"));
+  EXPECT_FALSE(t.count_download("X.ZIP"));
+  EXPECT_FALSE(t.count_download("x.zip"));
+  EXPECT_FALSE(t.count_download("X.ZIP"));
+  ASSERT_EQ(t.file_count(), 2u);
+  EXPECT_EQ(t.duplicate_downloads(), 2u);
+  count_t count = 0;
+  ASSERT_TRUE(t.lookup_nocase("X.zip", &count));
+  EXPECT_EQ(count, 4u);
   // The call that takes the last row reports the table full.
   EXPECT_FALSE(t.full());
-  EXPECT_TRUE(t.update_list("", "Y.ZIP", "05 Oct 00:00:05"));
+  EXPECT_TRUE(t.count_download("Y.ZIP"));
   EXPECT_TRUE(t.full());
 }
 

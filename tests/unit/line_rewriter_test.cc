@@ -5,16 +5,17 @@
 #include <functional>
 
 #include "listing/line_rewriter.h"
+#include "worked_examples.h"
 
 namespace tallier {
 namespace {
 
-using setup = std::function<void(configstruct&)>;
+using setup = std::function<void(settings&)>;
 
-void defaults(configstruct&) {}
-void nodates(configstruct& cfg) { cfg.skipfiledates = false; }
+void defaults(settings&) {}
+void nodates(settings& cfg) { cfg.skip_file_dates = false; }
 setup column(uint16_t c) {
-  return [c](configstruct& cfg) { cfg.insert_override = c; };
+  return [c](settings& cfg) { cfg.insert_column = c; };
 }
 
 struct line_case {
@@ -29,32 +30,32 @@ struct line_case {
 
 class rewriter_test : public testing::Test {
  protected:
-  rewriter_test() : dlfiles(100) {
-    for (int i = 0; i < 3; ++i) dlfiles.update_list("C:\\FILES\\", "EDITOR.ZIP", "05 Oct 09:41:07");
-    for (int i = 0; i < 2; ++i) dlfiles.update_list("C:\\FILES\\", "GAMES12.ZIP", "05 Oct 09:41:07");
+  rewriter_test() : downloads(100) {
+    for (int i = 0; i < 3; ++i) downloads.count_download("EDITOR.ZIP");
+    for (int i = 0; i < 2; ++i) downloads.count_download("GAMES12.ZIP");
   }
 
   void check(const line_case& c) {
-    configstruct cfg;
+    settings cfg;
     c.config(cfg);
     line_rewriter rewriter(cfg);
-    top_table topfiles(10);
+    top_table top(10);
     listing_state state;
-    state.current_area = "Uploads";
+    state.area = "Uploads";
     std::string outbuf;
-    rewriter.parse_updatefile(c.in, outbuf, dlfiles, topfiles, state);
+    rewriter.rewrite_line(c.in, outbuf, downloads, top, state);
     EXPECT_EQ(outbuf, c.out) << c.what;
     EXPECT_EQ(state.hits, c.hits) << c.what;
-    const TOPTYPE& offer = topfiles.row(0);
-    EXPECT_EQ(offer.topcount, c.offered) << c.what;
-    EXPECT_EQ(offer.dldes, c.filedesc) << c.what;
+    const top_entry& offer = top.row(0);
+    EXPECT_EQ(offer.count, c.offered) << c.what;
+    EXPECT_EQ(offer.description, c.filedesc) << c.what;
     if (c.offered != 0) {
-      EXPECT_EQ(offer.dlfn, c.in.substr(0, c.in.find(' '))) << c.what;
-      EXPECT_EQ(offer.dlarea, "Uploads") << c.what;
+      EXPECT_EQ(offer.name, c.in.substr(0, c.in.find(' '))) << c.what;
+      EXPECT_EQ(offer.area, "Uploads") << c.what;
     }
   }
 
-  download_table dlfiles;
+  download_table downloads;
 };
 
 TEST_F(rewriter_test, worked_examples) {
@@ -76,23 +77,22 @@ TEST_F(rewriter_test, worked_examples) {
        "UTILS.ARJ  <0> Disk utilities [needs 386]", 0, 0, ""},
       {"directive", defaults, "UTILS.ARJ  /b Disk utilities", "UTILS.ARJ  /b <0> Disk utilities", 0, 0,
        ""},
-      {"four digits, zeros",
-       [](configstruct& cfg) {
-         cfg.countdigits = 4;
-         cfg.leadingzeros = true;
-         cfg.dlformat = "%04d";
-       },
-       "EDITOR.ZIP   Full-screen text editor", "EDITOR.ZIP   <0003> Full-screen text editor", 1, 3,
-       "Full-screen text editor"},
-      {"three places",
-       [](configstruct& cfg) {
-         cfg.countdigits = 3;
-         cfg.dlformat = "%3d";
-       },
-       "EDITOR.ZIP   Full-screen text editor", "EDITOR.ZIP   <  3> Full-screen text editor", 1, 3,
-       "Full-screen text editor"},
   };
   for (const line_case& c : cases) check(c);
+}
+
+TEST_F(rewriter_test, count_format_for_every_combination) {
+  for (const worked::count_format_row& row : worked::count_formats) {
+    const std::string field = row.field;
+    check({row.config,
+           [&](settings& cfg) {
+             cfg.count_form = {static_cast<uint8_t>(row.digits), row.zero_fill};
+             cfg.open_bracket = field.substr(0, 1);
+             cfg.close_bracket = field.substr(field.size() - 1) + " ";  // as CLOSEBRACKET gives it
+           },
+           "EDITOR.ZIP   Full-screen text editor", "EDITOR.ZIP   " + field + " Full-screen text editor", 1, 3,
+           "Full-screen text editor"});
+  }
 }
 
 TEST_F(rewriter_test, which_lines_are_file_entries) {
@@ -130,7 +130,7 @@ TEST_F(rewriter_test, which_lines_are_file_entries) {
       {"slash last ends the scan", defaults, "EDITOR.ZIP 12 /", "EDITOR.ZIP 12 /", 0, 0, ""},
       {"directive before the description", defaults, "EDITOR.ZIP   /bFull text",
        "EDITOR.ZIP   /b<3> Full text", 1, 3, "Full text"},
-      {"directives not skipped", [](configstruct& cfg) { cfg.maxdirectives = false; },
+      {"directives not skipped", [](settings& cfg) { cfg.honour_directives = false; },
        "UTILS.ARJ  /b Disk utilities", "UTILS.ARJ  /<0> b Disk utilities", 0, 0, ""},
   };
   for (const line_case& c : cases) check(c);
@@ -165,15 +165,15 @@ TEST_F(rewriter_test, count_fields) {
       {"sum saturates", defaults, "EDITOR.ZIP <4294967294> Disk", "EDITOR.ZIP <4294967295> Disk", 1,
        4294967295u, "Disk"},
       {"foreign brackets are not found again",
-       [](configstruct& cfg) {
-         cfg.openbracket = '(';
-         cfg.closebracket = ") ";
+       [](settings& cfg) {
+         cfg.open_bracket = '(';
+         cfg.close_bracket = ") ";
        },
        "EDITOR.ZIP   (3) Full", "EDITOR.ZIP   (3) (3) Full", 1, 3, "Full"},
       {"configured search sets",
-       [](configstruct& cfg) {
-         cfg.searchopen = '(';
-         cfg.searchclose = ')';
+       [](settings& cfg) {
+         cfg.search_open = '(';
+         cfg.search_close = ')';
        },
        "EDITOR.ZIP   (12) Full <4>", "EDITOR.ZIP   <15> Full <4>", 1, 15, "Full <4>"},
   };
@@ -196,28 +196,28 @@ TEST_F(rewriter_test, insert_column) {
 }
 
 TEST_F(rewriter_test, offers_only_when_allowed) {
-  configstruct cfg;
+  settings cfg;
   line_rewriter rewriter(cfg);
-  top_table topfiles(10);
+  top_table top(10);
   listing_state state;
-  state.write_topfile = false;
+  state.feeds_top = false;
   std::string outbuf;
-  rewriter.parse_updatefile("EDITOR.ZIP   Full", outbuf, dlfiles, topfiles, state);
+  rewriter.rewrite_line("EDITOR.ZIP   Full", outbuf, downloads, top, state);
   EXPECT_EQ(outbuf, "EDITOR.ZIP   <3> Full");
   EXPECT_EQ(state.hits, 1u);
-  EXPECT_EQ(topfiles.row(0).topcount, 0u);
+  EXPECT_EQ(top.row(0).count, 0u);
 }
 
 TEST(rewriter, adds_downloads_of_every_spelling) {
-  download_table dlfiles(10);
-  dlfiles.update_list("", "editor.zip", "");
-  for (int i = 0; i < 3; ++i) dlfiles.update_list("", "EDITOR.ZIP", "");
-  configstruct cfg;
+  download_table downloads(10);
+  downloads.count_download("editor.zip");
+  for (int i = 0; i < 3; ++i) downloads.count_download("EDITOR.ZIP");
+  settings cfg;
   line_rewriter rewriter(cfg);
-  top_table topfiles(10);
+  top_table top(10);
   listing_state state;
   std::string outbuf;
-  rewriter.parse_updatefile("Editor.Zip  <1> Full", outbuf, dlfiles, topfiles, state);
+  rewriter.rewrite_line("Editor.Zip  <1> Full", outbuf, downloads, top, state);
   EXPECT_EQ(outbuf, "Editor.Zip  <5> Full");
   EXPECT_EQ(state.hits, 1u);
 }
@@ -225,8 +225,8 @@ TEST(rewriter, adds_downloads_of_every_spelling) {
 // A field written inside or behind brackets that hold no count is read back
 // by the next run: the count goes on adding up and no second field appears.
 TEST(rewriter, reads_back_its_own_field_behind_other_brackets) {
-  download_table dlfiles(10);
-  for (int i = 0; i < 2; ++i) dlfiles.update_list("", "GAME.ZIP", "");
+  download_table downloads(10);
+  for (int i = 0; i < 2; ++i) downloads.count_download("GAME.ZIP");
   struct row {
     setup config;
     std::string in;
@@ -242,57 +242,47 @@ TEST(rewriter, reads_back_its_own_field_behind_other_brackets) {
        "GAME.ZIP  <6> Fun -> see <4>"},
   };
   for (const row& r : rows) {
-    configstruct cfg;
+    settings cfg;
     r.config(cfg);
     line_rewriter rewriter(cfg);
-    top_table topfiles(10);
+    top_table top(10);
     listing_state state;
     std::string line = r.in, outbuf;
-    rewriter.parse_updatefile(line, outbuf, dlfiles, topfiles, state);
+    rewriter.rewrite_line(line, outbuf, downloads, top, state);
     EXPECT_EQ(outbuf, r.first);
     for (int run = 2; run <= 3; ++run) {
       line = outbuf;
-      rewriter.parse_updatefile(line, outbuf, dlfiles, topfiles, state);
+      rewriter.rewrite_line(line, outbuf, downloads, top, state);
     }
     EXPECT_EQ(outbuf, r.third);
   }
 }
 
 // The length limit: a line whose field might not fit gives up its last
-// countdigits + 3 characters.
+// count digits + 3 characters.
 TEST(rewriter, cuts_a_line_near_the_limit) {
-  configstruct cfg;
-  cfg.countdigits = 4;
-  cfg.dlformat = "%4d";
+  settings cfg;
+  cfg.count_form = {4, false};
   line_rewriter rewriter(cfg);
   std::string line;
   for (int i = 0; i < 250; ++i) line += static_cast<char>('a' + i % 26);
   std::string out;
-  rewriter.update_filelist(7, 20, line, out);
+  rewriter.insert_count_field(7, 20, line, out);
   EXPECT_EQ(out, line.substr(0, 20) + "<   7> " + line.substr(20, 223));
   // The insertion point inside the cut-off end: what lies between the cut
   // and the point is dropped.
-  rewriter.update_filelist(7, 245, line, out);
+  rewriter.insert_count_field(7, 245, line, out);
   EXPECT_EQ(out, line.substr(0, 243) + "<   7> " + line.substr(245));
-  rewriter.update_filelist(7, 250, line, out);
+  rewriter.insert_count_field(7, 250, line, out);
   EXPECT_EQ(out, line.substr(0, 243) + "<   7> ");
-  rewriter.update_filelist(7, 251, line, out);
+  rewriter.insert_count_field(7, 251, line, out);
   EXPECT_EQ(out, line);
   // 248 + 7 fits in 255: nothing is cut.
-  rewriter.update_filelist(7, 20, line.substr(0, 248), out);
+  rewriter.insert_count_field(7, 20, line.substr(0, 248), out);
   EXPECT_EQ(out, line.substr(0, 20) + "<   7> " + line.substr(20, 228));
   // A count wider than the room reserved makes a longer line, kept whole.
-  rewriter.update_filelist(123456789, 20, line.substr(0, 249), out);
+  rewriter.insert_count_field(123456789, 20, line.substr(0, 249), out);
   EXPECT_EQ(out, line.substr(0, 20) + "<123456789> " + line.substr(20, 222));
-}
-
-TEST(rewriter, refuses_formats_it_does_not_know) {
-  configstruct cfg;
-  cfg.dlformat = "%s%n";
-  line_rewriter rewriter(cfg);
-  std::string out;
-  rewriter.update_filelist(42, 0, "x", out);
-  EXPECT_EQ(out, "<42> x");
 }
 
 }  // namespace

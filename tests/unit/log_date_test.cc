@@ -41,7 +41,7 @@ void PrintTo(const fields& f, std::ostream* os) {
   *os << f.sec << " " << f.min << " " << f.hour << " " << f.mday << " " << f.mon << " " << f.year;
 }
 
-TEST(set_date, reads_each_text_form) {
+TEST(parse_timestamp, reads_each_text_form) {
   // The previous timestamp, whose fields show through where nothing is read.
   const tm_record previous = record_of({1, 2, 3, 4, 5, 6});
   const tm_record january_1994 = system_in(1994, 0);
@@ -89,28 +89,28 @@ TEST(set_date, reads_each_text_form) {
   };
   console_capture out;
   for (const row& r : rows) {
-    tm_record curdate = previous;
-    set_date(r.text, r.datetype, r.system, curdate, out.con());
-    EXPECT_EQ(of(curdate), r.want) << r.why;
+    tm_record parsed_date = previous;
+    parse_timestamp(r.text, static_cast<timestamp_form>(r.datetype), r.system, parsed_date, out.con());
+    EXPECT_EQ(of(parsed_date), r.want) << r.why;
   }
   EXPECT_EQ(out.out(), "");
 }
 
-TEST(set_date, other_types_only_clear_the_second_and_lower_the_month) {
+TEST(parse_timestamp, other_types_only_clear_the_second_and_lower_the_month) {
   console_capture out;
-  tm_record curdate = record_of({9, 0, 0, 4, 5, 90});
-  set_date("05 Oct 09:41:07", 4, system_in(1994, 0), curdate, out.con());
-  EXPECT_EQ(of(curdate), (fields{0, 0, 0, 4, 4, 90}));
+  tm_record parsed_date = record_of({9, 0, 0, 4, 5, 90});
+  parse_timestamp("05 Oct 09:41:07", static_cast<timestamp_form>(4), system_in(1994, 0), parsed_date, out.con());
+  EXPECT_EQ(of(parsed_date), (fields{0, 0, 0, 4, 4, 90}));
   EXPECT_EQ(out.out(), "INVALID call to Get_Date\n");
 }
 
-TEST(set_date, unread_months_never_wrap_into_a_valid_one) {
+TEST(parse_timestamp, unread_months_never_wrap_into_a_valid_one) {
   console_capture out;
-  tm_record curdate;
-  curdate.tm_mon = -32767;
-  for (int i = 0; i < 3; ++i) set_date("xx/01/93 00:00", 3, system_in(1994, 0), curdate, out.con());
-  EXPECT_EQ(curdate.tm_mon, -32768);
-  EXPECT_EQ(make_calendar_time(curdate), no_time);
+  tm_record parsed_date;
+  parsed_date.tm_mon = -32767;
+  for (int i = 0; i < 3; ++i) parse_timestamp("xx/01/93 00:00", timestamp_form::dbridge, system_in(1994, 0), parsed_date, out.con());
+  EXPECT_EQ(parsed_date.tm_mon, -32768);
+  EXPECT_EQ(make_calendar_time(parsed_date), no_time);
 }
 
 // The years 1970 to 9999, also after the carry: a converted record always
@@ -139,27 +139,12 @@ TEST(month_number, whole_abbreviations_in_any_case) {
   for (const row& r : rows) EXPECT_EQ(month_number(r.text), r.want) << r.text;
 }
 
-TEST(get_date, cuts_columns_2_to_16) {
-  EXPECT_EQ(get_date("+ 05 Oct 09:41:07 MAX  DL   C:\\FILES\\EDITOR.ZIP"), "05 Oct 09:41:07");
-  EXPECT_EQ(get_date("+ 05 Oct"), "05 Oct");
-  EXPECT_EQ(get_date("+ "), "");
-  EXPECT_EQ(get_date("+"), "");
-  EXPECT_EQ(get_date(""), "");
-}
-
-TEST(copy_date, copies_six_fields_and_leaves_the_rest) {
-  tm_record from = record_of({1, 2, 3, 4, 5, 6});
-  from.tm_wday = 7;
-  from.tm_yday = 8;
-  from.tm_isdst = 1;
-  tm_record to;
-  to.tm_wday = 3;
-  to.tm_yday = 30;
-  copy_date(from, to);
-  EXPECT_EQ(of(to), of(from));
-  EXPECT_EQ(to.tm_wday, 3);
-  EXPECT_EQ(to.tm_yday, 30);
-  EXPECT_EQ(to.tm_isdst, 0);
+TEST(timestamp_columns, cuts_columns_2_to_16) {
+  EXPECT_EQ(timestamp_columns("+ 05 Oct 09:41:07 MAX  DL   C:\\FILES\\EDITOR.ZIP"), "05 Oct 09:41:07");
+  EXPECT_EQ(timestamp_columns("+ 05 Oct"), "05 Oct");
+  EXPECT_EQ(timestamp_columns("+ "), "");
+  EXPECT_EQ(timestamp_columns("+"), "");
+  EXPECT_EQ(timestamp_columns(""), "");
 }
 
 }  // namespace

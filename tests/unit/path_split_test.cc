@@ -6,7 +6,7 @@
 namespace tallier {
 namespace {
 
-TEST(pathsplit, splits_paths_into_their_three_parts) {
+TEST(split_path, splits_paths_into_their_three_parts) {
   struct row {
     const char* path;
     const char* changed;  // the path as the split leaves it
@@ -35,20 +35,23 @@ TEST(pathsplit, splits_paths_into_their_three_parts) {
   std::string pathname = "OLD\\", fname = "OLD", ext = ".OLD";
   for (const row& r : rows) {
     std::string path = r.path;
-    pathsplit(path, pathname, fname, ext);
+    split_path(path, pathname, fname, ext);
     EXPECT_EQ(path, r.changed) << r.path;
     EXPECT_EQ(pathname, r.pathname) << r.path;
     EXPECT_EQ(fname, r.fname) << r.path;
     EXPECT_EQ(ext, r.ext) << r.path;
+    // The name alone, as the log readers take it, without any change.
+    EXPECT_EQ(file_name(r.path), std::string(r.fname) + r.ext) << r.path;
   }
 }
 
-TEST(pathsplit, keeps_nul_bytes_as_ordinary_characters) {
+TEST(split_path, keeps_nul_bytes_as_ordinary_characters) {
   std::string path("A\\B\0C.D\0E", 9), pathname, fname, ext;
-  pathsplit(path, pathname, fname, ext);
+  split_path(path, pathname, fname, ext);
   EXPECT_EQ(pathname, "A\\");
   EXPECT_EQ(fname, std::string("B\0C", 3));
   EXPECT_EQ(ext, std::string(".D\0E", 4));
+  EXPECT_EQ(file_name(path), std::string("B\0C.D\0E", 7));
 }
 
 }  // namespace

@@ -2,76 +2,60 @@
 // the end of a short file.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <string_view>
 
-#include "console_capture.h"
 #include "collect/status_file.h"
 #include "collect/user_log.h"
+#include "console_capture.h"
+#include "fault_env.h"
+#include "memory_env.h"
+#include "platform/dos_path.h"
 
 namespace tallier {
 namespace {
 
-// A file that gives its text in one read and then fails with EIO.
-class failing_file : public sequential_file {
- public:
-  explicit failing_file(std::string text) : text_(std::move(text)) {}
-  io_status read(char* buf, size_t n, size_t* got) override {
-    if (given_) {
-      *got = 0;
-      return io_status{EIO};
-    }
-    given_ = true;
-    *got = std::min(n, text_.size());
-    std::memcpy(buf, text_.data(), *got);
-    return {};
+// A file system holding `name` with `text`, whose second read (the first
+// gives the whole text) fails with EIO.
+struct failing_read {
+  failing_read(const std::string& name, std::string_view text) : faults(files, {"read", 2, EIO}) {
+    files.put(host_path(files, name), text);
   }
-
- private:
-  std::string text_;
-  bool given_ = false;
-};
-
-class failing_env : public env_wrapper {
- public:
-  explicit failing_env(std::string text) : env_wrapper(env::system()), text_(std::move(text)) {}
-  io_status open_sequential(const std::string&, std::unique_ptr<sequential_file>* f) override {
-    *f = std::make_unique<failing_file>(text_);
-    return {};
-  }
-
- private:
-  std::string text_;
+  memory_env files;
+  fault_env faults;
 };
 
 TEST(read_error, status_file_is_unreadable_and_nothing_of_it_is_used) {
-  failing_env e("\\MAX\\MAX.LOG\r\n9 5 126 \r\n9 41 7 \r\n\\BINK");
+  failing_read e("TALLIER.DAT", "\\MAX\\MAX.LOG\r\n9 5 126 \r\n9 41 7 \r\n\\BINK");
   console_capture c;
   settings s;
-  collect_state st;
-  EXPECT_EQ(read_statusfile(e, c.con(), s, st), status_read::failed);
+  const saved_times times = read_status_file(e.faults, c.con(), s);
   EXPECT_EQ(c.err(), "* Unable to open: TALLIER.DAT for input!\n");
   EXPECT_EQ(c.out(), "\xFE Reading status file           : TALLIER.DAT\n");
-  EXPECT_TRUE(s.nolastdate);
-  EXPECT_EQ(st.dltime, 0);
-  EXPECT_EQ(st.freqtime, 0);
-  EXPECT_EQ(st.lastlogdate.tm_mon, 0);
-  EXPECT_EQ(st.lastlogdate.tm_year, 0);
+  EXPECT_FALSE(times.read);
+  EXPECT_TRUE(times.failed);
+  EXPECT_EQ(times.user_log.gate, 0);
+  EXPECT_EQ(times.mailer.gate, 0);
+  EXPECT_EQ(times.user_log.last.tm_mon, 0);
+  EXPECT_EQ(times.user_log.last.tm_year, 0);
 }
 
 TEST(read_error, user_log_counts_what_it_read_and_reports_the_error) {
-  failing_env e("= 05 Oct 09:41:07 MAX1 DL-Z C:\\FILES\\EDITOR.ZIP\r\n");
+  failing_read e("\\MAX\\MAX.LOG", "= 05 Oct 09:41:07 MAX1 DL-Z C:\\FILES\\EDITOR.ZIP\r\n");
   console_capture c;
   collect_state st;
-  st.systemdate.tm_year = 126;
-  st.systemdate.tm_mon = 11;
+  st.run_date.tm_year = 126;
+  st.run_date.tm_mon = 11;
   download_table table(10);
-  EXPECT_TRUE(parse_log(e, c.con(), "\\MAX\\MAX.LOG", st, table));
+  const std::optional<log_pass> pass = read_user_log(e.faults, c.con(), "\\MAX\\MAX.LOG", 0, st, table);
+  ASSERT_TRUE(pass.has_value());
   EXPECT_EQ(c.err(), std::string("* Unable to read: \\MAX\\MAX.LOG: ") + std::strerror(EIO) + "\n");
-  EXPECT_EQ(table.filecount(), 1u);
-  EXPECT_EQ(st.curdate.tm_min, 41);
-  EXPECT_TRUE(st.log_failed);
+  EXPECT_EQ(table.file_count(), 1u);
+  EXPECT_EQ(pass->counts.total, 1u);
+  EXPECT_EQ(pass->last.tm_min, 41);
+  EXPECT_TRUE(pass->failed);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// An env that counts every file operation of a run and makes one of them
+// An env that counts every file operation of the env it wraps (the real
+// file system, a board directory or a memory_env) and makes one of them
 // fail, as a full disk or a failing drive would.
 #pragma once
 
@@ -19,18 +20,28 @@ struct file_operation {
   size_t bytes = 0;  // bytes a read returned
 };
 
+// The operation to fail: the `nth` (counted from 1; 0 fails none) of those
+// of `kind` ("" for every kind), with `error`. With `crash` every operation
+// from that one on fails, as if the process had died there.
+struct fault {
+  std::string_view kind;
+  uint64_t nth = 0;
+  int error = 0;
+  bool crash = false;
+};
+
 class fault_env : public env_wrapper {
  public:
-  // Fails operation number `fail_at` (counted from 1; 0 fails none) with
-  // `error`. With `no_exchange` the file system has no atomic exchange:
-  // every exchange fails with EINVAL, and that refusal is not counted. With
-  // `crash` every operation from `fail_at` on fails, as if the process had
-  // died there.
-  fault_env(env& target, uint64_t fail_at, int error, bool no_exchange, bool crash = false);
+  // Makes the fault `f`. With `no_exchange` the file system has no atomic
+  // exchange: every exchange fails with EINVAL, and that refusal is not
+  // counted.
+  explicit fault_env(env& target, fault f = {}, bool no_exchange = false);
 
   const std::vector<file_operation>& operations() const { return operations_; }
   // True when the failure was made.
-  bool failed() const { return fail_at_ != 0 && operations_.size() >= fail_at_; }
+  bool failed() const { return failed_; }
+  // The operations of one kind made so far.
+  size_t made(std::string_view kind) const;
 
   // Called by every operation, the file objects' too: counts it and tells
   // whether it is the one to fail.
@@ -49,10 +60,10 @@ class fault_env : public env_wrapper {
   io_status lock_file(const std::string& p, std::unique_ptr<file_lock>* l) override;
 
  private:
-  uint64_t fail_at_;
-  int error_;
+  fault fault_;
+  uint64_t matched_ = 0;
+  bool failed_ = false;
   bool no_exchange_;
-  bool crash_;
   std::vector<file_operation> operations_;
 };
 

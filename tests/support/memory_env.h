@@ -1,5 +1,5 @@
-// A file system in memory, for the fuzz targets: fast, and nothing touches
-// the disk. Paths are host paths as dos_path.h makes them.
+// A file system in memory, for the fuzz targets and the tests: fast, and
+// nothing touches the disk. Paths are host paths as dos_path.h makes them.
 #pragma once
 
 #include <map>

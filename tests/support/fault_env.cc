@@ -1,5 +1,6 @@
 #include "fault_env.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace tallier {
@@ -96,13 +97,24 @@ io_status open_counted(fault_env& e, std::string_view kind, const std::string& p
 
 }  // namespace
 
-fault_env::fault_env(env& target, uint64_t fail_at, int error, bool no_exchange, bool crash)
-    : env_wrapper(target), fail_at_(fail_at), error_(error), no_exchange_(no_exchange), crash_(crash) {}
+fault_env::fault_env(env& target, fault f, bool no_exchange)
+    : env_wrapper(target), fault_(f), no_exchange_(no_exchange) {}
 
 io_status fault_env::count(std::string_view kind, const std::string& path) {
   operations_.push_back({std::string(kind), path, 0});
-  if (operations_.size() == fail_at_ || (crash_ && failed())) return io_status{error_};
+  if (failed_ && fault_.crash) return io_status{fault_.error};
+  if (fault_.kind.empty() || fault_.kind == kind) {
+    if (++matched_ == fault_.nth) {
+      failed_ = true;
+      return io_status{fault_.error};
+    }
+  }
   return {};
+}
+
+size_t fault_env::made(std::string_view kind) const {
+  return static_cast<size_t>(std::count_if(operations_.begin(), operations_.end(),
+                                           [&](const file_operation& op) { return op.kind == kind; }));
 }
 
 io_status fault_env::open_sequential(const std::string& p, std::unique_ptr<sequential_file>* f) {
