@@ -176,6 +176,47 @@ void discard_prepared(env& e, const std::vector<pending_exchange>& exchanges) {
   for (const pending_exchange& x : exchanges) e.remove(x.prepared);
 }
 
+// One run at a time: a second one would count the same downloads again.
+// Takes the lock and finishes an interrupted run; the exit code when the
+// run ends here.
+std::optional<int> take_run_lock(env& e, console& con, const commit_files& files,
+                                 std::unique_ptr<file_lock>* lock, bool* failed) {
+  const io_status locked = e.lock_file(files.lock_host, lock);
+  if (locked.error == EWOULDBLOCK) {
+    con.err("* Another run of TALLIER holds the lock: %s\n", files.lock.c_str());
+    return 1;
+  }
+  if (!locked.ok()) {
+    con.err_system("* Unable to lock: " + files.lock, locked);
+    return 1;
+  }
+  if (!finish_interrupted_run(e, con, files, failed)) return 2;
+  return std::nullopt;
+}
+
+// Everything the normal mode changes, through the journal: the exchanges of
+// the listings, the top list, the status file and the owed ledger. True when
+// something failed or counts are owed.
+bool commit_run(env& e, console& con, const commit_files& files, const owed_ledger& ledger,
+                listing_results& results, pending_write top, pending_write status) {
+  journal j;
+  j.exchanges = std::move(results.exchanges);
+  j.writes.push_back(std::move(top));
+  j.writes.push_back(std::move(status));
+  const std::set<std::string>& settled = results.settled;
+  j.ledger = {files.ledger_host, files.ledger,
+              ledger.text_without([&](const std::string& l) { return settled.count(l) != 0; }) +
+                  results.owed,
+              true};
+  if (const io_status written = write_journal(e, files.journal_host, j); !written.ok()) {
+    discard_prepared(e, j.exchanges);
+    con.err_system("* Unable to write: " + files.journal, written);
+    return true;
+  }
+  const commit_outcome outcome = apply_journal(e, con, files.journal_host, j);
+  return outcome.failed || outcome.owed;
+}
+
 }  // namespace
 
 int run_tallier(env& e, console& con, int argc, char** argv) {
@@ -193,19 +234,9 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
   const commit_files files = beside_status_file(e, s);
   // Anything that held work back or could lose it ends the run with 2.
   bool failed = false;
-  // One run at a time: a second one would count the same downloads again.
   std::unique_ptr<file_lock> lock;
   if (!s.no_update) {
-    const io_status locked = e.lock_file(files.lock_host, &lock);
-    if (locked.error == EWOULDBLOCK) {
-      con.err("* Another run of TALLIER holds the lock: %s\n", files.lock.c_str());
-      return 1;
-    }
-    if (!locked.ok()) {
-      con.err_system("* Unable to lock: " + files.lock, locked);
-      return 1;
-    }
-    if (!finish_interrupted_run(e, con, files, &failed)) return 2;
+    if (std::optional<int> code = take_run_lock(e, con, files, &lock, &failed)) return *code;
   }
   owed_ledger ledger;
   if (!read_ledger(e, con, files, &ledger)) return 1;
@@ -269,24 +300,9 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
     failed = failed || !ledger.empty();
   } else {
     con.progress("Writing status file   : %s\n", s.status_file.c_str());
-    journal j;
-    j.exchanges = std::move(results.exchanges);
-    j.writes.push_back(std::move(top));
-    j.writes.push_back({host_path(e, s.status_file), s.status_file,
-                        status_file_text(s.user_log, mailer_log, times), true});
-    const std::set<std::string>& settled = results.settled;
-    j.ledger = {files.ledger_host, files.ledger,
-                ledger.text_without([&](const std::string& l) { return settled.count(l) != 0; }) +
-                    results.owed,
-                true};
-    if (const io_status written = write_journal(e, files.journal_host, j); !written.ok()) {
-      discard_prepared(e, j.exchanges);
-      con.err_system("* Unable to write: " + files.journal, written);
-      failed = true;
-    } else {
-      const commit_outcome outcome = apply_journal(e, con, files.journal_host, j);
-      failed = failed || outcome.failed || outcome.owed;
-    }
+    pending_write status{host_path(e, s.status_file), s.status_file,
+                         status_file_text(s.user_log, mailer_log, times), true};
+    failed = commit_run(e, con, files, ledger, results, std::move(top), std::move(status)) || failed;
   }
   con.progress("End of processing.\n");
   return failed ? 2 : 0;
