@@ -57,7 +57,8 @@ owed_counts whole_table(const download_table& downloads) {
 // of the run are owed to it.
 void not_rewritten(listing_run& run, const listing_files& f) {
   run.results.failed = true;
-  if (run.s.no_update || run.s.test_mode) return;
+  // Named twice, it is owed once.
+  if (run.s.no_update || run.s.test_mode || !run.results.owing.insert(f.listing_host).second) return;
   owed_ledger::append_section(run.results.owed, f.listing_host, whole_table(run.downloads));
 }
 
@@ -185,10 +186,8 @@ count_t rewrite_listing(listing_run& run, const listing_job& job) {
     x.old_listing = now;
     changed = true;
   }
-  if (result != rewrite_result::unopened && result != rewrite_result::missing) {
-    ++run.results.opened;
-    if (found) run.results.done.emplace(file, job.area);
-  }
+  if (found && result != rewrite_result::missing) run.results.done.emplace(file, job.area);
+  if (result != rewrite_result::unopened && result != rewrite_result::missing) ++run.results.opened;
   if (changed) {
     e.remove(out->new_path());
     con.out("\tN/A\n");

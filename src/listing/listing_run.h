@@ -25,8 +25,10 @@ struct listing_results {
   std::vector<pending_exchange> exchanges;
   // Ledger sections of the listings whose counts could not be written.
   std::string owed;
-  // The listings whose owed counts went into their new text.
+  // The listings whose owed counts went into their new text, and those that
+  // are owed the counts of this run.
   std::set<std::string> settled;
+  std::set<std::string> owing;
   // Each listing rewritten, by device and inode: the area it was rewritten
   // under.
   std::map<std::pair<uint64_t, uint64_t>, std::string> done;

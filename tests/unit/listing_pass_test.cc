@@ -294,5 +294,23 @@ TEST_F(listing_pass_test, counts_owed_from_an_earlier_run_are_added_once) {
             "EDITOR.ZIP   <3> Full-screen text editor\r\nUTILS.ARJ  <4> Disk utilities\r\n");
 }
 
+TEST_F(listing_pass_test, listing_that_cannot_be_read_is_owed_once_however_often_named) {
+  const std::string path = (root_ / "FILES/FILES.BBS").string();
+  fault_env unreadable(board_, fault{"open", 1, EACCES});
+  listing_run run(unreadable, console_.con(), s_, rows_, topfiles_);
+  listing_job job{"C:\\FILES\\FILES.BBS", "Files", "", true, false, false};
+  listing_job again{"c:/files/files.bbs", "c:/files/files.bbs", "", true, false, false};
+  EXPECT_EQ(rewrite_listing(run, job), 0u);
+  EXPECT_EQ(rewrite_listing(run, again), 0u);
+  EXPECT_EQ(console_.out(), "\tN/A\n      Already done under: Files\n");
+  // A listing named with -d that does not exist, named twice.
+  listing_job missing{"C:\\FILES\\NONE.BBS", "None", "", true, false, true};
+  EXPECT_EQ(rewrite_listing(run, missing), 0u);
+  EXPECT_EQ(rewrite_listing(run, missing), 0u);
+  EXPECT_TRUE(run.results.failed);
+  EXPECT_EQ(run.results.owed, "listing " + path + "\nEDITOR.ZIP 3\nlisting " +
+                                  (root_ / "FILES/NONE.BBS").string() + "\nEDITOR.ZIP 3\n");
+}
+
 }  // namespace
 }  // namespace tallier
