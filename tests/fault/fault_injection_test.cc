@@ -324,8 +324,8 @@ INSTANTIATE_TEST_SUITE_P(
     modes, fault_injection,
     testing::Values(mode{"exchange_eio", "", false, EIO}, mode{"exchange_enospc", "", false, ENOSPC},
                     mode{"fallback_eio", "", true, EIO}, mode{"fallback_enospc", "", true, ENOSPC},
-                    mode{"exchange_delete_backups", "NOBAKFILES\n", false, EIO},
-                    mode{"fallback_delete_backups", "NOBAKFILES\n", true, EIO},
+                    mode{"exchange_nobak", "NOBAKFILES\n", false, EIO},
+                    mode{"fallback_nobak", "NOBAKFILES\n", true, EIO},
                     mode{"testmode", "TESTMODE\n", false, EIO}),
     [](const testing::TestParamInfo<mode>& info) { return std::string(info.param.name); });
 
