@@ -23,6 +23,14 @@ class download_table {
   // case of letters; false when no row does.
   bool lookup_nocase(std::string_view name, count_t* count) const;
 
+  // Calls visit(name, count) for each group of names equal ignoring case:
+  // the name of its first row and the sum of the group's counts, what the
+  // look-up gives every name of the group.
+  template <typename visitor>
+  void for_each_group(visitor visit) const {
+    for (size_t g = 0; g < group_sum_.size(); ++g) visit(names_[group_row_[g]], group_sum_[g]);
+  }
+
   bool full() const { return names_.size() >= capacity_; }
   uint32_t file_count() const { return static_cast<uint32_t>(names_.size()); }
   count_t duplicate_downloads() const { return duplicate_downloads_; }

@@ -62,6 +62,11 @@ struct settings {
   std::vector<std::string> top_ignored;  // areas whose files stay out of the top report
   std::vector<std::string> excluded;     // listings that are not rewritten
   std::vector<std::string> included;     // listings rewritten after the area walk
+  // The first entries of `included`, named with -d (the switches come before
+  // the configuration file).
+  size_t named_listings = 0;
+  // The configuration file could not be read to its end.
+  bool config_failed = false;
   // Names kept out of the top list (TOPIGNOREFILE, with DOS wildcards), and
   // the files that list more of them (TOPIGNORELIST), in the order read.
   std::vector<std::string> top_ignored_names;

@@ -6,13 +6,19 @@
 
 namespace tallier {
 
-io_status file_size(env& e, const std::string& path, uint64_t* bytes) {
-  *bytes = 0;
+io_status find_log_end(env& e, const std::string& path, log_end* end) {
+  *end = {};
   std::unique_ptr<random_access_file> file;
   const io_status opened = e.open_random(path, &file);
   if (opened.error == ENOENT) return {};
   if (!opened.ok()) return opened;
-  return file->size(bytes);
+  io_status s = file->size(&end->size);
+  if (!s.ok() || end->size == 0) return s;
+  char last = '\n';
+  size_t got = 0;
+  s = file->read_at(end->size - 1, 1, &last, &got);
+  end->cut = s.ok() && got == 1 && last != '\n';
+  return s;
 }
 
 io_status append_once(env& e, const std::string& path, std::string_view bytes, uint64_t size_before) {

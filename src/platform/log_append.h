@@ -11,8 +11,14 @@
 
 namespace tallier {
 
-// The size of the file at `path`: 0 when there is none.
-io_status file_size(env& e, const std::string& path, uint64_t* bytes);
+// Where lines added to a log begin: its size (0 when there is none), and
+// whether its last line was cut (a write that failed on a full disk), so
+// that the new lines must start with a line end of their own.
+struct log_end {
+  uint64_t size = 0;
+  bool cut = false;
+};
+io_status find_log_end(env& e, const std::string& path, log_end* end);
 
 // Adds `bytes` to the end of the file at `path` (created when missing),
 // durably, unless they are there already: `size_before` is the size the

@@ -1,10 +1,14 @@
 #include "run/run.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -19,12 +23,17 @@
 #include "listing/listing_job.h"
 #include "listing/listing_pass.h"
 #include "listing/listing_run.h"
+#include "core/owed_ledger.h"
+#include "core/path_split.h"
 #include "platform/clock.h"
+#include "platform/commit.h"
 #include "platform/dos_path.h"
+#include "platform/dos_text.h"
 #include "platform/log_append.h"
 #include "run/command_line.h"
 #include "run/config_file.h"
 #include "core/settings.h"
+#include "top/top_ansi.h"
 #include "top/top_report.h"
 #include "top/top_table.h"
 
@@ -39,7 +48,6 @@ struct run_state {
   std::optional<download_table> downloads;
   std::optional<top_table> top;
   download_record counted;  // the lines of the download log
-  uint64_t download_log_size = 0;  // its size before the run adds to it
   // A warning was given (an unknown switch or keyword, a list that could
   // not be read): the run ends with exit status 2.
   bool warned = false;
@@ -130,52 +138,138 @@ void load_top_ignore(env& e, console& con, run_state& r) {
   }
 }
 
-// The logs: what each counts goes into the download table, and the last
-// time each examined is kept for the next run. False when the user log
-// cannot be opened: the run ends there.
-bool count_downloads(env& e, console& con, run_state& r, saved_times& times) {
-  const settings& s = r.s;
-  // The download log gets the entries of a run that will keep its counts.
-  if (!s.download_log.empty() && !s.no_update && !s.test_mode) r.collect.counted = &r.counted;
-  times = read_status_file(e, con, s);
-  if (!s.skip_user_log) {
-    const std::optional<log_pass> pass =
-        read_user_log(e, con, s.user_log, times.user_log.gate, r.collect, *r.downloads);
-    if (!pass) return false;
-    times.user_log.last = pass->last;
-  }
-  if (s.mailer != mailer_type::none) {
-    times.mailer.last = read_mailer_log(e, con, s, times.mailer.gate, r.collect, *r.downloads).last;
-  }
-  return true;
-}
-
-// A download log that cannot be added to: named, with its reason, and the
-// run ends with 2. Its lines are not added later in the run.
-void download_log_failed(env& e, console& con, run_state& r, const io_status& status) {
+// The lines of the download log, to be added as a step of the commit; none
+// when there are no lines. A log that cannot be measured is not added to:
+// its lines could not be told from a later run's.
+std::optional<pending_append> download_log_lines(env& e, console& con, run_state& r) {
   const std::string& path = r.s.download_log;
-  con.err_system("* Unable to write: " + path, status);
-  explain_unopened(con, e, path, status);
-  r.counted = {};
-  r.warned = true;
-}
-
-// The download log's size before the changes of the run: its lines are
-// added after it once, however often the adding is tried. A log that cannot
-// be measured is not added to.
-void measure_download_log(env& e, console& con, run_state& r) {
-  if (r.counted.empty()) return;
-  const io_status measured = file_size(e, host_path(e, r.s.download_log), &r.download_log_size);
-  if (!measured.ok()) download_log_failed(e, con, r, measured);
-}
-
-// After the status file: the counted entries are the run's for good.
-void append_download_log(env& e, console& con, run_state& r) {
-  const std::string& path = r.s.download_log;
-  if (r.counted.empty()) return;
+  if (r.counted.empty()) return std::nullopt;
+  pending_append lines{host_path(e, path), path, r.counted.text(), 0};
+  log_end end;
+  const io_status measured = find_log_end(e, lines.path, &end);
+  lines.size_before = end.size;
+  // A line cut by an earlier failure stays cut; the new ones stand whole.
+  if (end.cut) lines.text.insert(0, "\r\n");
+  if (!measured.ok()) {
+    con.err_system("* Unable to write: " + path, measured);
+    explain_unopened(con, e, path, measured);
+    r.warned = true;
+    return std::nullopt;
+  }
   con.progress("Writing download log  : %s\n", path.c_str());
-  const io_status written = append_once(e, host_path(e, path), r.counted.text(), r.download_log_size);
-  if (!written.ok()) download_log_failed(e, con, r, written);
+  return lines;
+}
+
+// The files of the commit, beside the status file: DOS names for the
+// console, host paths to open.
+struct commit_files {
+  std::string lock, journal, ledger;
+  std::string lock_host, journal_host, ledger_host;
+};
+
+commit_files beside_status_file(env& e, const settings& s) {
+  std::string path = s.status_file, dir, name, ext;
+  split_path(path, dir, name, ext);
+  commit_files f;
+  f.lock = dir + "TALLIER.LCK";
+  f.journal = dir + "TALLIER.JNL";
+  f.ledger = dir + "TALLIER.OWE";
+  f.lock_host = host_path(e, f.lock);
+  f.journal_host = host_path(e, f.journal);
+  f.ledger_host = host_path(e, f.ledger);
+  return f;
+}
+
+// Finishes the run whose journal is found. False when a journal is there
+// and cannot be finished: counting on would count its downloads again.
+bool finish_interrupted_run(env& e, console& con, const commit_files& files, bool* failed) {
+  journal j;
+  io_status error;
+  switch (read_journal(e, files.journal_host, &j, &error)) {
+    case journal_read::none:
+      if (error.ok()) return true;
+      con.err_system("* Unable to read: " + files.journal, error);
+      return false;
+    case journal_read::incomplete:
+      // Written in one step, a journal is whole or was never the record of
+      // a run: nothing of it was done.
+      con.err("* Incomplete journal ignored: %s\n", files.journal.c_str());
+      e.remove(files.journal_host);
+      return true;
+    case journal_read::whole:
+      break;
+  }
+  con.progress("Completing interrupted run    : %s\n", files.journal.c_str());
+  const commit_outcome outcome = apply_journal(e, con, files.journal_host, j);
+  *failed = *failed || outcome.failed;
+  return outcome.finished;
+}
+
+// The owed ledger; false when it exists and cannot be read.
+bool read_ledger(env& e, console& con, const commit_files& files, owed_ledger* ledger) {
+  std::unique_ptr<sequential_file> file;
+  const io_status opened = e.open_sequential(files.ledger_host, &file);
+  if (opened.error == ENOENT) return true;
+  std::string text;
+  if (opened.ok()) {
+    dos_text_reader reader(*file);
+    std::string_view line;
+    bool newline = false;
+    while (reader.read_line(&line, &newline)) text.append(line).push_back('\n');
+    if (reader.status().ok()) {
+      *ledger = owed_ledger(text);
+      return true;
+    }
+  }
+  con.err("* Unable to open: %s for input!\n", files.ledger.c_str());
+  return false;
+}
+
+void discard_prepared(env& e, const std::vector<pending_exchange>& exchanges) {
+  for (const pending_exchange& x : exchanges) e.remove(x.prepared);
+}
+
+// One run at a time: a second one would count the same downloads again.
+// Takes the lock and finishes an interrupted run; the exit code when the
+// run ends here.
+std::optional<int> take_run_lock(env& e, console& con, const commit_files& files,
+                                 std::unique_ptr<file_lock>* lock, bool* failed) {
+  const io_status locked = e.lock_file(files.lock_host, lock);
+  if (locked.error == EWOULDBLOCK) {
+    con.err("* Another run of TALLIER holds the lock: %s\n", files.lock.c_str());
+    return 1;
+  }
+  if (!locked.ok()) {
+    con.err_system("* Unable to lock: " + files.lock, locked);
+    return 1;
+  }
+  if (!finish_interrupted_run(e, con, files, failed)) return 2;
+  return std::nullopt;
+}
+
+// Everything the normal mode changes, through the journal: the exchanges of
+// the listings, the files written (the top lists, the status file), the
+// lines of the download log and the owed ledger. True when something failed
+// or counts are owed.
+bool commit_run(env& e, console& con, const commit_files& files, const owed_ledger& ledger,
+                listing_results& results, std::vector<pending_write> writes,
+                std::vector<pending_append> appends) {
+  journal j;
+  j.exchanges = std::move(results.exchanges);
+  j.writes = std::move(writes);
+  j.appends = std::move(appends);
+  const std::set<std::string>& settled = results.settled;
+  j.ledger = {files.ledger_host, files.ledger,
+              ledger.text_without([&](const std::string& l) { return settled.count(l) != 0; }) +
+                  results.owed,
+              true};
+  if (const io_status written = write_journal(e, files.journal_host, j); !written.ok()) {
+    discard_prepared(e, j.exchanges);
+    con.err_system("* Unable to write: " + files.journal, written);
+    return true;
+  }
+  const commit_outcome outcome = apply_journal(e, con, files.journal_host, j);
+  return outcome.failed || outcome.owed;
 }
 
 }  // namespace
@@ -199,32 +293,107 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
   report_modes(con, s);
   load_top_ignore(e, con, r);
 
-  // A strip run counts nothing: the next run counts from the saved times.
+  const bool commits = !s.no_update && !s.test_mode;
+  const commit_files files = beside_status_file(e, s);
+  // Anything that held work back or could lose it ends the run with 2.
+  bool failed = false;
+  std::unique_ptr<file_lock> lock;
+  if (!s.no_update) {
+    if (std::optional<int> code = take_run_lock(e, con, files, &lock, &failed)) return *code;
+  }
+  owed_ledger ledger;
+  if (!read_ledger(e, con, files, &ledger)) return 1;
+
+  // The logs: what each counts goes into the download table, and the last
+  // time each examined is kept for the next run. A strip run counts
+  // nothing: the next run counts from the saved times.
   saved_times times;
-  if (!s.strip_counts && !count_downloads(e, con, r, times)) return 1;
+  std::string mailer_log = s.mailer_log;
+  if (!s.strip_counts) {
+    // The download log gets the entries of a run that keeps its counts.
+    if (commits && !s.download_log.empty()) r.collect.counted = &r.counted;
+    times = read_status_file(e, con, s);
+    failed = failed || times.failed;
+    if (!s.skip_user_log) {
+      const std::optional<log_pass> pass =
+          read_user_log(e, con, s.user_log, times.user_log.gate, r.collect, *r.downloads);
+      if (!pass) return 1;
+      times.user_log.last = pass->last;
+      failed = failed || pass->failed;
+    }
+    if (s.mailer != mailer_type::none) {
+      const log_pass pass = read_mailer_log(e, con, s, times.mailer.gate, r.collect, *r.downloads);
+      failed = failed || pass.failed;
+      if (pass.opened) {
+        times.mailer.last = pass.last;
+      } else {
+        // Nothing of the log was read: the next run goes on where the last
+        // one that read it stopped.
+        mailer_log = times.mailer_name;
+        times.mailer.last = times.mailer_saved;
+      }
+    }
+  }
 
   // The listings: those of the area file, then those of the include list.
   std::vector<listing_job> jobs;
+  bool listings_known = true;
   if (s.walk_area_file && !s.listings_named) {
     con.progress("Reading Area File             : %s\n", s.area_file.c_str());
-    jobs = area_listings(e, con, s);
+    area_walk walk = area_listings(e, con, s);
+    jobs = std::move(walk.jobs);
+    listings_known = walk.whole;
   }
   for (listing_job& job : included_listings(s)) jobs.push_back(std::move(job));
   listing_run listings(e, con, s, *r.downloads, *r.top);
+  listings.ledger = &ledger;
   count_t hits = 0;
   for (const listing_job& job : jobs) hits = saturating_add(hits, visit_listing(listings, job));
+  listing_results& results = listings.results;
+  failed = failed || results.failed || r.warned;
 
   if (s.strip_counts) {
+    // The stripped listings, through the journal; their owed counts go too.
     con.progress("Count fields removed  : %u.\n", hits);
+    if (!commits) {
+      failed = failed || !ledger.empty();
+    } else {
+      failed = commit_run(e, con, files, ledger, results, {}, {}) || failed;
+    }
+    con.progress("End of processing.\n");
+    return failed ? 2 : 0;
+  }
+  con.progress("File counts updated   : %u/%u.\n", hits, r.downloads->file_count());
+  // With the settings or the set of listings unknown, or not one listing
+  // opened, writing the status file would lose the downloads of the run.
+  if (s.config_failed || !listings_known || (results.listings > 0 && results.opened == 0)) {
+    discard_prepared(e, results.exchanges);
+    con.err("* Nothing saved: the next run counts these downloads again\n");
+    con.progress("End of processing.\n");
+    return 2;
+  }
+  r.top->sort_for_report();
+  con.progress("Writing topfiles list : %s\n", s.top_report.c_str());
+  std::vector<pending_write> writes;
+  writes.push_back({host_path(e, s.top_report), s.top_report, top_report_text(s, *r.top), false});
+  if (!s.top_ansi.empty()) {
+    con.progress("Writing ANSI top list : %s\n", s.top_ansi.c_str());
+    writes.push_back({host_path(e, s.top_ansi), s.top_ansi, ansi_top_text(s, *r.top), false});
+  }
+  if (!commits) {
+    for (const pending_write& w : writes) failed = !write_whole_file(e, con, w, w.text) || failed;
+    failed = failed || !ledger.empty();
   } else {
-    con.progress("File counts updated   : %u/%u.\n", hits, r.downloads->file_count());
-    r.top->sort_for_report();
-    measure_download_log(e, con, r);
-    if (!write_top_report(e, con, s, *r.top)) r.warned = true;
-    if (write_status_file(e, con, s, times)) append_download_log(e, con, r);
+    con.progress("Writing status file   : %s\n", s.status_file.c_str());
+    writes.push_back({host_path(e, s.status_file), s.status_file,
+                      status_file_text(s.user_log, mailer_log, times), true});
+    std::vector<pending_append> appends;
+    if (std::optional<pending_append> lines = download_log_lines(e, con, r)) appends.push_back(std::move(*lines));
+    failed = r.warned || failed;
+    failed = commit_run(e, con, files, ledger, results, std::move(writes), std::move(appends)) || failed;
   }
   con.progress("End of processing.\n");
-  return r.warned ? 2 : 0;
+  return failed ? 2 : 0;
 }
 
 int run_tallier(int argc, char** argv) {

@@ -3,10 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/dos_path.h"
-#include "platform/dos_text.h"
-#include "top/top_ansi.h"
-
 namespace tallier {
 namespace {
 
@@ -14,8 +10,7 @@ constexpr size_t name_width = 12;
 
 }  // namespace
 
-bool write_top_report(env& e, console& con, const settings& cfg, const top_table& top) {
-  con.progress("Writing topfiles list : %s\n", cfg.top_report.c_str());
+std::string top_report_text(const settings& cfg, const top_table& top) {
   std::string text = "\n" + cfg.top_title + "\n\n";
   std::string name;
   for (size_t x = 0; x < top.size(); ++x) {
@@ -36,20 +31,7 @@ bool write_top_report(env& e, console& con, const settings& cfg, const top_table
     if (cfg.top_shows_description) text += "            " + row.description + "\n";
   }
   text += "\n\n";
-  const io_status written = replace_text_file(e, host_path(e, cfg.top_report), text);
-  if (!written.ok()) {
-    con.err("* Unable to open: %s for output!\n", cfg.top_report.c_str());
-    explain_unopened(con, e, cfg.top_report, written);
-  }
-  if (cfg.top_ansi.empty()) return true;
-  con.progress("Writing ANSI top list : %s\n", cfg.top_ansi.c_str());
-  const io_status ansi_written = replace_text_file(e, host_path(e, cfg.top_ansi), ansi_top_text(cfg, top));
-  if (!ansi_written.ok()) {
-    con.err("* Unable to open: %s for output!\n", cfg.top_ansi.c_str());
-    explain_unopened(con, e, cfg.top_ansi, ansi_written);
-    return false;
-  }
-  return true;
+  return text;
 }
 
 }  // namespace tallier

@@ -243,12 +243,14 @@ TEST(user_log, download_log_that_cannot_be_written) {
     EXPECT_FALSE(dir.exists("VICTIM.LOG")) << c.what;
   }
   scratch_dir dir;
-  dir.write("LOGS/TALLIER.LOG", "OLDER LINE\r\n");
+  // A last line cut (by a disk that was full) stays cut; the new one is whole.
+  dir.write("LOGS/TALLIER.LOG", "OLDER LINE\r\nCUT LI");
   ASSERT_EQ(::symlink("LOGS/TALLIER.LOG", dir.at("LINKED.LOG").c_str()), 0);
   dir.write("TALLIER.CFG", dos("DLLOG LINKED.LOG\n"));
   dir.write("MAX/MAX.LOG", dos(dl_line("05 Oct 09:41:07", "C:\\FILES\\EDITOR.ZIP") + "\n"));
   EXPECT_EQ(run_tallier(dir.path(), {}).exit_code, 0);
-  EXPECT_EQ(dir.read("LOGS/TALLIER.LOG"), "OLDER LINE\r\n2026-10-05 09:41:07  EDITOR.ZIP    \\MAX\\MAX.LOG\r\n");
+  EXPECT_EQ(dir.read("LOGS/TALLIER.LOG"),
+            "OLDER LINE\r\nCUT LI\r\n2026-10-05 09:41:07  EDITOR.ZIP    \\MAX\\MAX.LOG\r\n");
   EXPECT_TRUE(std::filesystem::is_symlink(dir.at("LINKED.LOG")));
 }
 
@@ -257,7 +259,7 @@ TEST(user_log, no_download_log_without_the_keyword) {
   dir.write("MAX/MAX.LOG", dos(dl_line("05 Oct 09:41:07", "C:\\FILES\\EDITOR.ZIP") + "\n"));
   run_result r = run_tallier(dir.path(), {});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(dir.list(), (std::vector<std::string>{"MAX", "TALLIER.DAT", "TOPLIST.TXT"}));
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"MAX", "TALLIER.DAT", "TALLIER.LCK", "TOPLIST.TXT"}));
   EXPECT_EQ(dir.list("MAX"), std::vector<std::string>{"MAX.LOG"});
 }
 

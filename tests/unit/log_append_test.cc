@@ -41,14 +41,20 @@ TEST(append_once, adds_what_is_not_there_yet) {
     std::ostringstream held;
     held << std::ifstream(path, std::ios::binary).rdbuf();
     EXPECT_EQ(held.str(), c.after) << c.what;
-    uint64_t size = 1;
-    EXPECT_TRUE(file_size(env::system(), path, &size).ok()) << c.what;
-    EXPECT_EQ(size, c.after.size()) << c.what;
+    log_end end;
+    EXPECT_TRUE(find_log_end(env::system(), path, &end).ok()) << c.what;
+    EXPECT_EQ(end.size, c.after.size()) << c.what;
+    EXPECT_EQ(end.cut, c.after.back() != '\n') << c.what;
   }
   fs::remove(path);
-  uint64_t size = 1;
-  EXPECT_TRUE(file_size(env::system(), path, &size).ok());
-  EXPECT_EQ(size, 0u);
+  log_end end{1, true};
+  EXPECT_TRUE(find_log_end(env::system(), path, &end).ok());
+  EXPECT_EQ(end.size, 0u);
+  EXPECT_FALSE(end.cut);
+  std::ofstream(path, std::ios::binary) << "OLD\r\nCUT LI";
+  EXPECT_TRUE(find_log_end(env::system(), path, &end).ok());
+  EXPECT_EQ(end.size, 11u);
+  EXPECT_TRUE(end.cut);
   // A directory is no log.
   EXPECT_FALSE(append_once(env::system(), dir.string(), lines, 0).ok());
   fs::remove_all(dir);
