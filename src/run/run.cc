@@ -350,7 +350,7 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
   count_t hits = 0;
   for (const listing_job& job : jobs) hits = saturating_add(hits, visit_listing(listings, job));
   listing_results& results = listings.results;
-  failed = failed || results.failed || r.warned;
+  failed = failed || results.failed;
 
   if (s.strip_counts) {
     // The stripped listings, through the journal; their owed counts go too.
@@ -361,7 +361,7 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
       failed = commit_run(e, con, files, ledger, results, {}, {}) || failed;
     }
     con.progress("End of processing.\n");
-    return failed ? 2 : 0;
+    return failed || r.warned ? 2 : 0;
   }
   con.progress("File counts updated   : %u/%u.\n", hits, r.downloads->file_count());
   // With the settings or the set of listings unknown, or not one listing
@@ -388,12 +388,13 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
     writes.push_back({host_path(e, s.status_file), s.status_file,
                       status_file_text(s.user_log, mailer_log, times), true});
     std::vector<pending_append> appends;
-    if (std::optional<pending_append> lines = download_log_lines(e, con, r)) appends.push_back(std::move(*lines));
-    failed = r.warned || failed;
+    if (std::optional<pending_append> lines = download_log_lines(e, con, r)) {
+      appends.push_back(std::move(*lines));
+    }
     failed = commit_run(e, con, files, ledger, results, std::move(writes), std::move(appends)) || failed;
   }
   con.progress("End of processing.\n");
-  return failed ? 2 : 0;
+  return failed || r.warned ? 2 : 0;
 }
 
 int run_tallier(int argc, char** argv) {
