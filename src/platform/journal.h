@@ -71,7 +71,7 @@ struct pending_append {
 
 struct journal {
   std::vector<pending_exchange> exchanges;
-  // Written in order, after the exchanges: the top list, then the status
+  // Written in order, after the exchanges: the top lists, then the status
   // file.
   std::vector<pending_write> writes;
   // Added after the writes.
