@@ -69,6 +69,8 @@ TEST(whole_run, strip_then_count_afresh) {
   EXPECT_EQ(dir.read("FILES/FILES.BBS"), dos(counted));
   EXPECT_EQ(dir.read("FILES/FILES.BAK"), dos(stripped));
 
+  // Counts owed to the listing from an earlier run go with its counts.
+  dir.write("TALLIER.OWE", dos("listing " + dir.at("FILES/FILES.BBS") + "\nEDITOR.ZIP 5\n"));
   run_result r = run_tallier(dir.path(), {area_switch, "-STRIP"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.err, "");
@@ -80,6 +82,7 @@ TEST(whole_run, strip_then_count_afresh) {
   EXPECT_EQ(dir.read("FILES/FILES.BAK"), dos(counted));
   EXPECT_EQ(dir.read("TALLIER.DAT"), status);
   EXPECT_FALSE(dir.exists("TOPLIST.TXT"));
+  EXPECT_FALSE(dir.exists("TALLIER.OWE"));
   EXPECT_EQ(dir.list("FILES"), (std::vector<std::string>{"FILES.BAK", "FILES.BBS"}));
 
   run_result next = run_tallier(dir.path(), {area_switch});
