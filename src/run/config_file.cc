@@ -86,7 +86,10 @@ constexpr keyword keywords[] = {
     {"TOPTITLE", [](console&, std::string_view v, settings& s) { s.top_title = v.substr(0, path_width); }},
     {"SEARCHOPEN", [](console&, std::string_view v, settings& s) { s.search_open = v.substr(0, search_width); }},
     {"SEARCHCLOSE", [](console&, std::string_view v, settings& s) { s.search_close = v.substr(0, search_width); }},
-    {"OPENBRACKET", [](console&, std::string_view v, settings& s) { s.open_bracket = v.substr(0, 1); }},
+    {"OPENBRACKET",
+     [](console&, std::string_view v, settings& s) {
+       s.open_bracket = v.empty() ? std::string() : std::string(1, v[0]);
+     }},
     {"CLOSEBRACKET",
      [](console&, std::string_view v, settings& s) {
        s.close_bracket = v.empty() ? std::string() : std::string(1, v[0]) + ' ';
