@@ -68,7 +68,7 @@ TEST(strip_count_fields, undoes_a_rewrite) {
         cfg.count_form = {4, true};
       },
       [](settings& cfg) {
-        cfg.open_bracket = "[";
+        cfg.open_bracket = '[';  // a character: GCC 12 at -O3 misreads the one-byte copy
         cfg.close_bracket = "] ";
       },
       [](settings& cfg) { cfg.insert_column = 14; },
