@@ -1,6 +1,9 @@
 // What the log passes share during a run: the reading of their timestamps.
 #pragma once
 
+#include <string_view>
+
+#include "collect/download_record.h"
 #include "platform/clock.h"
 
 namespace tallier {
@@ -16,6 +19,10 @@ struct collect_state {
   calendar_time parsed_time = 0;
   // Converts the log timestamps, one system conversion per minute of log.
   calendar_converter converter;
+  // The lines of the download log (DLLOG) get every counted entry, under
+  // the name of the log being read; nullptr when no download log is kept.
+  download_record* counted = nullptr;
+  std::string_view counted_log;
 };
 
 }  // namespace tallier

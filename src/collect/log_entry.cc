@@ -23,6 +23,7 @@ void tally_entry(console& con, collect_state& st, download_table& table, timesta
     if (table.count_download(name)) {
       con.out("* Warning!  Download file maximum hit; further files in log ignored!\n");
     }
+    if (st.counted != nullptr) st.counted->add(st.parsed_date, name, st.counted_log);
   } else {
     saturating_increment(counts.ignored);
   }

@@ -22,6 +22,7 @@ std::optional<log_pass> read_user_log(env& e, console& con, std::string_view log
   log_reader log(e, con, logfile);
   if (!log.is_open()) return std::nullopt;
   con.progress("Processing                    : %s\n", std::string(logfile).c_str());
+  st.counted_log = logfile;
 
   // Work areas reused for every line.
   std::string name;

@@ -67,6 +67,13 @@ struct settings {
   size_t named_listings = 0;
   // The configuration file could not be read to its end.
   bool config_failed = false;
+  // Names kept out of the top list (TOPIGNOREFILE, with DOS wildcards), and
+  // the files that list more of them (TOPIGNORELIST), in the order read.
+  std::vector<std::string> top_ignored_names;
+  std::vector<std::string> top_ignore_lists;
+  std::string top_ansi;      // TOPANSI: the top list in colour; empty for none
+  std::string download_log;  // DLLOG: a line per counted entry; empty for none
+  bool strip_counts = false; // -strip: the count fields are taken out of the listings
 };
 
 // Adds an entry while the list holds fewer than 50; false when it is full.

@@ -89,54 +89,76 @@ count_t line_rewriter::settle_owed(std::string_view name, count_t total, listing
   return total;
 }
 
-bool line_rewriter::rewrite_entry(std::string_view in, std::string& out,
-                                  const download_table& downloads, top_table& top,
-                                  listing_state& state) {
+bool line_rewriter::find_entry(std::string_view in, size_t* filename_point,
+                               size_t* insertion_point) const {
   const size_t len = in.size();
   if (len == 0) return false;
   const auto first = static_cast<unsigned char>(in[0]);
   if (first < 0x21 || first > 0x7E || len < min_entry_length || is_reserved_first(in[0])) return false;
 
   // The name runs to the first blank; a tab does not end it.
-  const size_t filename_point = in.find(' ');
-  if (filename_point == std::string_view::npos || filename_point > max_name_length) return false;
-  size_t insertion_point = 0;
-  for (size_t i = filename_point; i < len; ++i) {
+  const size_t name_end = in.find(' ');
+  if (name_end == std::string_view::npos || name_end > max_name_length) return false;
+  size_t start = 0;
+  for (size_t i = name_end; i < len; ++i) {
     const char c = in[i];
     if (honour_directives_ && c == '/') {
       ++i;  // an embedded directive: the slash and the character after it
       continue;
     }
     if (skip_file_dates_ ? is_letter(c) : !is_c_space(c)) {
-      insertion_point = i;
+      start = i;
       break;
     }
   }
-  if (insertion_point == 0 || filename_point == 1) return false;
+  if (start == 0 || name_end == 1) return false;
+  *filename_point = name_end;
+  // A configured column takes the place of the description start.
+  *insertion_point = insert_column_ != 0 ? insert_column_ - 1u : start;
+  return true;
+}
+
+bool line_rewriter::find_old_field(std::string_view line, size_t filename_point,
+                                   size_t insertion_point, size_t* p1, size_t* p2,
+                                   count_t* count) const {
+  const size_t len = line.size();
+  *p1 = len;
+  *p2 = len;
+  find_brackets(line, filename_point, p1, p2);
+  return (*p1 < *p2 && *p2 < len && read_old_count(line.substr(*p1 + 1, *p2 - *p1 - 1), count)) ||
+         find_own_field(line, filename_point, insertion_point, p1, p2, count);
+}
+
+size_t line_rewriter::after_field(std::string_view line, size_t p2) {
+  // The old field goes, and with it one blank after it, nothing else.
+  size_t after = p2 + 1;
+  if (after < line.size() && line[after] == ' ') ++after;
+  return after;
+}
+
+bool line_rewriter::rewrite_entry(std::string_view in, std::string& out,
+                                  const download_table& downloads, top_table& top,
+                                  listing_state& state) {
+  size_t filename_point = 0, insertion_point = 0;
+  if (!find_entry(in, &filename_point, &insertion_point)) return false;
 
   const std::string_view name = in.substr(0, filename_point);
   count_t total = 0;
   if (downloads.lookup_nocase(name, &total)) saturating_increment(state.hits);
   if (state.owed != nullptr || state.given != nullptr) total = settle_owed(name, total, state);
 
-  size_t p1 = len, p2 = len;
-  find_brackets(in, filename_point, &p1, &p2);
-  if (insert_column_ != 0) insertion_point = insert_column_ - 1u;
-
   std::string_view line = in;
   std::string_view description;
   count_t old_count = 0;
-  if ((p1 < p2 && p2 < len && read_old_count(in.substr(p1 + 1, p2 - p1 - 1), &old_count)) ||
-      find_own_field(in, filename_point, insertion_point, &p1, &p2, &old_count)) {
-    // The old field goes, and with it one blank after it, nothing else.
-    size_t after = p2 + 1;
-    if (after < len && in[after] == ' ') ++after;
+  size_t p1 = 0, p2 = 0;
+  if (find_old_field(in, filename_point, insertion_point, &p1, &p2, &old_count)) {
+    const size_t after = after_field(in, p2);
     without_old_field_.assign(in.substr(0, p1));
     without_old_field_.append(in.substr(after));
     line = without_old_field_;
     insertion_point = p1;
     description = in.substr(after);
-  } else if (insertion_point < len) {
+  } else if (insertion_point < in.size()) {
     // No field (or brackets around other text): the description runs from
     // the insertion point to the end of the line.
     description = in.substr(insertion_point);
@@ -148,6 +170,25 @@ bool line_rewriter::rewrite_entry(std::string_view in, std::string& out,
     top.offer(name, state.area, description, total);
   }
   return true;
+}
+
+size_t line_rewriter::strip_count_fields(std::string_view in, std::string& out) const {
+  out.assign(in);
+  size_t filename_point = 0, insertion_point = 0;
+  if (!find_entry(in, &filename_point, &insertion_point)) return 0;
+  size_t removed = 0;
+  size_t p1 = 0, p2 = 0;
+  count_t count = 0;
+  // The field a run would read goes; so does a field that then stands in its
+  // place (fields stacked by runs with other brackets). A bracket later in
+  // the description stays: it is text, not a count this program wrote.
+  while (find_old_field(out, filename_point, insertion_point, &p1, &p2, &count)) {
+    if (removed > 0 && p1 != insertion_point) break;
+    out.erase(p1, after_field(out, p2) - p1);
+    insertion_point = p1;
+    ++removed;
+  }
+  return removed;
 }
 
 bool line_rewriter::find_own_field(std::string_view line, size_t from, size_t insertion_point,

@@ -35,6 +35,13 @@ class line_rewriter {
   void rewrite_line(std::string_view in, std::string& out, const download_table& downloads,
                     top_table& top, listing_state& state);
 
+  // Writes into `out` the line `in` (at most 254 characters) without the
+  // count field a run would read from it, and without a field that then
+  // stands in its place; the rest of the line stays as a run leaves it when
+  // it removes an old field. Returns the number of fields removed: 0 for a
+  // line that is no file entry or has no field.
+  size_t strip_count_fields(std::string_view in, std::string& out) const;
+
   // Writes into `out` the line `in` with a count field holding `count`
   // at `insert_point`; a point beyond the line's end leaves it unchanged. A
   // line near the length limit first loses its last characters to make room
@@ -47,6 +54,18 @@ class line_rewriter {
   // line that passes through.
   bool rewrite_entry(std::string_view in, std::string& out, const download_table& downloads,
                      top_table& top, listing_state& state);
+
+  // For a file entry: the end of its name (the first blank) and where its
+  // count field goes (the description start, or the configured column).
+  // False for a line that passes through.
+  bool find_entry(std::string_view in, size_t* filename_point, size_t* insertion_point) const;
+
+  // The old count field of a file entry: its brackets' places and count.
+  bool find_old_field(std::string_view line, size_t filename_point, size_t insertion_point,
+                      size_t* p1, size_t* p2, count_t* count) const;
+
+  // Where the text after a field closed at p2 resumes: past one blank.
+  static size_t after_field(std::string_view line, size_t p2);
 
   // Sets *p1 to the first place at or after `from` holding an opening
   // character, and *p2 to the first holding a closing one; each stays the

@@ -24,7 +24,11 @@ void rewrite_lines(listing_run& run, listing_state& state, dos_text_reader& read
     } else {
       std::string_view text = line;
       if (line.size() <= max_entry_line) {
-        run.rewriter.rewrite_line(line, run.rewritten, run.downloads, run.top, state);
+        if (!run.s.strip_counts) {
+          run.rewriter.rewrite_line(line, run.rewritten, run.downloads, run.top, state);
+        } else if (run.rewriter.strip_count_fields(line, run.rewritten) > 0) {
+          saturating_increment(state.hits);  // in a strip run: the entries that lost a count
+        }
         text = run.rewritten;
       }
       if (writer != nullptr) writer->write_line(text);
@@ -199,7 +203,11 @@ count_t rewrite_listing(listing_run& run, const listing_job& job) {
     return 0;
   }
 
-  con.out("%5u file(s) hit.\n", state.hits);
+  if (s.strip_counts) {
+    con.out("%5u count(s) removed.\n", state.hits);
+  } else {
+    con.out("%5u file(s) hit.\n", state.hits);
+  }
   if (!exchanges) return state.hits;
   x.listing = f.listing_host;
   x.backup = f.backup_host;

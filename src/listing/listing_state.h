@@ -14,6 +14,7 @@ struct listing_state {
   std::string_view area;
   bool feeds_top = true;  // false for a listing on the top-ignore list
   count_t hits = 0;       // lines of this listing found in the download table
+                          // (in a strip run: the lines that lost a count)
   // The counts owed to the listing from earlier runs, added to its entries;
   // and, when set, where the counts each name receives are kept (owed again
   // should the new text not reach the listing).

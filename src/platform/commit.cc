@@ -5,6 +5,7 @@
 
 #include "platform/dos_path.h"
 #include "platform/dos_text.h"
+#include "platform/log_append.h"
 
 namespace tallier {
 namespace {
@@ -192,6 +193,17 @@ commit_outcome apply_journal(env& e, console& con, const std::string& path, cons
     if (!write_whole_file(e, con, w, w.text)) {
       outcome.failed = true;
       counts_kept = counts_kept && !w.keeps_counts;
+    }
+  }
+  // Made however often the journal is finished: the lines are added once.
+  // A log that cannot take them holds no counts: the journal goes all the
+  // same.
+  for (const pending_append& a : j.appends) {
+    const io_status appended = append_once(e, a.path, a.text, a.size_before);
+    if (!appended.ok()) {
+      con.err_system("* Unable to write: " + a.name, appended);
+      explain_unopened(con, e, a.name, appended);
+      outcome.failed = true;
     }
   }
   outcome.owed = !ledger.empty();

@@ -89,6 +89,11 @@ class env {
   virtual io_status create_unique(const std::string& beside, const file_attributes* like,
                                   std::unique_ptr<writable_file>* file, std::string* created) = 0;
 
+  // Opens a file to add to its end, through its links; a missing one is
+  // created new, never through a dangling link. Anything but a regular file
+  // is refused, and the open never blocks.
+  virtual io_status open_append(const std::string& path, std::unique_ptr<writable_file>* file) = 0;
+
   // The attributes of an existing file, links followed.
   virtual io_status attributes(const std::string& path, file_attributes* a) = 0;
   // The text of the link `path` and the owner of the link itself; EINVAL
@@ -140,6 +145,9 @@ class env_wrapper : public env {
   io_status create_unique(const std::string& beside, const file_attributes* like,
                           std::unique_ptr<writable_file>* f, std::string* created) override {
     return target_.create_unique(beside, like, f, created);
+  }
+  io_status open_append(const std::string& p, std::unique_ptr<writable_file>* f) override {
+    return target_.open_append(p, f);
   }
   io_status attributes(const std::string& p, file_attributes* a) override {
     return target_.attributes(p, a);

@@ -96,6 +96,10 @@ class record_reader {
     *flag = text == "1";
     return true;
   }
+  bool field(uint64_t* value) {
+    std::string text;
+    return field(&text) && number(std::string_view(text), value);
+  }
   bool read(pending_write* w) {
     return field(&w->path) && field(&w->name) && field(&w->text) && field(&w->keeps_counts);
   }
@@ -120,6 +124,7 @@ class record_reader {
 
 constexpr size_t exchange_fields = 10;
 constexpr size_t write_fields = 4;
+constexpr size_t append_fields = 4;
 
 }  // namespace
 
@@ -142,6 +147,13 @@ std::string encode_journal(const journal& j) {
   for (const pending_write& x : j.writes) {
     w.begin("write", write_fields);
     w.write(x);
+  }
+  for (const pending_append& x : j.appends) {
+    w.begin("append", append_fields);
+    w.field(x.path);
+    w.field(x.name);
+    w.field(x.text);
+    w.field(std::string_view(std::to_string(x.size_before)));
   }
   w.begin("ledger", write_fields);
   w.write(j.ledger);
@@ -178,6 +190,9 @@ bool decode_journal(std::string_view text, journal* j) {
       }
     } else if (tag == "write" && fields == write_fields) {
       if (!r.read(&j->writes.emplace_back())) return false;
+    } else if (tag == "append" && fields == append_fields) {
+      pending_append& x = j->appends.emplace_back();
+      if (!(r.field(&x.path) && r.field(&x.name) && r.field(&x.text) && r.field(&x.size_before))) return false;
     } else if (tag == "ledger" && fields == write_fields && !ledger) {
       if (!r.read(&j->ledger)) return false;
       ledger = true;

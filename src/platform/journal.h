@@ -14,14 +14,15 @@
 //
 // Each field is its length in decimal on a line of its own, then that many
 // bytes and a newline. The tags are "exchange" (a listing and its prepared
-// new text), "write" (a file replaced by a text) and "ledger" (the owed
-// counts). A journal that does not end in a matching checksum, or that
-// holds anything else, is incomplete: it was never the record of a run.
-// Further kinds of change (such as lines to append to a log) are further
-// tags with their own fields; a reader that does not know a tag refuses the
+// new text), "write" (a file replaced by a text), "append" (lines added to
+// the download log) and "ledger" (the owed counts). A journal that does not
+// end in a matching checksum, or that holds anything else, is incomplete: it
+// was never the record of a run. Further kinds of change are further tags
+// with their own fields; a reader that does not know a tag refuses the
 // journal rather than finish only part of it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,11 +59,23 @@ struct pending_write {
   bool keeps_counts = false;
 };
 
+// Lines to add to the end of a log (the download log, DLLOG), once: the
+// log's size when the run recorded them tells a later run what of them is
+// there already.
+struct pending_append {
+  std::string path;  // host path
+  std::string name;  // as the console shows it
+  std::string text;  // the bytes to add, as the file holds them
+  uint64_t size_before = 0;
+};
+
 struct journal {
   std::vector<pending_exchange> exchanges;
-  // Written in order, after the exchanges: the top list, then the status
+  // Written in order, after the exchanges: the top lists, then the status
   // file.
   std::vector<pending_write> writes;
+  // Added after the writes.
+  std::vector<pending_append> appends;
   // The owed ledger: its text before the owed text of exchanges not made is
   // added; the file is removed when the whole is empty.
   pending_write ledger;

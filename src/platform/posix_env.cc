@@ -238,6 +238,30 @@ class posix_env : public env {
     return io_status{EEXIST};
   }
 
+  io_status open_append(const std::string& path, std::unique_ptr<writable_file>* file) override {
+    // O_NONBLOCK: a FIFO put in the log's place must not hang the run. An
+    // existing file is opened through its links; a missing one is created
+    // new, never through a dangling link (O_EXCL), and a file created
+    // meanwhile by someone else is opened as existing.
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < 2; ++tries) {
+      fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
+      if (fd >= 0 || errno != ENOENT) break;
+      fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
+                  0666);
+      if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) return io_status::from_errno();
+    struct stat st;
+    const int error = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : io_status::not_regular;
+    if (error != 0) {
+      ::close(fd);
+      return io_status{error};
+    }
+    *file = std::make_unique<posix_writable_file>(fd);
+    return {};
+  }
+
   io_status attributes(const std::string& path, file_attributes* a) override {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return io_status::from_errno();

@@ -52,6 +52,7 @@ constexpr switch_entry switches[] = {
        }
      }},
     {"-t", [](std::string_view, settings& s, held_switches&) { s.test_mode = true; }},
+    {"-strip", [](std::string_view, settings& s, held_switches&) { s.strip_counts = true; }},
     {"-?", nullptr},
     {"?", nullptr},
     {"-h", nullptr},
@@ -65,17 +66,28 @@ bool matches(std::string_view arg, std::string_view text) {
 
 }  // namespace
 
-bool read_switches(int argc, char** argv, settings& s, held_switches& held) {
+switch_outcome read_switches(int argc, char** argv, settings& s, held_switches& held) {
   for (int n = 1; n < argc; ++n) {
     const std::string_view arg = argv[n];
+    // What a Linux user tries first; whole arguments, any case.
+    if (equal_nocase(arg, "--help")) return switch_outcome::help;
+    if (equal_nocase(arg, "--version")) return switch_outcome::version;
+    const switch_entry* hit = nullptr;
     for (const switch_entry& sw : switches) {
-      if (!matches(arg, sw.text)) continue;
-      if (sw.apply == nullptr) return false;
-      sw.apply(arg.size() > 2 ? arg.substr(2) : std::string_view(), s, held);
-      break;
+      if (matches(arg, sw.text)) {
+        hit = &sw;
+        break;
+      }
+    }
+    if (hit == nullptr) {
+      held.unknown.emplace_back(arg);
+    } else if (hit->apply == nullptr) {
+      return switch_outcome::usage;
+    } else {
+      hit->apply(arg.size() > 2 ? arg.substr(2) : std::string_view(), s, held);
     }
   }
-  return true;
+  return switch_outcome::run;
 }
 
 void apply_held_switches(const held_switches& held, settings& s) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "core/settings.h"
@@ -17,11 +18,17 @@ struct held_switches {
   bool no_mailer = false;
   bool no_dates = false;
   std::optional<std::string> top_report;  // -o
+  // The arguments that matched no switch: each gets a warning.
+  std::vector<std::string> unknown;
 };
 
-// Applies argv[1..argc-1] in order. False when a help switch was met: the
-// switches after it are not looked at.
-bool read_switches(int argc, char** argv, settings& s, held_switches& held);
+// How the switches end: a run, or the usage text (a help switch: exit code
+// 1; --help: 0), or the version (--version).
+enum class switch_outcome { run, usage, help, version };
+
+// Applies argv[1..argc-1] in order, until a help switch, --help or
+// --version: the switches after it are not looked at. Writes nothing.
+switch_outcome read_switches(int argc, char** argv, settings& s, held_switches& held);
 
 // After the configuration file: -i, -no_mailer, -nodates and -o take effect.
 void apply_held_switches(const held_switches& held, settings& s);

@@ -99,6 +99,12 @@ constexpr keyword keywords[] = {
     {"COUNTDIGITS",
      [](console&, std::string_view v, settings& s) { number_setting<uint8_t>(v, s.count_form.digits, 1, 5, 1); }},
     {"LEADINGZEROS", [](console&, std::string_view, settings& s) { s.count_form.zero_fill = true; }},
+    {"TOPIGNOREFILE",
+     [](console&, std::string_view v, settings& s) { s.top_ignored_names.emplace_back(v.substr(0, path_width)); }},
+    {"TOPIGNORELIST",
+     [](console&, std::string_view v, settings& s) { s.top_ignore_lists.emplace_back(v.substr(0, path_width)); }},
+    {"TOPANSI", [](console&, std::string_view v, settings& s) { s.top_ansi = v.substr(0, path_width); }},
+    {"DLLOG", [](console&, std::string_view v, settings& s) { s.download_log = v.substr(0, path_width); }},
 };
 
 }  // namespace
@@ -110,7 +116,7 @@ std::string_view keyword_value(std::string_view line) {
   return line.substr(i);
 }
 
-bool read_config(env& e, console& con, std::string_view config_file, settings& s) {
+bool read_config(env& e, console& con, std::string_view config_file, settings& s, bool* warned) {
   std::unique_ptr<sequential_file> file;
   const std::string name(config_file);
   const io_status opened = e.open_sequential(host_path(e, config_file), &file);
@@ -128,7 +134,9 @@ bool read_config(env& e, console& con, std::string_view config_file, settings& s
 
   dos_text_reader reader(*file);
   std::string_view piece;
+  unsigned line_number = 0;  // every piece starts a line: the rest of a long one is skipped
   while (reader.read_piece(config_piece, &piece)) {
+    ++line_number;
     // A piece without a newline is the start of an over-long line or a last
     // line without an end: it is dropped, with the rest of its line.
     if (piece.empty() || piece.back() != '\n') {
@@ -142,12 +150,23 @@ bool read_config(env& e, console& con, std::string_view config_file, settings& s
     if (line.empty() || line[0] == ';') continue;
     size_t end = 0;
     while (end < line.size() && !is_ws(line[end])) ++end;
-    const std::string text = upper_copy(line.substr(0, std::min(end, keyword_width)));
+    const std::string_view word = line.substr(0, std::min(end, keyword_width));
+    const std::string text = upper_copy(word);
+    const keyword* known = nullptr;
     for (const keyword& k : keywords) {
       if (text == k.text) {
-        k.apply(con, keyword_value(line), s);
+        known = &k;
         break;
       }
+    }
+    if (known != nullptr) {
+      known->apply(con, keyword_value(line), s);
+    } else {
+      // A typo must not pass unseen: the board would run for months without
+      // the setting it thinks it has.
+      con.err("* Unknown keyword in %s, line %u: %.*s\n", name.c_str(), line_number,
+              static_cast<int>(word.size()), word.data());
+      if (warned != nullptr) *warned = true;
     }
   }
   // A read error ends the file early; the keywords read so far hold.

@@ -12,7 +12,10 @@ namespace tallier {
 // Reads the file `config_file` into the settings and builds the count format.
 // False when the file cannot be opened and was named with -c: the run then
 // ends with exit code 1.
-bool read_config(env& e, console& con, std::string_view config_file, settings& s);
+// A line whose keyword is not known gets a warning naming the file, the line
+// and the keyword, and sets *warned (when given).
+bool read_config(env& e, console& con, std::string_view config_file, settings& s,
+                 bool* warned = nullptr);
 
 // The value of a keyword line: the text after the keyword and the white
 // space behind it; empty when nothing follows.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "collect/collect_state.h"
+#include "collect/download_record.h"
 #include "collect/download_table.h"
 #include "collect/mailer_log.h"
 #include "collect/status_file.h"
@@ -28,9 +29,11 @@
 #include "platform/commit.h"
 #include "platform/dos_path.h"
 #include "platform/dos_text.h"
+#include "platform/log_append.h"
 #include "run/command_line.h"
 #include "run/config_file.h"
 #include "core/settings.h"
+#include "top/top_ansi.h"
 #include "top/top_report.h"
 #include "top/top_table.h"
 
@@ -44,10 +47,15 @@ struct run_state {
   collect_state collect;
   std::optional<download_table> downloads;
   std::optional<top_table> top;
+  download_record counted;  // the lines of the download log
+  // A warning was given (an unknown switch or keyword, a list that could
+  // not be read): the run ends with exit status 2.
+  bool warned = false;
 };
 
-// The start-up of a run. Returns the exit code when the run ends here.
-std::optional<int> initialize(env& e, console& con, int argc, char** argv, run_state& r) {
+// The start-up of a run, after the switches were read. Returns the exit
+// code when the run ends here.
+std::optional<int> initialize(env& e, console& con, switch_outcome switches, run_state& r) {
   std::string clock_error;
   if (!time_of_run(e, &r.system_time, &clock_error)) {
     con.err("%s", clock_error.c_str());
@@ -55,12 +63,14 @@ std::optional<int> initialize(env& e, console& con, int argc, char** argv, run_s
   }
   r.collect.run_date = local_breakdown(r.system_time);
 
-  if (!read_switches(argc, argv, r.s, r.held)) {
+  for (const std::string& arg : r.held.unknown) con.err("* Unknown switch ignored: %s\n", arg.c_str());
+  r.warned = !r.held.unknown.empty();
+  if (switches != switch_outcome::run) {
     show_usage(con, r.s);
-    return 1;
+    return switches == switch_outcome::help ? 0 : 1;
   }
   con.progress("TALLIER begin execution on    : %s\n", time_text(r.system_time).c_str());
-  if (!read_config(e, con, r.s.config_file, r.s)) return 1;
+  if (!read_config(e, con, r.s.config_file, r.s, &r.warned)) return 1;
   settings& cfg = r.s;
   apply_held_switches(r.held, cfg);
   con.progress("Available memory              : %llu bytes\n",
@@ -105,6 +115,49 @@ void report_modes(console& con, const settings& s) {
   for (const std::string& entry : s.top_ignored) {
     con.progress("Ignoring topfiles in area     : %s\n", entry.c_str());
   }
+  for (const std::string& name : s.top_ignored_names) {
+    con.progress("Ignoring topfiles named       : %s\n", name.c_str());
+  }
+  for (const std::string& list : s.top_ignore_lists) {
+    con.progress("Ignoring topfiles listed in   : %s\n", list.c_str());
+  }
+  if (s.strip_counts) con.progress("Removing the counts from the listings.\n");
+}
+
+// The names kept out of the top list, from the keywords and the list files.
+void load_top_ignore(env& e, console& con, run_state& r) {
+  top_ignore_files& ignored = r.top->ignored_names();
+  for (const std::string& name : r.s.top_ignored_names) ignored.add(name);
+  for (const std::string& list : r.s.top_ignore_lists) {
+    const io_status read = ignored.add_list_file(e, host_path(e, list));
+    if (!read.ok()) {
+      con.err_system("* Unable to read: " + list, read);
+      explain_unopened(con, e, list, read);
+      r.warned = true;
+    }
+  }
+}
+
+// The lines of the download log, to be added as a step of the commit; none
+// when there are no lines. A log that cannot be measured is not added to:
+// its lines could not be told from a later run's.
+std::optional<pending_append> download_log_lines(env& e, console& con, run_state& r) {
+  const std::string& path = r.s.download_log;
+  if (r.counted.empty()) return std::nullopt;
+  pending_append lines{host_path(e, path), path, r.counted.text(), 0};
+  log_end end;
+  const io_status measured = find_log_end(e, lines.path, &end);
+  lines.size_before = end.size;
+  // A line cut by an earlier failure stays cut; the new ones stand whole.
+  if (end.cut) lines.text.insert(0, "\r\n");
+  if (!measured.ok()) {
+    con.err_system("* Unable to write: " + path, measured);
+    explain_unopened(con, e, path, measured);
+    r.warned = true;
+    return std::nullopt;
+  }
+  con.progress("Writing download log  : %s\n", path.c_str());
+  return lines;
 }
 
 // The files of the commit, beside the status file: DOS names for the
@@ -195,14 +248,16 @@ std::optional<int> take_run_lock(env& e, console& con, const commit_files& files
 }
 
 // Everything the normal mode changes, through the journal: the exchanges of
-// the listings, the top list, the status file and the owed ledger. True when
-// something failed or counts are owed.
+// the listings, the files written (the top lists, the status file), the
+// lines of the download log and the owed ledger. True when something failed
+// or counts are owed.
 bool commit_run(env& e, console& con, const commit_files& files, const owed_ledger& ledger,
-                listing_results& results, pending_write top, pending_write status) {
+                listing_results& results, std::vector<pending_write> writes,
+                std::vector<pending_append> appends) {
   journal j;
   j.exchanges = std::move(results.exchanges);
-  j.writes.push_back(std::move(top));
-  j.writes.push_back(std::move(status));
+  j.writes = std::move(writes);
+  j.appends = std::move(appends);
   const std::set<std::string>& settled = results.settled;
   j.ledger = {files.ledger_host, files.ledger,
               ledger.text_without([&](const std::string& l) { return settled.count(l) != 0; }) +
@@ -220,15 +275,23 @@ bool commit_run(env& e, console& con, const commit_files& files, const owed_ledg
 }  // namespace
 
 int run_tallier(env& e, console& con, int argc, char** argv) {
+  run_state r;
+  // The switches say nothing until the banner, and --version says only what
+  // a script asks for.
+  const switch_outcome switches = read_switches(argc, argv, r.s, r.held);
+  if (switches == switch_outcome::version) {
+    con.out("TALLIER 1.0\n");
+    return 0;
+  }
   con.out("\n");
   con.out("\n");
   con.progress("TALLIER 1.0\n");
   con.out("\n");
 
-  run_state r;
-  if (std::optional<int> code = initialize(e, con, argc, argv, r)) return *code;
+  if (std::optional<int> code = initialize(e, con, switches, r)) return *code;
   const settings& s = r.s;
   report_modes(con, s);
+  load_top_ignore(e, con, r);
 
   const bool commits = !s.no_update && !s.test_mode;
   const commit_files files = beside_status_file(e, s);
@@ -242,27 +305,33 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
   if (!read_ledger(e, con, files, &ledger)) return 1;
 
   // The logs: what each counts goes into the download table, and the last
-  // time each examined is kept for the next run.
-  saved_times times = read_status_file(e, con, s);
-  failed = failed || times.failed;
-  if (!s.skip_user_log) {
-    const std::optional<log_pass> pass =
-        read_user_log(e, con, s.user_log, times.user_log.gate, r.collect, *r.downloads);
-    if (!pass) return 1;
-    times.user_log.last = pass->last;
-    failed = failed || pass->failed;
-  }
+  // time each examined is kept for the next run. A strip run counts
+  // nothing: the next run counts from the saved times.
+  saved_times times;
   std::string mailer_log = s.mailer_log;
-  if (s.mailer != mailer_type::none) {
-    const log_pass pass = read_mailer_log(e, con, s, times.mailer.gate, r.collect, *r.downloads);
-    failed = failed || pass.failed;
-    if (pass.opened) {
-      times.mailer.last = pass.last;
-    } else {
-      // Nothing of the log was read: the next run goes on where the last
-      // one that read it stopped.
-      mailer_log = times.mailer_name;
-      times.mailer.last = times.mailer_saved;
+  if (!s.strip_counts) {
+    // The download log gets the entries of a run that keeps its counts.
+    if (commits && !s.download_log.empty()) r.collect.counted = &r.counted;
+    times = read_status_file(e, con, s);
+    failed = failed || times.failed;
+    if (!s.skip_user_log) {
+      const std::optional<log_pass> pass =
+          read_user_log(e, con, s.user_log, times.user_log.gate, r.collect, *r.downloads);
+      if (!pass) return 1;
+      times.user_log.last = pass->last;
+      failed = failed || pass->failed;
+    }
+    if (s.mailer != mailer_type::none) {
+      const log_pass pass = read_mailer_log(e, con, s, times.mailer.gate, r.collect, *r.downloads);
+      failed = failed || pass.failed;
+      if (pass.opened) {
+        times.mailer.last = pass.last;
+      } else {
+        // Nothing of the log was read: the next run goes on where the last
+        // one that read it stopped.
+        mailer_log = times.mailer_name;
+        times.mailer.last = times.mailer_saved;
+      }
     }
   }
 
@@ -283,6 +352,17 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
   listing_results& results = listings.results;
   failed = failed || results.failed;
 
+  if (s.strip_counts) {
+    // The stripped listings, through the journal; their owed counts go too.
+    con.progress("Count fields removed  : %u.\n", hits);
+    if (!commits) {
+      failed = failed || !ledger.empty();
+    } else {
+      failed = commit_run(e, con, files, ledger, results, {}, {}) || failed;
+    }
+    con.progress("End of processing.\n");
+    return failed || r.warned ? 2 : 0;
+  }
   con.progress("File counts updated   : %u/%u.\n", hits, r.downloads->file_count());
   // With the settings or the set of listings unknown, or not one listing
   // opened, writing the status file would lose the downloads of the run.
@@ -294,18 +374,27 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
   }
   r.top->sort_for_report();
   con.progress("Writing topfiles list : %s\n", s.top_report.c_str());
-  pending_write top{host_path(e, s.top_report), s.top_report, top_report_text(s, *r.top), false};
+  std::vector<pending_write> writes;
+  writes.push_back({host_path(e, s.top_report), s.top_report, top_report_text(s, *r.top), false});
+  if (!s.top_ansi.empty()) {
+    con.progress("Writing ANSI top list : %s\n", s.top_ansi.c_str());
+    writes.push_back({host_path(e, s.top_ansi), s.top_ansi, ansi_top_text(s, *r.top), false});
+  }
   if (!commits) {
-    if (!write_whole_file(e, con, top, top.text)) failed = true;
+    for (const pending_write& w : writes) failed = !write_whole_file(e, con, w, w.text) || failed;
     failed = failed || !ledger.empty();
   } else {
     con.progress("Writing status file   : %s\n", s.status_file.c_str());
-    pending_write status{host_path(e, s.status_file), s.status_file,
-                         status_file_text(s.user_log, mailer_log, times), true};
-    failed = commit_run(e, con, files, ledger, results, std::move(top), std::move(status)) || failed;
+    writes.push_back({host_path(e, s.status_file), s.status_file,
+                      status_file_text(s.user_log, mailer_log, times), true});
+    std::vector<pending_append> appends;
+    if (std::optional<pending_append> lines = download_log_lines(e, con, r)) {
+      appends.push_back(std::move(*lines));
+    }
+    failed = commit_run(e, con, files, ledger, results, std::move(writes), std::move(appends)) || failed;
   }
   con.progress("End of processing.\n");
-  return failed ? 2 : 0;
+  return failed || r.warned ? 2 : 0;
 }
 
 int run_tallier(int argc, char** argv) {

@@ -88,6 +88,8 @@ void top_table::offer(std::string_view name, std::string_view area,
   const uint32_t candidate = heap_[0];
   top_entry& row = rows_[candidate];
   if (row.count >= count) return;
+  // Asked only of an offer that would be taken: most offers are not.
+  if (!ignored_names_.empty() && ignored_names_.ignores(name)) return;
   if (row.count == 0) {
     ++filled_;
   } else {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/count.h"
+#include "top/top_ignore.h"
 
 namespace tallier {
 
@@ -28,13 +29,17 @@ class top_table {
 
   // Offers one file. A name already held (letter case ignored) keeps its
   // first offer. Otherwise the file takes the row of the lowest count (the
-  // first such row, so empty rows fill in order) when its count is higher.
+  // first such row, so empty rows fill in order) when its count is higher,
+  // unless its name is one of ignored_names().
   void offer(std::string_view name, std::string_view area,
              std::string_view description, count_t count);
 
   // Puts the rows in report order, highest count first, exactly as an
   // exchange sort over the whole table orders them.
   void sort_for_report();
+
+  // The names never taken (TOPIGNOREFILE, TOPIGNORELIST).
+  top_ignore_files& ignored_names() { return ignored_names_; }
 
   size_t size() const { return order_.size(); }
   // Row x in the present order: table order until sort_for_report runs.
@@ -61,6 +66,7 @@ class top_table {
   // Rows 0 to filled_ - 1 are filled: empty rows are taken in order and a
   // filled row is never emptied.
   uint32_t filled_ = 0;
+  top_ignore_files ignored_names_;
 };
 
 }  // namespace tallier

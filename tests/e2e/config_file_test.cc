@@ -95,5 +95,33 @@ TEST(config_file, pieces_of_511_and_a_last_line_without_newline) {
   }
 }
 
+// A typo in the configuration is named with its file and line; the run
+// goes on as without the line and ends with exit status 2.
+TEST(config_file, unknown_keywords_are_named_and_the_run_ends_with_2) {
+  const std::string good = "NOLASTDATE\nTOPTITLE Kept\nTOPIGNOREFILE ALLFILES.*\n";
+  scratch_dir plain, typo;
+  plain.write("BOARD.CFG", dos(good));
+  typo.write("BOARD.CFG", "NOLASTDATE\r\n"
+                          "NOBAKFILE\r\n"       // line 2, CR LF
+                          "\t  excludeare Old files\n"  // line 3, LF alone
+                          "; NOSUCHKEY in a comment\r\n"
+                          "; a comment longer than a piece " + std::string(600, 'x') + " NOSUCH\r\n"
+                          "\r\n"
+                          "TOPTITLE Kept\r\n"
+                          "TOPIGNOREFILE ALLFILES.*\r\n"
+                          "TOPANSIX\r\n");     // line 9
+  run_result expected = run_tallier(plain.path(), {"-nolog", "-cBOARD.CFG"});
+  run_result r = run_tallier(typo.path(), {"-nolog", "-cBOARD.CFG"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.err,
+            "* Unknown keyword in BOARD.CFG, line 2: NOBAKFILE\n"
+            "* Unknown keyword in BOARD.CFG, line 3: excludeare\n"
+            "* Unknown keyword in BOARD.CFG, line 9: TOPANSIX\n" +
+                expected.err);
+  EXPECT_EQ(after_memory(r.out), after_memory(expected.out));
+  EXPECT_EQ(top_title(typo), "Kept");
+  EXPECT_EQ(typo.read("TALLIER.DAT"), plain.read("TALLIER.DAT"));
+}
+
 }  // namespace
 }  // namespace e2e

@@ -1,5 +1,9 @@
 // Counting the downloads of the Maximus user log since the last run.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "board.h"
 
@@ -158,6 +162,105 @@ TEST(user_log, damaged_logs_are_read_without_fault) {
                 closing(files));
   // The saved time is that of the last line whose time converts.
   EXPECT_EQ(dir.read("TALLIER.DAT"), status_text("9 6 126", "10 0 5", "0 0 0", "0 0 0"));
+}
+
+// DLLOG: one line per counted download and F'req, appended by a run that
+// keeps its counts, never by a test or -noupdate run.
+TEST(user_log, download_log_gets_each_counted_entry_once) {
+  const std::string config = dos("DLLOG C:\\MAX\\TALLIER.LOG\nMAILERTYPE BINKLEY\n");
+  const std::string log = dos(dl_line("05 Oct 09:00:00", "C:\\FILES\\OLD.ZIP") + "\n" +
+                              dl_line("05 Oct 09:41:07", "C:\\FILES\\EDITOR.ZIP") + "\n" +
+                              dl_line("05 Oct 09:42:00", "c:/files/editor.zip") + "\n");
+  const std::string mailer_log = dos("+ 05 Oct 10:00:00 BINK Sent file C:\\FILES\\NODELIST.Z51\n");
+  const std::string status = status_text("9 5 126", "9 0 0", "9 5 126", "9 0 0");
+  const auto board = [&](const scratch_dir& dir) {
+    dir.write("TALLIER.CFG", config);
+    dir.write("MAX/MAX.LOG", log);
+    dir.write("BINKLEY/BINKLEY.LOG", mailer_log);
+    dir.write("TALLIER.DAT", status);
+  };
+  for (const char* mode : {"-t", "-noupdate"}) {
+    scratch_dir dir;
+    board(dir);
+    run_result r = run_tallier(dir.path(), {mode});
+    EXPECT_EQ(r.exit_code, 0) << mode;
+    EXPECT_FALSE(dir.exists("MAX/TALLIER.LOG")) << mode;
+    EXPECT_FALSE(contains(r.out, "download log")) << mode;
+  }
+
+  scratch_dir dir;
+  board(dir);
+  run_result r = run_tallier(dir.path(), {});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(contains(r.out, p("Writing status file   : TALLIER.DAT\n") +
+                                  p("Writing download log  : C:\\MAX\\TALLIER.LOG\n") +
+                                  p("End of processing.\n")));
+  const std::string first = dos(
+      "2026-10-05 09:41:07  EDITOR.ZIP    \\MAX\\MAX.LOG\n"
+      "2026-10-05 09:42:00  EDITOR.ZIP    \\MAX\\MAX.LOG\n"
+      "2026-10-05 10:00:00  NODELIST.Z51  \\BINKLEY\\BINKLEY.LOG\n");
+  EXPECT_EQ(dir.read("MAX/TALLIER.LOG"), first);
+
+  // Nothing new: nothing appended.
+  run_result again = run_tallier(dir.path(), {});
+  EXPECT_FALSE(contains(again.out, "download log"));
+  EXPECT_EQ(dir.read("MAX/TALLIER.LOG"), first);
+
+  // What the board logged since is appended after the lines there.
+  dir.write("MAX/MAX.LOG", log + dos(dl_line("06 Oct 08:00:00", "C:\\FILES\\GAMES12.ZIP") + "\n"));
+  run_tallier(dir.path(), {"-nomailer"});
+  EXPECT_EQ(dir.read("MAX/TALLIER.LOG"), first + dos("2026-10-06 08:00:00  GAMES12.ZIP   \\MAX\\MAX.LOG\n"));
+}
+
+// A download log that cannot be written is named and the run ends with 2;
+// one that is no regular file (a FIFO) is refused, never waited on. A link
+// to a log is followed; a dangling one is never created through.
+TEST(user_log, download_log_that_cannot_be_written) {
+  const struct {
+    const char* what;
+    std::string path;
+    std::string error;
+    std::string host;  // the file named in the line that explains the error
+  } cases[] = {
+      {"a missing directory", "C:\\NODIR\\TALLIER.LOG",
+       "* Unable to write: C:\\NODIR\\TALLIER.LOG: No such file or directory\n", ""},
+      {"a dangling link", "C:\\DANGLING.LOG", "* Unable to write: C:\\DANGLING.LOG: File exists\n", ""},
+      {"a FIFO", "C:\\FIFO.LOG", "* Unable to write: C:\\FIFO.LOG: Not a regular file\n", "FIFO.LOG"},
+  };
+  for (const auto& c : cases) {
+    scratch_dir dir;
+    ASSERT_EQ(::symlink("VICTIM.LOG", dir.at("DANGLING.LOG").c_str()), 0);
+    ASSERT_EQ(::mkfifo(dir.at("FIFO.LOG").c_str(), 0600), 0);
+    dir.write("TALLIER.CFG", dos("DLLOG " + c.path + "\n"));
+    dir.write("MAX/MAX.LOG", dos(dl_line("05 Oct 09:41:07", "C:\\FILES\\EDITOR.ZIP") + "\n"));
+    run_result r = run_tallier(dir.path(), {});
+    EXPECT_EQ(r.exit_code, 2) << c.what;
+    const std::string explained = c.host.empty() ? "" : "  " + dir.at(c.host) + ": Not a regular file\n";
+    EXPECT_EQ(r.err, "* Unable to open: TALLIER.DAT for input!\n" + c.error + explained) << c.what;
+    EXPECT_TRUE(contains(r.out, p("End of processing.\n"))) << c.what;
+    EXPECT_EQ(dir.read("TALLIER.DAT"), status_text("9 5 126", "9 41 7", "0 0 0", "0 0 0")) << c.what;
+    EXPECT_FALSE(dir.exists("VICTIM.LOG")) << c.what;
+  }
+  scratch_dir dir;
+  // A last line cut (by a disk that was full) stays cut; the new one is whole.
+  dir.write("LOGS/TALLIER.LOG", "OLDER LINE\r\nCUT LI");
+  ASSERT_EQ(::symlink("LOGS/TALLIER.LOG", dir.at("LINKED.LOG").c_str()), 0);
+  dir.write("TALLIER.CFG", dos("DLLOG LINKED.LOG\n"));
+  dir.write("MAX/MAX.LOG", dos(dl_line("05 Oct 09:41:07", "C:\\FILES\\EDITOR.ZIP") + "\n"));
+  EXPECT_EQ(run_tallier(dir.path(), {}).exit_code, 0);
+  EXPECT_EQ(dir.read("LOGS/TALLIER.LOG"),
+            "OLDER LINE\r\nCUT LI\r\n2026-10-05 09:41:07  EDITOR.ZIP    \\MAX\\MAX.LOG\r\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.at("LINKED.LOG")));
+}
+
+TEST(user_log, no_download_log_without_the_keyword) {
+  scratch_dir dir;
+  dir.write("MAX/MAX.LOG", dos(dl_line("05 Oct 09:41:07", "C:\\FILES\\EDITOR.ZIP") + "\n"));
+  run_result r = run_tallier(dir.path(), {});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"MAX", "TALLIER.DAT", "TALLIER.LCK", "TOPLIST.TXT"}));
+  EXPECT_EQ(dir.list("MAX"), std::vector<std::string>{"MAX.LOG"});
 }
 
 }  // namespace

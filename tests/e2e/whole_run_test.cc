@@ -45,6 +45,54 @@ TEST(whole_run, one_download_from_log_to_listing_top_list_and_status_file) {
   EXPECT_EQ(dir.read("TALLIER.DAT"), status_text("9 5 126", "9 41 7", "0 0 0", "0 0 0"));
 }
 
+// -strip takes the counts out of every listing, with its backup, and counts
+// nothing: the next run counts afresh from the saved times.
+TEST(whole_run, strip_then_count_afresh) {
+  scratch_dir dir;
+  const std::string counted =
+      "EDITOR.ZIP   <12> Full-screen text editor\n"
+      "GAMES12.ZIP  12-01-93  [3]Collection of games\n"
+      "UTILS.ARJ  Disk utilities [needs 386]\n"
+      " continued <5> description\n";
+  const std::string stripped =
+      "EDITOR.ZIP   Full-screen text editor\n"
+      "GAMES12.ZIP  12-01-93  Collection of games\n"
+      "UTILS.ARJ  Disk utilities [needs 386]\n"
+      " continued <5> description\n";
+  write_one_area_board(dir, dl_line("05 Oct 09:41:07", "C:\\FILES\\EDITOR.ZIP") + "\n", counted);
+  const std::string status = status_text("9 5 126", "9 0 0", "0 0 0", "0 0 0");
+  dir.write("TALLIER.DAT", status);
+
+  // Test mode: the stripped text in the backup for examination.
+  run_result test = run_tallier(dir.path(), {area_switch, "-strip", "-t"});
+  EXPECT_EQ(test.exit_code, 0);
+  EXPECT_EQ(dir.read("FILES/FILES.BBS"), dos(counted));
+  EXPECT_EQ(dir.read("FILES/FILES.BAK"), dos(stripped));
+
+  // Counts owed to the listing from an earlier run go with its counts.
+  dir.write("TALLIER.OWE", dos("listing " + dir.at("FILES/FILES.BBS") + "\nEDITOR.ZIP 5\n"));
+  run_result r = run_tallier(dir.path(), {area_switch, "-STRIP"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(after_memory(r.out), p("Removing the counts from the listings.\n") +
+                                     p("Reading Area File             : C:\\MAX\\AREA.DAT\n") +
+                                     p("Area: Utilities...............................    2 count(s) removed.\n") +
+                                     p("Count fields removed  : 2.\n") + p("End of processing.\n"));
+  EXPECT_EQ(dir.read("FILES/FILES.BBS"), dos(stripped));
+  EXPECT_EQ(dir.read("FILES/FILES.BAK"), dos(counted));
+  EXPECT_EQ(dir.read("TALLIER.DAT"), status);
+  EXPECT_FALSE(dir.exists("TOPLIST.TXT"));
+  EXPECT_FALSE(dir.exists("TALLIER.OWE"));
+  EXPECT_EQ(dir.list("FILES"), (std::vector<std::string>{"FILES.BAK", "FILES.BBS"}));
+
+  run_result next = run_tallier(dir.path(), {area_switch});
+  EXPECT_EQ(next.exit_code, 0);
+  EXPECT_EQ(dir.read("FILES/FILES.BBS"), dos("EDITOR.ZIP   <1> Full-screen text editor\n"
+                                             "GAMES12.ZIP  12-01-93  <0> Collection of games\n"
+                                             "UTILS.ARJ  <0> Disk utilities [needs 386]\n"
+                                             " continued <5> description\n"));
+}
+
 TEST(whole_run, worked_examples_of_the_line_rewrite) {
   scratch_dir dir;
   std::string log;

@@ -1,5 +1,6 @@
 // The journal and its commit: a journal is recognised only whole; applying
-// it, killed at any operation and applied again, ends as one whole apply; a
+// it, killed at any operation and applied again, ends as one whole apply
+// (the download log gets its lines once); a
 // listing changed since it was read or whose exchange fails keeps its counts
 // in the ledger; and the run lock admits one holder.
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ pending_exchange exchange_of(memory_env& e, const std::string& dir, bool remove_
 }
 
 // A board with two listings to exchange, the status file and the ledger to
-// write.
+// write, and lines to add to the download log.
 journal board_journal(memory_env& e, bool remove_backup) {
   journal j;
   j.exchanges.push_back(exchange_of(e, "/ONE", remove_backup));
@@ -47,6 +48,8 @@ journal board_journal(memory_env& e, bool remove_backup) {
   e.put("/ONE/FILES.BAK", "older backup\r\n");
   j.writes.push_back({"/TOPLIST.TXT", "TOPLIST.TXT", "top\n", false});
   j.writes.push_back({"/TALLIER.DAT", "TALLIER.DAT", "status\n", true});
+  e.put("/TALLIER.LOG", "older line\r\n");
+  j.appends.push_back({"/TALLIER.LOG", "TALLIER.LOG", "LINE ONE\r\nLINE TWO\r\n", 12});
   j.ledger = {"/TALLIER.OWE", "TALLIER.OWE", "", true};
   e.put("/TALLIER.OWE", "listing /ONE/FILES.BBS\r\nA.ZIP 2\r\n");
   return j;
@@ -73,6 +76,9 @@ TEST(journal, round_trip_and_every_cut_refused) {
   EXPECT_EQ(back.writes[1].text, "status\n");
   EXPECT_TRUE(back.writes[1].keeps_counts);
   EXPECT_FALSE(back.writes[0].keeps_counts);
+  ASSERT_EQ(back.appends.size(), 1u);
+  EXPECT_EQ(back.appends[0].text, "LINE ONE\r\nLINE TWO\r\n");
+  EXPECT_EQ(back.appends[0].size_before, 12u);
   for (size_t n = 0; n < text.size(); ++n) {
     EXPECT_FALSE(decode_journal(text.substr(0, n), &back)) << "cut at " << n;
   }
@@ -114,7 +120,8 @@ std::vector<std::string> end_state(const memory_env& e) {
   std::vector<std::string> files;
   for (const char* path : {"/ONE/FILES.BBS", "/ONE/FILES.BAK", "/ONE/TEMP.SWP", "/ONE/FILES.BBS.new",
                            "/TWO/FILES.BBS", "/TWO/FILES.BAK", "/TWO/TEMP.SWP", "/TWO/FILES.BBS.new",
-                           "/TOPLIST.TXT", "/TALLIER.DAT", "/TALLIER.OWE", "/TALLIER.JNL"}) {
+                           "/TOPLIST.TXT", "/TALLIER.DAT", "/TALLIER.OWE", "/TALLIER.JNL",
+                           "/TALLIER.LOG"}) {
     files.push_back(std::string(path) + ": " + text_of(e, path));
   }
   return files;
@@ -135,6 +142,7 @@ TEST_P(apply_journal_test, killed_at_every_operation_then_applied_again_ends_as_
   EXPECT_EQ(text_of(clean_env, "/ONE/FILES.BBS"), new_text);
   EXPECT_EQ(text_of(clean_env, "/ONE/FILES.BAK"), c.remove_backup ? "(missing)" : old_text);
   EXPECT_EQ(text_of(clean_env, "/TALLIER.DAT"), "status\r\n");
+  EXPECT_EQ(text_of(clean_env, "/TALLIER.LOG"), "older line\r\nLINE ONE\r\nLINE TWO\r\n");
   EXPECT_EQ(clean_env.get("/TALLIER.OWE"), nullptr);
   EXPECT_EQ(clean_env.get(journal_path), nullptr);
 

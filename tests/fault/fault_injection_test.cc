@@ -67,7 +67,24 @@ std::map<std::string, std::string> board_files() {
       {"TALLIER.DAT", dos("C:\\MAX\\MAX.LOG\n0 1 90 \n1 2 3 \nC:\\BINKLEY\\BINKLEY.LOG\n0 1 90 \n"
                           "1 2 3 \n\n")},
       {"TOPLIST.TXT", dos("\nTop Downloads\n\n  1. <0010> EDITOR.ZIP    (Area: Utilities)\n\n\n")},
+      // Written only by the mode that names them (TOPANSI, DLLOG).
+      {"TOPLIST.ANS", "\x1b[0mAn older bulletin\r\n"},
+      {"TALLIER.LOG", dos("2026-09-30 23:00:00  OLDER.ZIP     C:\\MAX\\MAX.LOG\n")},
   };
+}
+
+// The lines of a text, sorted: the download log's entries, in whatever
+// order the runs that counted them added them.
+std::multiset<std::string> sorted_lines(const std::optional<std::string>& text) {
+  std::multiset<std::string> lines;
+  std::istringstream in(text.value_or(""));
+  for (std::string line; std::getline(in, line);) lines.insert(line);
+  return lines;
+}
+
+bool within(const std::multiset<std::string>& part, const std::multiset<std::string>& whole) {
+  return std::all_of(part.begin(), part.end(),
+                     [&](const std::string& line) { return part.count(line) <= whole.count(line); });
 }
 
 // The files of a board directory, by their names below it.
@@ -227,11 +244,19 @@ std::string broken_after_failure(const file_operation& op, const run_outcome& r,
       check(bak == old_text || swp == old_text, "the old text of " + listing + " is lost");
     }
   }
-  for (const std::string name : {"TALLIER.DAT", "TOPLIST.TXT"}) {
+  for (const std::string name : {"TALLIER.DAT", "TOPLIST.TXT", "TOPLIST.ANS"}) {
     const auto text = file(r.files, name);
-    if (inputs || (!crash && name == std::string("TOPLIST.TXT"))) continue;
+    if (inputs || (!crash && name != std::string("TALLIER.DAT"))) continue;
     check(text == file(before, name) || text == file(clean.files, name), name + " holds no whole text");
   }
+  // The download log keeps its old lines and gets no line twice; a run that
+  // died while adding may leave the last one cut, for the next run to end.
+  const auto log = file(r.files, "TALLIER.LOG");
+  const auto old_log = file(before, "TALLIER.LOG");
+  const auto whole_lines = log ? std::optional<std::string>(log->substr(0, log->rfind('\n') + 1)) : log;
+  check(log && log->compare(0, old_log->size(), *old_log) == 0 &&
+            within(sorted_lines(whole_lines), sorted_lines(file(clean.files, "TALLIER.LOG"))),
+        "TALLIER.LOG lost its old lines or got a line twice");
   return broken.str();
 }
 
@@ -249,15 +274,28 @@ bool new_file_of_a_dead_run(const std::string& name, const run_outcome& clean) {
 // failure: it must be exactly where one run without any failure leaves it,
 // every count once, nothing owed or left over (but the new files that a run
 // that died had begun).
-std::string broken_after_next_run(const run_outcome& next, const run_outcome& clean, bool crash) {
+std::string broken_after_next_run(const run_outcome& next, const run_outcome& clean, bool crash,
+                                  bool log_failed) {
   std::ostringstream broken;
   auto check = [&](bool holds, const std::string& what) {
     if (!holds) broken << "  " << what << "\n";
   };
   check(next.exit_code == 0, "the next run ended with " + std::to_string(next.exit_code));
-  for (const std::string name : {"TALLIER.DAT", "TOPLIST.TXT"}) {
+  for (const std::string name : {"TALLIER.DAT", "TOPLIST.TXT", "TOPLIST.ANS"}) {
     check(file(next.files, name) == file(clean.files, name), "after the next run " + name + " differs");
   }
+  // Every counted entry has its line in the download log once, but those
+  // of a run whose own write to the log failed: that write may have left a
+  // line cut.
+  const std::multiset<std::string> logged = sorted_lines(file(next.files, "TALLIER.LOG"));
+  const std::multiset<std::string> once = sorted_lines(file(clean.files, "TALLIER.LOG"));
+  std::multiset<std::string> entries;  // the lines of counted entries
+  for (const std::string& line : logged) {
+    if (once.count(line) != 0) entries.insert(line);
+  }
+  const size_t cut = logged.size() - entries.size();
+  check(log_failed ? cut <= 1 && within(entries, once) : logged == once,
+        "after the next run TALLIER.LOG does not hold every counted entry once");
   for (const std::string& listing : listings) {
     check(file(next.files, listing) == file(clean.files, listing),
           "after the next run " + listing + " does not hold the counts of one run");
@@ -295,7 +333,11 @@ TEST_P(fault_injection, every_operation_failed_or_crashed_then_a_normal_run_coun
   }
   // A second run adds nothing: what every failure must come back to.
   const run_outcome twice = run(0, false, false);
-  EXPECT_EQ(broken_after_next_run(twice, clean, false), "");
+  EXPECT_EQ(broken_after_next_run(twice, clean, false, false), "");
+  // The mode that names them writes the colour top list and the download log.
+  const bool colour_and_log = std::string(m.config).find("DLLOG") != std::string::npos;
+  EXPECT_EQ(file(clean.files, "TALLIER.LOG") != file(before, "TALLIER.LOG"), colour_and_log);
+  EXPECT_EQ(file(clean.files, "TOPLIST.ANS") != file(before, "TOPLIST.ANS"), colour_and_log);
 
   const size_t total = clean.operations.size();
   size_t held = 0;
@@ -305,7 +347,8 @@ TEST_P(fault_injection, every_operation_failed_or_crashed_then_a_normal_run_coun
       const run_outcome r = run(k, crash);
       const run_outcome next = run(0, false, false);
       const std::string broken = broken_after_failure(op, r, clean, before, crash, delete_backups, testmode) +
-                                 broken_after_next_run(next, clean, crash);
+                                 broken_after_next_run(next, clean, crash,
+                                                       !crash && touches(op, "TALLIER.LOG"));
       if (broken.empty()) {
         ++held;
       } else {
@@ -326,7 +369,8 @@ INSTANTIATE_TEST_SUITE_P(
                     mode{"fallback_eio", "", true, EIO}, mode{"fallback_enospc", "", true, ENOSPC},
                     mode{"exchange_nobak", "NOBAKFILES\n", false, EIO},
                     mode{"fallback_nobak", "NOBAKFILES\n", true, EIO},
-                    mode{"testmode", "TESTMODE\n", false, EIO}),
+                    mode{"testmode", "TESTMODE\n", false, EIO},
+                    mode{"colour_and_log", "TOPANSI C:\\TOPLIST.ANS\nDLLOG C:\\TALLIER.LOG\n", false, ENOSPC}),
     [](const testing::TestParamInfo<mode>& info) { return std::string(info.param.name); });
 
 }  // namespace

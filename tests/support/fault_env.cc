@@ -134,6 +134,11 @@ io_status fault_env::create_unique(const std::string& beside, const file_attribu
   });
 }
 
+io_status fault_env::open_append(const std::string& p, std::unique_ptr<writable_file>* f) {
+  return open_counted<fault_writable_file>(*this, "open", p, f,
+                                           [&](auto* inner) { return target_.open_append(p, inner); });
+}
+
 io_status fault_env::rename_no_replace(const std::string& a, const std::string& b) {
   io_status s = count("rename", a + " -> " + b);
   return s.ok() ? target_.rename_no_replace(a, b) : s;

@@ -52,6 +52,7 @@ class fault_env : public env_wrapper {
   io_status open_random(const std::string& p, std::unique_ptr<random_access_file>* f) override;
   io_status create_unique(const std::string& beside, const file_attributes* like,
                           std::unique_ptr<writable_file>* f, std::string* created) override;
+  io_status open_append(const std::string& p, std::unique_ptr<writable_file>* f) override;
   io_status rename_no_replace(const std::string& a, const std::string& b) override;
   io_status rename_replace(const std::string& a, const std::string& b) override;
   io_status exchange(const std::string& a, const std::string& b) override;

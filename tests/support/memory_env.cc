@@ -98,6 +98,13 @@ io_status memory_env::create_unique(const std::string& beside, const file_attrib
   return {};
 }
 
+io_status memory_env::open_append(const std::string& path, std::unique_ptr<writable_file>* file) {
+  std::shared_ptr<std::string>& bytes = files_[path];
+  if (!bytes) bytes = std::make_shared<std::string>();
+  *file = std::make_unique<memory_writer>(bytes);
+  return {};
+}
+
 io_status memory_env::attributes(const std::string& path, file_attributes* a) {
   if (!exists(path)) return io_status{ENOENT};
   *a = {0644, 0, 0, files_.count(path) != 0};

@@ -27,6 +27,7 @@ class memory_env : public env {
                         std::unique_ptr<random_access_file>* file) override;
   io_status create_unique(const std::string& beside, const file_attributes* like,
                           std::unique_ptr<writable_file>* file, std::string* created) override;
+  io_status open_append(const std::string& path, std::unique_ptr<writable_file>* file) override;
   io_status attributes(const std::string& path, file_attributes* a) override;
   io_status read_link(const std::string& path, std::string* target, uint32_t* owner) override;
   io_status rename_no_replace(const std::string& from, const std::string& to) override;

@@ -12,7 +12,7 @@ namespace {
 struct parsed {
   settings s;
   held_switches held;
-  bool go_on = true;
+  switch_outcome outcome = switch_outcome::run;
 };
 
 parsed parse(std::vector<std::string> args) {
@@ -20,14 +20,16 @@ parsed parse(std::vector<std::string> args) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   parsed p;
-  p.go_on = read_switches(static_cast<int>(argv.size()), argv.data(), p.s, p.held);
+  p.outcome = read_switches(static_cast<int>(argv.size()), argv.data(), p.s, p.held);
   return p;
 }
 
 TEST(switches, prefixes_values_and_cases) {
   parsed p = parse({"-LC:\\MAX\\X.LOG", "-Afoo.dat", "-cMY.CFG", "-oTOP.TXT", "-nologs", "-noupdatex",
                     "-NODATES", "-nomailerz", "-test", "-no", "-x", "plain"});
-  EXPECT_TRUE(p.go_on);
+  EXPECT_EQ(p.outcome, switch_outcome::run);
+  EXPECT_EQ(p.held.unknown, (std::vector<std::string>{"-no", "-x", "plain"}));
+  EXPECT_FALSE(p.s.strip_counts);
   EXPECT_EQ(p.s.user_log, "C:\\MAX\\X.LOG");
   EXPECT_EQ(p.s.area_file, "foo.dat");
   EXPECT_TRUE(p.s.walk_area_file);
@@ -64,10 +66,26 @@ TEST(switches, include_list_keeps_fifty_in_order) {
   EXPECT_EQ(p.s.included.back(), "L49.BBS");
 }
 
-TEST(switches, help_stops_the_loop) {
-  parsed p = parse({"-lA.LOG", "-?", "-lB.LOG"});
-  EXPECT_FALSE(p.go_on);
-  EXPECT_EQ(p.s.user_log, "A.LOG");
+TEST(switches, help_and_version_stop_the_loop) {
+  const struct {
+    std::string stop;
+    switch_outcome outcome;
+  } cases[] = {
+      {"-?", switch_outcome::usage},       {"/H", switch_outcome::usage},
+      {"--help", switch_outcome::help},    {"--HELP", switch_outcome::help},
+      {"--version", switch_outcome::version}, {"--Version", switch_outcome::version},
+  };
+  for (const auto& c : cases) {
+    parsed p = parse({"-lA.LOG", "-x", c.stop, "-lB.LOG", "-y"});
+    EXPECT_EQ(p.outcome, c.outcome) << c.stop;
+    EXPECT_EQ(p.s.user_log, "A.LOG") << c.stop;
+    EXPECT_EQ(p.held.unknown, std::vector<std::string>{"-x"}) << c.stop;
+  }
+  // Only whole arguments: a longer one is no switch at all.
+  parsed p = parse({"--helpme", "--versions", "-strip"});
+  EXPECT_EQ(p.outcome, switch_outcome::run);
+  EXPECT_EQ(p.held.unknown, (std::vector<std::string>{"--helpme", "--versions"}));
+  EXPECT_TRUE(p.s.strip_counts);
 }
 
 TEST(switches, insert_column) {
