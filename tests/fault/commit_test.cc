@@ -225,7 +225,7 @@ TEST(apply_journal, status_file_not_written_keeps_the_journal) {
   const commit_outcome outcome = apply_journal(full, con.con(), journal_path, j);
   EXPECT_FALSE(outcome.finished);
   EXPECT_TRUE(outcome.failed);
-  EXPECT_EQ(con.err(), "* Unable to open: TALLIER.DAT for output!\n");
+  EXPECT_EQ(con.err(), "* Unable to open: TALLIER.DAT for output!\n  /TALLIER.DAT: No space left on device\n");
   EXPECT_NE(e.get(journal_path), nullptr);
   EXPECT_EQ(text_of(e, "/ONE/FILES.BBS"), new_text);
 }
