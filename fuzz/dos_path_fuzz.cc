@@ -72,6 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(host == "." || host.compare(from, std::string::npos, "..") == 0 ||
             !has_dot_component(host, from));
   }
-  explain_unopened(fuzz_console(), e, dos, io_status{io_status::not_regular});
+  explain_file_error(fuzz_console(), e, dos, host, io_status{io_status::not_regular});
   return 0;
 }

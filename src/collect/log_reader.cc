@@ -10,13 +10,14 @@ constexpr size_t log_piece = 254;
 
 }  // namespace
 
-log_reader::log_reader(env& e, console& con, std::string_view name) : con_(con), name_(name) {
-  const io_status opened = e.open_sequential(host_path(e, name), &file_);
+log_reader::log_reader(env& e, console& con, std::string_view name)
+    : e_(e), con_(con), name_(name), host_(host_path(e, name)) {
+  const io_status opened = e.open_sequential(host_, &file_);
   if (opened.ok()) {
     reader_.emplace(*file_);
   } else {
     con_.err("* Unable to open: %s!\n", name_.c_str());
-    explain_unopened(con_, e, name_, opened);
+    explain_file_error(con_, e, name_, host_, opened);
   }
 }
 
@@ -31,7 +32,9 @@ bool log_reader::next(std::string_view* line) {
     *line = piece;
     return true;
   }
-  if (!reader_->status().ok()) con_.err_system("* Unable to read: " + name_, reader_->status());
+  if (!reader_->status().ok()) {
+    report_file_error(con_, e_, "* Unable to read: " + name_, name_, host_, reader_->status());
+  }
   return false;
 }
 

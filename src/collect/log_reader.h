@@ -15,7 +15,8 @@ namespace tallier {
 class log_reader {
  public:
   // Opens the log named by a DOS path; on failure prints
-  // "* Unable to open: <name>!" on the standard error stream.
+  // "* Unable to open: <name>!" and what was tried on the standard error
+  // stream.
   log_reader(env& e, console& con, std::string_view name);
 
   bool is_open() const { return reader_.has_value(); }
@@ -29,8 +30,10 @@ class log_reader {
   bool next(std::string_view* line);
 
  private:
+  env& e_;
   console& con_;
   std::string name_;
+  std::string host_;
   std::unique_ptr<sequential_file> file_;
   std::optional<dos_text_reader> reader_;
 };

@@ -26,8 +26,8 @@ void read_record(status_tokens& tokens, tm_record& saved) {
   tokens.numbers(saved.tm_hour, saved.tm_min, saved.tm_sec);
 }
 
-// False on a read error: then nothing of the file is used.
-bool read_status_text(sequential_file& file, status_text& saved) {
+// The error of a read that failed: then nothing of the file is used.
+io_status read_status_text(sequential_file& file, status_text& saved) {
   dos_text_reader reader(file);
   status_tokens tokens(reader);
   // One work area for both names: a second name that cannot be read leaves
@@ -39,7 +39,7 @@ bool read_status_text(sequential_file& file, status_text& saved) {
   tokens.name(temp, path_width);
   read_record(tokens, saved.mailer_time);
   saved.mailer_log = temp;
-  return reader.status().ok();
+  return reader.status();
 }
 
 // The gate of one log: the calendar time of its saved record, or -1 when the
@@ -77,10 +77,12 @@ saved_times read_status_file(env& e, console& con, const settings& s) {
   std::unique_ptr<sequential_file> file;
   // Fields that cannot be read keep the values they hold.
   status_text saved{{}, times.user_log.last, {}, times.mailer.last};
-  const io_status opened = e.open_sequential(host_path(e, s.status_file), &file);
-  if (!opened.ok() || !read_status_text(*file, saved)) {
+  const std::string host = host_path(e, s.status_file);
+  const io_status opened = e.open_sequential(host, &file);
+  const io_status read = opened.ok() ? read_status_text(*file, saved) : opened;
+  if (!read.ok()) {
     con.err("* Unable to open: %s for input!\n", s.status_file.c_str());
-    explain_unopened(con, e, s.status_file, opened);
+    explain_file_error(con, e, s.status_file, host, read);
     times.failed = opened.error != ENOENT;
     return times;
   }

@@ -41,17 +41,17 @@ area_walk area_listings(env& e, console& con, const settings& s) {
   area_walk walk;
   std::vector<listing_job>& jobs = walk.jobs;
   std::unique_ptr<random_access_file> file;
-  io_status status = e.open_random(host_path(e, s.area_file), &file);
+  const std::string host = host_path(e, s.area_file);
+  io_status status = e.open_random(host, &file);
   uint64_t size = 0;
   if (status.ok()) status = file->size(&size);
   if (!status.ok()) {
-    con.err_system("* Unable to open Max AREA file", status);
-    explain_unopened(con, e, s.area_file, status);
+    report_file_error(con, e, "* Unable to open Max AREA file", s.area_file, host, status);
     return walk;
   }
   area_record area;
   if (size > 0 && !(status = read_area(*file, 0, area)).ok()) {
-    con.err_system("* Unable to read Max AREA file", status);
+    report_file_error(con, e, "* Unable to read Max AREA file", s.area_file, host, status);
     return walk;
   }
   // Steps of 0 would visit the first record without end.
@@ -63,7 +63,7 @@ area_walk area_listings(env& e, console& con, const settings& s) {
   std::string filesbbs;
   for (uint64_t offset = 0; offset < size; offset += record_length) {
     if (offset > 0 && !(status = read_area(*file, offset, area)).ok()) {
-      con.err_system("* Unable to read Max AREA file", status);
+      report_file_error(con, e, "* Unable to read Max AREA file", s.area_file, host, status);
       return walk;
     }
     const std::string_view filepath = area_filepath(area);

@@ -38,10 +38,10 @@ void rewrite_lines(listing_run& run, listing_state& state, dos_text_reader& read
   }
 }
 
-void not_available(console& con, std::string_view message, const std::string& name,
-                   const io_status& status) {
-  con.out("\tN/A\n");
-  con.err_system(std::string(message) + name, status);
+void not_available(listing_run& run, std::string_view message, const std::string& name,
+                   const std::string& host, const io_status& status) {
+  run.con.out("\tN/A\n");
+  report_file_error(run.con, run.e, std::string(message) + name, name, host, status);
 }
 
 // A listing rewritten once more when it changed while it was read.
@@ -86,7 +86,7 @@ rewrite_result rewrite_once(listing_run& run, listing_state& state, const listin
   if (!opened.ok()) {
     con.out("\tN/A\n");
     con.err("\t* Unable to open: %s!\n", f.listing.c_str());
-    explain_unopened(con, e, f.listing, opened);
+    explain_file_error(con, e, f.listing, f.listing_host, opened);
     return is_missing(opened) ? rewrite_result::missing : rewrite_result::unopened;
   }
   // The new text goes to a new file beside the backup, which takes the
@@ -95,9 +95,10 @@ rewrite_result rewrite_once(listing_run& run, listing_state& state, const listin
   if (writes) {
     // The new text takes the listing's permission bits, owner and group.
     out.emplace(e, f.backup_host, f.listing_host);
-    if (!out->open().ok()) {
+    if (const io_status created = out->open(); !created.ok()) {
       con.out("\tN/A\n");
       con.err("\t* Unable to open: %s for output!\n", f.backup.c_str());
+      explain_file_error(con, e, f.backup, f.backup_host, created);
       return rewrite_result::failed;
     }
   }
@@ -106,12 +107,12 @@ rewrite_result rewrite_once(listing_run& run, listing_state& state, const listin
   // A Ctrl-Z ends the text that is rewritten; what follows it is kept.
   if (out) out->writer().write_bytes(reader.rest_after_ctrl_z());
   if (!reader.status().ok()) {
-    not_available(con, "\t* Unable to read: ", f.listing, reader.status());
+    not_available(run, "\t* Unable to read: ", f.listing, f.listing_host, reader.status());
     return rewrite_result::failed;
   }
   const io_status written = !out ? io_status::success() : durable ? out->keep() : out->commit();
   if (!written.ok()) {
-    not_available(con, "\t* Unable to write: ", f.backup, written);
+    not_available(run, "\t* Unable to write: ", f.backup, f.backup_host, written);
     return rewrite_result::failed;
   }
   return rewrite_result::done;
@@ -153,7 +154,8 @@ count_t rewrite_listing(listing_run& run, const listing_job& job) {
     if (own_backup || (exchanges && is_the_listing(f, f.swap, f.swap_host))) {
       ++run.results.opened;
       run.results.done.emplace(file, job.area);
-      not_available(con, "\t* Unable to write: ", own_backup ? f.backup : f.swap, io_status{EINVAL});
+      not_available(run, "\t* Unable to write: ", own_backup ? f.backup : f.swap,
+                    own_backup ? f.backup_host : f.swap_host, io_status{EINVAL});
       not_rewritten(run, f);
       return 0;
     }
@@ -218,7 +220,7 @@ count_t rewrite_listing(listing_run& run, const listing_job& job) {
   x.remove_backup = s.delete_backups;
   owed_ledger::append_section(x.owed, key, given);
   if (const io_status id = e.identify(x.prepared, &x.new_listing); !id.ok()) {
-    con.err_system("\t* Unable to write: " + f.backup, id);
+    report_file_error(con, e, "\t* Unable to write: " + f.backup, f.backup, x.prepared, id);
     e.remove(x.prepared);
     not_rewritten(run, f);
     return state.hits;

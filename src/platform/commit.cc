@@ -99,7 +99,8 @@ exchange_state finish_exchange(env& e, console& con, const pending_exchange& x) 
     if (has_prepared == probe::ok && prepared.same_file(x.new_listing)) {
       const io_status moved = e.rename_replace(x.prepared, x.backup);
       if (!moved.ok()) {
-        con.err_system("\t* Unable to write: " + x.backup_name, moved);
+        report_file_error(con, e, "\t* Unable to write: " + x.backup_name, x.backup_name, x.backup,
+                          moved);
         e.remove(x.prepared);
         return exchange_state::not_made;
       }
@@ -128,7 +129,7 @@ bool write_whole_file(env& e, console& con, const pending_write& w, std::string_
   const io_status written = replace_text_file(e, w.path, text);
   if (written.ok()) return true;
   con.err("* Unable to open: %s for output!\n", w.name.c_str());
-  explain_unopened(con, e, w.name, written);
+  explain_file_error(con, e, w.name, w.path, written);
   return false;
 }
 
@@ -210,7 +211,8 @@ commit_outcome apply_journal(env& e, console& con, const std::string& path, cons
   if (outcome.owed) {
     counts_kept = write_whole_file(e, con, j.ledger, ledger) && counts_kept;
   } else if (const io_status removed = e.remove(j.ledger.path); !removed.ok() && removed.error != ENOENT) {
-    con.err_system("* Unable to remove: " + j.ledger.name, removed);
+    report_file_error(con, e, "* Unable to remove: " + j.ledger.name, j.ledger.name, j.ledger.path,
+                      removed);
     counts_kept = false;
   }
   if (!counts_kept) {

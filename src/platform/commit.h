@@ -32,7 +32,7 @@ struct commit_outcome {
 // text and its counts go to the ledger), the writes, the ledger, and last
 // the removal of the journal itself. Reports each failure.
 // Writes one file whole in one step; a failure is reported with
-// "* Unable to open: <name> for output!". False then.
+// "* Unable to open: <name> for output!" and the reason. False then.
 bool write_whole_file(env& e, console& con, const pending_write& w, std::string_view text);
 
 commit_outcome apply_journal(env& e, console& con, const std::string& path, const journal& j);

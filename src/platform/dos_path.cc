@@ -40,14 +40,19 @@ bool any_drive_mapped(env& e) {
   return false;
 }
 
+bool has_drive(std::string_view dos_path) {
+  return dos_path.size() >= 2 && is_letter(dos_path[0]) && dos_path[1] == ':';
+}
+
+bool is_rooted(std::string_view path) {
+  return !path.empty() && (path[0] == '\\' || path[0] == '/');
+}
+
 // The drive letter of a DOS path (upper case), 'C' for a rooted one, 0 for
 // a relative one.
 char drive_of(std::string_view dos_path) {
-  if (dos_path.size() >= 2 && is_letter(dos_path[0]) && dos_path[1] == ':') {
-    return upper_char(dos_path[0]);
-  }
-  if (!dos_path.empty() && (dos_path[0] == '\\' || dos_path[0] == '/')) return 'C';
-  return 0;
+  if (has_drive(dos_path)) return upper_char(dos_path[0]);
+  return is_rooted(dos_path) ? 'C' : 0;
 }
 
 // The drive whose variable is missing while others are set, or 0.
@@ -63,8 +68,8 @@ std::string host_path(env& e, std::string_view dos_path) {
   if (dos_path.empty()) return {};
   const char drive = drive_of(dos_path);
   std::string_view rest = dos_path;
-  if (rest.size() >= 2 && rest[1] == ':' && is_letter(rest[0])) rest.remove_prefix(2);
-  const bool rooted = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
+  if (has_drive(rest)) rest.remove_prefix(2);
+  const bool rooted = is_rooted(rest);
   std::string host;
   if (drive != 0) {
     if (const char* base = e.get_env(drive_variable(drive).c_str())) {
@@ -110,13 +115,29 @@ std::string host_entry(env& e, const std::string& dir, std::string_view name) {
   return host;
 }
 
-void explain_unopened(console& con, env& e, std::string_view dos_path, const io_status& status) {
+void explain_file_error(console& con, env& e, std::string_view dos_path,
+                        std::string_view host_tried, const io_status& status) {
   if (const char drive = refused_drive(e, dos_path)) {
     con.err("  Drive %c: is not mapped: set %s to its directory.\n", drive,
             drive_variable(drive).c_str());
-  } else if (status.error == io_status::not_regular || status.error == io_status::untrusted_link) {
-    con.err("  %s: %s\n", host_path(e, dos_path).c_str(), status.text().c_str());
+    return;
   }
+  const char drive = drive_of(dos_path);
+  std::string hint;
+  if (drive != 0 && !any_drive_mapped(e)) {
+    // The drive was dropped: say where the path went, and what maps it.
+    const bool rooted = is_rooted(has_drive(dos_path) ? dos_path.substr(2) : dos_path);
+    hint = std::string(" (") + drive + (rooted ? ": is the host root" : ": is the current directory");
+    hint += "; set " + drive_variable(drive) + " to the board's drive " + drive + ": directory)";
+  }
+  con.err("  %.*s: %s%s\n", static_cast<int>(host_tried.size()), host_tried.data(),
+          status.text().c_str(), hint.c_str());
+}
+
+void report_file_error(console& con, env& e, std::string_view message, std::string_view dos_path,
+                       std::string_view host_tried, const io_status& status) {
+  con.err_system(message, status);
+  explain_file_error(con, e, dos_path, host_tried, status);
 }
 
 }  // namespace tallier

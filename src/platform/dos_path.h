@@ -25,10 +25,16 @@ std::string host_path(env& e, std::string_view dos_path);
 // component.
 std::string host_entry(env& e, const std::string& dir, std::string_view name);
 
-// After an error line that names the file `dos_path`: one line that says why
-// it could not be opened, when the reason is one the error line does not
-// tell (a drive without its variable, a file that is no regular file, a
-// link that is not followed).
-void explain_unopened(console& con, env& e, std::string_view dos_path, const io_status& status);
+// After an error line that names the file `dos_path`: the one line on the
+// standard error stream that says what was tried, "  <host path>: <reason>".
+// While no drive has its variable, a path with a drive or a root ends it
+// with the variable that would map that drive; a path on a drive refused
+// for want of its variable (nothing was tried) names that variable instead.
+void explain_file_error(console& con, env& e, std::string_view dos_path,
+                        std::string_view host_tried, const io_status& status);
+
+// "<message>: <system text>", then the line of explain_file_error.
+void report_file_error(console& con, env& e, std::string_view message, std::string_view dos_path,
+                       std::string_view host_tried, const io_status& status);
 
 }  // namespace tallier

@@ -1,5 +1,6 @@
 #include "run/config_file.h"
 
+#include <cerrno>
 #include <memory>
 #include <string>
 
@@ -119,10 +120,15 @@ std::string_view keyword_value(std::string_view line) {
 bool read_config(env& e, console& con, std::string_view config_file, settings& s, bool* warned) {
   std::unique_ptr<sequential_file> file;
   const std::string name(config_file);
-  const io_status opened = e.open_sequential(host_path(e, config_file), &file);
+  const std::string host = host_path(e, config_file);
+  const io_status opened = e.open_sequential(host, &file);
   if (!opened.ok()) {
     con.out("* Config file not found: %s\n", name.c_str());
-    explain_unopened(con, e, config_file, opened);
+    // Without -c a default file that is not there is no error: the run goes
+    // on with the settings as they are.
+    if (s.config_named || opened.error != ENOENT) {
+      explain_file_error(con, e, config_file, host, opened);
+    }
     if (s.config_named) {
       con.out("* Error opening Config File: '%s'!  Terminating.\n", name.c_str());
       return false;
@@ -171,7 +177,7 @@ bool read_config(env& e, console& con, std::string_view config_file, settings& s
   }
   // A read error ends the file early; the keywords read so far hold.
   if (!reader.status().ok()) {
-    con.err_system("* Unable to read: " + name, reader.status());
+    report_file_error(con, e, "* Unable to read: " + name, name, host, reader.status());
     s.config_failed = true;
   }
   return true;

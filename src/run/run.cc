@@ -188,7 +188,8 @@ bool finish_interrupted_run(env& e, console& con, const commit_files& files, boo
   switch (read_journal(e, files.journal_host, &j, &error)) {
     case journal_read::none:
       if (error.ok()) return true;
-      con.err_system("* Unable to read: " + files.journal, error);
+      report_file_error(con, e, "* Unable to read: " + files.journal, files.journal,
+                        files.journal_host, error);
       return false;
     case journal_read::incomplete:
       // Written in one step, a journal is whole or was never the record of
@@ -211,17 +212,20 @@ bool read_ledger(env& e, console& con, const commit_files& files, owed_ledger* l
   const io_status opened = e.open_sequential(files.ledger_host, &file);
   if (opened.error == ENOENT) return true;
   std::string text;
+  io_status read = opened;
   if (opened.ok()) {
     dos_text_reader reader(*file);
     std::string_view line;
     bool newline = false;
     while (reader.read_line(&line, &newline)) text.append(line).push_back('\n');
-    if (reader.status().ok()) {
+    read = reader.status();
+    if (read.ok()) {
       *ledger = owed_ledger(text);
       return true;
     }
   }
   con.err("* Unable to open: %s for input!\n", files.ledger.c_str());
+  explain_file_error(con, e, files.ledger, files.ledger_host, read);
   return false;
 }
 
@@ -237,10 +241,11 @@ std::optional<int> take_run_lock(env& e, console& con, const commit_files& files
   const io_status locked = e.lock_file(files.lock_host, lock);
   if (locked.error == EWOULDBLOCK) {
     con.err("* Another run of TALLIER holds the lock: %s\n", files.lock.c_str());
+    explain_file_error(con, e, files.lock, files.lock_host, locked);
     return 1;
   }
   if (!locked.ok()) {
-    con.err_system("* Unable to lock: " + files.lock, locked);
+    report_file_error(con, e, "* Unable to lock: " + files.lock, files.lock, files.lock_host, locked);
     return 1;
   }
   if (!finish_interrupted_run(e, con, files, failed)) return 2;
@@ -265,7 +270,8 @@ bool commit_run(env& e, console& con, const commit_files& files, const owed_ledg
               true};
   if (const io_status written = write_journal(e, files.journal_host, j); !written.ok()) {
     discard_prepared(e, j.exchanges);
-    con.err_system("* Unable to write: " + files.journal, written);
+    report_file_error(con, e, "* Unable to write: " + files.journal, files.journal,
+                      files.journal_host, written);
     return true;
   }
   const commit_outcome outcome = apply_journal(e, con, files.journal_host, j);

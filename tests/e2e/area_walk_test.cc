@@ -68,11 +68,13 @@ TEST(area_walk, console_lines_of_every_kind_of_area) {
                                   area_line("Slashed.................................", "\tN/A\n") +
                                   area_line(forty, hits0) +
                                   area_line("Long path...............................", "\tN/A\n") + closing));
-  EXPECT_EQ(r.err,
-            "\t* Unable to open: C:\\FILES\\NONE.BBS!\n"
-            "\t* Unable to open: C:\\FILES\\UPLOAD!\n"
-            "\t* Unable to open: C:\\FILES\\UPLOAD\\!\n"
-            "\t* Unable to open: " + long_path + "!\n");
+  const std::string upload = b.dir.at("FILES/UPLOAD") + ": Is a directory\n";
+  EXPECT_EQ(r.err, "\t* Unable to open: C:\\FILES\\NONE.BBS!\n  " + b.dir.at("FILES/NONE.BBS") +
+                       ": No such file or directory\n"
+                       "\t* Unable to open: C:\\FILES\\UPLOAD!\n  " + upload +
+                       "\t* Unable to open: C:\\FILES\\UPLOAD\\!\n  " + upload +
+                       "\t* Unable to open: " + long_path + "!\n  " + b.dir.at("FILES/" + std::string(71, 'X')) +
+                       ": No such file or directory\n");
   // Excluded and message-only areas are not touched; the others are.
   EXPECT_FALSE(b.dir.exists("FILES/MSG.BAK"));
   EXPECT_FALSE(b.dir.exists("FILES/OLD/FILES.BAK"));
@@ -159,7 +161,10 @@ TEST(area_walk, broken_area_files) {
     EXPECT_TRUE(contains(r.out, mark + " End of processing.\n")) << c.what;
     EXPECT_EQ(contains(r.out, "Writing status file"), known) << c.what;
     EXPECT_EQ(b.dir.exists("TALLIER.DAT"), known) << c.what;
-    EXPECT_EQ(r.err, c.err + (known ? "" : nothing_saved)) << c.what;
+    // A missing file is named with the host path that was tried.
+    const std::string tried =
+        c.present ? "" : "  " + b.dir.at("MAX/AREA.DAT") + ": No such file or directory\n";
+    EXPECT_EQ(r.err, c.err + tried + (known ? "" : nothing_saved)) << c.what;
   }
 }
 

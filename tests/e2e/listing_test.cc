@@ -220,7 +220,8 @@ TEST(include_list, lists_paths_case_and_order) {
                            mark + " Area: C:\\FILES\\PRIVATE.BBS    0 file(s) hit.\n" +
                            mark + " Area: C:\\FILES\\MISSING.BBS\tN/A\n" +
                            mark + " File counts updated   : 0/0.\n"));
-  EXPECT_EQ(r.err, "\t* Unable to open: C:\\FILES\\MISSING.BBS!\n");
+  EXPECT_EQ(r.err, "\t* Unable to open: C:\\FILES\\MISSING.BBS!\n  " + b.dir.at("FILES/MISSING.BBS") +
+                       ": No such file or directory\n");
   EXPECT_EQ(b.dir.list("FILES"), (std::vector<std::string>{"OLD.BBS", "PRIVATE.BAK", "PRIVATE.BBS",
                                                            "SLASH.BAK", "SLASH.BBS", "VERY"}));
   EXPECT_EQ(b.dir.read("FILES/PRIVATE.BBS"), "SECRET.ZIP  <8> Private file\r\n");

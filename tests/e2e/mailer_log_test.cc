@@ -50,7 +50,7 @@ TEST(mailer_log, binkley_takes_the_path_to_the_line_end_in_capitals) {
                 ": 05 Oct 09:46:00 BINK sent file X.ZIP\n"
                 "x\n"));
   run_result r = run_tallier(dir.path(), {"-nolog"});
-  EXPECT_EQ(r.err, "* Unable to open: TALLIER.DAT for input!\n");
+  EXPECT_EQ(r.err, no_status);
   EXPECT_EQ(after_memory(r.out), p("Not reading Maximus log file\n") +
                                      p("Reading status file           : TALLIER.DAT\n") +
                                      mailer_opening("Binkley", "\\BINKLEY\\BINKLEY.LOG") +
@@ -126,8 +126,8 @@ TEST(mailer_log, a_missing_log_is_reported_and_the_run_goes_on) {
   dir.write("MAX/MAX.LOG", dos(dl_line("05 Oct 09:41:07", "EDITOR.ZIP") + "\n"));
   run_result r = run_tallier(dir.path(), {});
   EXPECT_EQ(r.exit_code, 2);
-  EXPECT_EQ(r.err, "* Unable to open: TALLIER.DAT for input!\n"
-                   "* Unable to open: C:\\FD\\NONE.LOG!\n");
+  EXPECT_EQ(r.err, no_status + "* Unable to open: C:\\FD\\NONE.LOG!\n  " + dir.at("FD/NONE.LOG") +
+                       ": No such file or directory\n");
   EXPECT_EQ(after_memory(r.out), p("Reading status file           : TALLIER.DAT\n") +
                                      user_log_report("\\MAX\\MAX.LOG", 1, 0, 0, 1) +
                                      mailer_opening("Frontdoor", "C:\\FD\\NONE.LOG") + closing(1));

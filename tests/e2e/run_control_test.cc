@@ -27,6 +27,8 @@ TEST(startup, report_with_defaults_and_missing_configuration) {
   std::string want = e2e::banner() + begin_line + "* Config file not found: TALLIER.CFG\n" + memory_line +
                      line("Not reading Maximus log file");
   EXPECT_EQ(masked(r.out).substr(0, want.size()), want);
+  // A default file that is not there is no error: nothing on the error stream names it.
+  EXPECT_EQ(r.err.find("TALLIER.CFG"), std::string::npos) << r.err;
 }
 
 TEST(startup, conditional_lines_in_order) {
@@ -87,6 +89,7 @@ TEST(startup, named_configuration_that_cannot_be_opened_ends_the_run) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out, e2e::banner() + begin_line + "* Config file not found: C:\\NONE.CFG\n" +
                        "* Error opening Config File: 'C:\\NONE.CFG'!  Terminating.\n");
+  EXPECT_EQ(r.err, "  " + dir.at("NONE.CFG") + ": No such file or directory\n");
   EXPECT_FALSE(dir.exists("TALLIER.DAT"));
 }
 

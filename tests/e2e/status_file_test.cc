@@ -143,7 +143,8 @@ TEST(status_file, a_file_that_cannot_be_read_or_written_is_reported) {
   dir.write("TALLIER.CFG", dos("STATUSFILE SUBDIR\n"));
   run_result r = run_tallier(dir.path(), {"-nolog"});
   EXPECT_EQ(r.exit_code, 2);
-  EXPECT_EQ(r.err, "* Unable to open: SUBDIR for input!\n* Unable to open: SUBDIR for output!\n");
+  const std::string not_writable = "* Unable to open: SUBDIR for output!\n  SUBDIR: Is a directory\n";
+  EXPECT_EQ(r.err, "* Unable to open: SUBDIR for input!\n  SUBDIR: Is a directory\n" + not_writable);
   EXPECT_EQ(after_memory(r.out), p("Not reading Maximus log file\n") +
                                      p("Reading status file           : SUBDIR\n") +
                                      p("File counts updated   : 0/0.\n") +
@@ -154,7 +155,7 @@ TEST(status_file, a_file_that_cannot_be_read_or_written_is_reported) {
   EXPECT_EQ(dir.read("SUBDIR/KEEP"), "kept");
   r = run_tallier(dir.path(), {"-nolog"});
   EXPECT_EQ(r.exit_code, 2);
-  EXPECT_EQ(r.err, "* Unable to open: SUBDIR for output!\n");
+  EXPECT_EQ(r.err, not_writable);
   EXPECT_EQ(after_memory(r.out), p("Not reading Maximus log file\n") +
                                      p("Completing interrupted run    : TALLIER.JNL\n"));
 
@@ -163,7 +164,8 @@ TEST(status_file, a_file_that_cannot_be_read_or_written_is_reported) {
   none.write("TALLIER.CFG", dos("STATUSFILE NODIR\\TALLIER.DAT\n"));
   r = run_tallier(none.path(), {"-nolog"});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, "* Unable to lock: NODIR\\TALLIER.LCK: No such file or directory\n");
+  EXPECT_EQ(r.err, "* Unable to lock: NODIR\\TALLIER.LCK: No such file or directory\n"
+                   "  NODIR/TALLIER.LCK: No such file or directory\n");
   EXPECT_EQ(after_memory(r.out), p("Not reading Maximus log file\n"));
   EXPECT_EQ(none.list(), (std::vector<std::string>{"TALLIER.CFG"}));
 }

@@ -96,7 +96,7 @@ TEST(top_list, report_that_cannot_be_written) {
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_TRUE(contains(r.out, mark + " Writing topfiles list : NODIR\\TOP.TXT\n"));
   EXPECT_TRUE(contains(r.out, mark + " End of processing.\n"));
-  EXPECT_EQ(r.err, "* Unable to open: NODIR\\TOP.TXT for output!\n");
+  EXPECT_EQ(r.err, "* Unable to open: NODIR\\TOP.TXT for output!\n  NODIR/TOP.TXT: No such file or directory\n");
   EXPECT_FALSE(b.dir.exists("NODIR"));
 }
 

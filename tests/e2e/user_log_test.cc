@@ -10,8 +10,6 @@
 namespace e2e {
 namespace {
 
-const std::string no_status = "* Unable to open: TALLIER.DAT for input!\n";
-
 TEST(user_log, one_download_from_log_to_status_file_and_never_twice) {
   scratch_dir dir;
   const std::string log = dos(
@@ -97,7 +95,8 @@ TEST(user_log, a_log_that_cannot_be_opened_ends_the_run) {
   scratch_dir dir;
   run_result r = run_tallier(dir.path(), {"-lC:\\LOGS\\NONE.LOG"});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, no_status + "* Unable to open: C:\\LOGS\\NONE.LOG!\n");
+  EXPECT_EQ(r.err, no_status + "* Unable to open: C:\\LOGS\\NONE.LOG!\n  " + dir.at("LOGS/NONE.LOG") +
+                       ": No such file or directory\n");
   EXPECT_EQ(after_memory(r.out), p("Reading status file           : TALLIER.DAT\n"));
   EXPECT_FALSE(dir.exists("TALLIER.DAT"));
 }

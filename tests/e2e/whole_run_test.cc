@@ -18,7 +18,7 @@ TEST(whole_run, one_download_from_log_to_listing_top_list_and_status_file) {
       editor_line);
   run_result r = run_tallier(dir.path(), {area_switch});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.err, "* Unable to open: TALLIER.DAT for input!\n");
+  EXPECT_EQ(r.err, no_status);
   EXPECT_EQ(after_memory(r.out),
             p("Reading status file           : TALLIER.DAT\n") +
                 user_log_report("\\MAX\\MAX.LOG", 1, 0, 0, 1) +

@@ -233,9 +233,39 @@ TEST(apply_journal, status_file_not_written_keeps_the_journal) {
   const commit_outcome outcome = apply_journal(full, con.con(), journal_path, j);
   EXPECT_FALSE(outcome.finished);
   EXPECT_TRUE(outcome.failed);
-  EXPECT_EQ(con.err(), "* Unable to open: TALLIER.DAT for output!\n");
+  EXPECT_EQ(con.err(), "* Unable to open: TALLIER.DAT for output!\n  /TALLIER.DAT: No space left on device\n");
   EXPECT_NE(e.get(journal_path), nullptr);
   EXPECT_EQ(text_of(e, "/ONE/FILES.BBS"), new_text);
+}
+
+// The status file and the top list that cannot be written keep their line
+// and say why: the host path and the system's reason.
+TEST(write_whole_file, failure_names_the_host_path_and_the_real_reason) {
+  const struct {
+    const char* what;
+    pending_write w;
+    fault made;
+    std::string err;
+  } cases[] = {
+      {"status file on a full disk", {"/BBS/TALLIER.DAT", "C:\\BBS\\TALLIER.DAT", "status\n", true},
+       {"append", 1, ENOSPC},
+       "* Unable to open: C:\\BBS\\TALLIER.DAT for output!\n  /BBS/TALLIER.DAT: No space left on device\n"},
+      {"status file in a read-only directory", {"/BBS/TALLIER.DAT", "C:\\BBS\\TALLIER.DAT", "status\n", true},
+       {"create", 1, EROFS},
+       "* Unable to open: C:\\BBS\\TALLIER.DAT for output!\n  /BBS/TALLIER.DAT: Read-only file system\n"},
+      {"top list on a full disk, found at the flush to disk", {"/TOPLIST.TXT", "TOPLIST.TXT", "top\n", false},
+       {"sync", 1, ENOSPC}, "* Unable to open: TOPLIST.TXT for output!\n  /TOPLIST.TXT: No space left on device\n"},
+      {"top list in a directory the run may not write", {"/TOPLIST.TXT", "TOPLIST.TXT", "top\n", false},
+       {"create", 1, EACCES}, "* Unable to open: TOPLIST.TXT for output!\n  /TOPLIST.TXT: Permission denied\n"},
+  };
+  for (const auto& c : cases) {
+    memory_env files;
+    fault_env e(files, c.made);
+    console_capture con;
+    EXPECT_FALSE(write_whole_file(e, con.con(), c.w, c.w.text)) << c.what;
+    EXPECT_EQ(con.err(), c.err) << c.what;
+    EXPECT_EQ(files.get(c.w.path), nullptr) << c.what;
+  }
 }
 
 TEST(owed_ledger, sections_add_up_by_name_ignoring_case) {

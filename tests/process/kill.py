@@ -17,6 +17,8 @@ any rule was broken.
 """
 import argparse
 import collections
+import errno
+import os
 import random
 import shutil
 import signal
@@ -70,12 +72,14 @@ def concurrent_once(binary, expected, root, env, rnd, stats):
     second = b.start(binary, root, env)
     wrong = []
     codes = []
+    refused = ("* Another run of TALLIER holds the lock: C:\\TALLIER.LCK\n"
+               f"  {root}/TALLIER.LCK: {os.strerror(errno.EWOULDBLOCK)}\n")
     for p in (first, second):
         out, err = p.communicate()
         err = err.decode("latin-1")
         codes.append(p.returncode)
         if p.returncode == 1:
-            if err != "* Another run of TALLIER holds the lock: C:\\TALLIER.LCK\n":
+            if err != refused:
                 wrong.append(f"a run ended with 1 but not with the lock message: {err!r}")
         elif p.returncode != 0 or err:
             wrong.append(f"a run ended with {p.returncode}: {err}")

@@ -78,6 +78,11 @@ class listing_pass_test : public testing::Test {
   }
   count_t rewrite(fault f, bool no_exchange = false) { return rewrite("C:\\FILES\\FILES.BBS", f, no_exchange); }
 
+  // The line after an error: the host path of `name` and the reason.
+  std::string tried(const std::string& name, const std::string& reason) {
+    return "  " + (root_ / name).string() + ": " + reason + "\n";
+  }
+
   // The exchanges of a listing pass, made as the commit of a run makes them.
   void commit(env& e, const listing_results& results) {
     journal j;
@@ -111,7 +116,8 @@ TEST_F(listing_pass_test, failed_write_of_the_backup_leaves_the_listing) {
     EXPECT_EQ(rewrite(f.made), 0u) << f.text;
     EXPECT_EQ(console_.out(), out_before + "\tN/A\n");
     EXPECT_EQ(console_.err(),
-              err_before + "\t* Unable to write: C:\\FILES\\FILES.BAK: " + f.text + "\n");
+              err_before + "\t* Unable to write: C:\\FILES\\FILES.BAK: " + f.text + "\n" +
+                  tried("FILES/FILES.BAK", f.text));
     EXPECT_EQ(read("FILES/FILES.BBS"), old_text) << f.text;
     EXPECT_EQ(read("FILES/FILES.BAK"), "previous backup") << f.text;
     EXPECT_EQ(files(), "FILES.BAK FILES.BBS ") << f.text;
@@ -123,7 +129,8 @@ TEST_F(listing_pass_test, failed_read_of_the_listing_leaves_it) {
   // The first read gives the listing, the second fails.
   EXPECT_EQ(rewrite(fault{"read", 2, EIO}), 0u);
   EXPECT_EQ(console_.out(), "\tN/A\n");
-  EXPECT_EQ(console_.err(), "\t* Unable to read: C:\\FILES\\FILES.BBS: Input/output error\n");
+  EXPECT_EQ(console_.err(), "\t* Unable to read: C:\\FILES\\FILES.BBS: Input/output error\n" +
+                                tried("FILES/FILES.BBS", "Input/output error"));
   EXPECT_EQ(read("FILES/FILES.BBS"), old_text);
   EXPECT_EQ(read("FILES/FILES.BAK"), "previous backup");
   EXPECT_EQ(files(), "FILES.BAK FILES.BBS ");
@@ -182,8 +189,10 @@ TEST_F(listing_pass_test, refuses_a_listing_that_is_its_own_backup_or_swap_file)
   EXPECT_EQ(rewrite("C:/FILES/TEMP.SWP"), 0u);
   EXPECT_EQ(console_.out(), "\tN/A\n\tN/A\n");
   EXPECT_EQ(console_.err(),
-            "\t* Unable to write: C:\\FILES\\files.BAK: Invalid argument\n"
-            "\t* Unable to write: C:\\FILES\\TEMP.SWP: Invalid argument\n");
+            "\t* Unable to write: C:\\FILES\\files.BAK: Invalid argument\n" +
+                tried("FILES/FILES.BAK", "Invalid argument") +
+                "\t* Unable to write: C:\\FILES\\TEMP.SWP: Invalid argument\n" +
+                tried("FILES/TEMP.SWP", "Invalid argument"));
   EXPECT_EQ(read("FILES/FILES.BAK"), old_text);
   EXPECT_EQ(read("FILES/TEMP.SWP"), old_text);
   // In test mode no swap file is used: the listing TEMP.SWP is rewritten
@@ -200,8 +209,9 @@ TEST_F(listing_pass_test, listing_that_cannot_be_opened_changes_nothing) {
   EXPECT_EQ(rewrite("C:\\FILES\\UPLOAD"), 0u);
   EXPECT_EQ(console_.out(), "\tN/A\n\tN/A\n");
   EXPECT_EQ(console_.err(),
-            "\t* Unable to open: C:\\FILES\\NONE.BBS!\n"
-            "\t* Unable to open: C:\\FILES\\UPLOAD!\n");
+            "\t* Unable to open: C:\\FILES\\NONE.BBS!\n" +
+                tried("FILES/NONE.BBS", "No such file or directory") +
+                "\t* Unable to open: C:\\FILES\\UPLOAD!\n" + tried("FILES/UPLOAD", "Is a directory"));
   EXPECT_EQ(files(), "FILES.BBS UPLOAD ");
 }
 
@@ -214,8 +224,10 @@ TEST_F(listing_pass_test, backup_that_cannot_be_created_changes_nothing) {
   EXPECT_EQ(rewrite(), 1u);
   EXPECT_EQ(console_.out(), "\tN/A\n    1 file(s) hit.\n");
   EXPECT_EQ(console_.err(),
-            "\t* Unable to open: C:\\FILES\\FILES.BAK for output!\n"
-            "\t* Unable to write: C:\\FILES\\FILES.BAK: Is a directory\n");
+            "\t* Unable to open: C:\\FILES\\FILES.BAK for output!\n" +
+                tried("FILES/FILES.BAK", "Permission denied") +
+                "\t* Unable to write: C:\\FILES\\FILES.BAK: Is a directory\n" +
+                tried("FILES/FILES.BAK", "Is a directory"));
   EXPECT_EQ(read("FILES/FILES.BBS"), old_text);
   EXPECT_EQ(files(), "FILES.BAK FILES.BBS ");
 }

@@ -32,7 +32,7 @@ TEST(read_error, status_file_is_unreadable_and_nothing_of_it_is_used) {
   console_capture c;
   settings s;
   const saved_times times = read_status_file(e.faults, c.con(), s);
-  EXPECT_EQ(c.err(), "* Unable to open: TALLIER.DAT for input!\n");
+  EXPECT_EQ(c.err(), "* Unable to open: TALLIER.DAT for input!\n  TALLIER.DAT: Input/output error\n");
   EXPECT_EQ(c.out(), "\xFE Reading status file           : TALLIER.DAT\n");
   EXPECT_FALSE(times.read);
   EXPECT_TRUE(times.failed);
@@ -51,7 +51,8 @@ TEST(read_error, user_log_counts_what_it_read_and_reports_the_error) {
   download_table table(10);
   const std::optional<log_pass> pass = read_user_log(e.faults, c.con(), "\\MAX\\MAX.LOG", 0, st, table);
   ASSERT_TRUE(pass.has_value());
-  EXPECT_EQ(c.err(), std::string("* Unable to read: \\MAX\\MAX.LOG: ") + std::strerror(EIO) + "\n");
+  const std::string reason = std::strerror(EIO);
+  EXPECT_EQ(c.err(), "* Unable to read: \\MAX\\MAX.LOG: " + reason + "\n  /MAX/MAX.LOG: " + reason + "\n");
   EXPECT_EQ(table.file_count(), 1u);
   EXPECT_EQ(pass->counts.total, 1u);
   EXPECT_EQ(pass->last.tm_min, 41);
