@@ -202,8 +202,7 @@ commit_outcome apply_journal(env& e, console& con, const std::string& path, cons
   for (const pending_append& a : j.appends) {
     const io_status appended = append_once(e, a.path, a.text, a.size_before);
     if (!appended.ok()) {
-      con.err_system("* Unable to write: " + a.name, appended);
-      explain_unopened(con, e, a.name, appended);
+      report_file_error(con, e, "* Unable to write: " + a.name, a.name, a.path, appended);
       outcome.failed = true;
     }
   }

@@ -129,10 +129,10 @@ void load_top_ignore(env& e, console& con, run_state& r) {
   top_ignore_files& ignored = r.top->ignored_names();
   for (const std::string& name : r.s.top_ignored_names) ignored.add(name);
   for (const std::string& list : r.s.top_ignore_lists) {
-    const io_status read = ignored.add_list_file(e, host_path(e, list));
+    const std::string host = host_path(e, list);
+    const io_status read = ignored.add_list_file(e, host);
     if (!read.ok()) {
-      con.err_system("* Unable to read: " + list, read);
-      explain_unopened(con, e, list, read);
+      report_file_error(con, e, "* Unable to read: " + list, list, host, read);
       r.warned = true;
     }
   }
@@ -151,8 +151,7 @@ std::optional<pending_append> download_log_lines(env& e, console& con, run_state
   // A line cut by an earlier failure stays cut; the new ones stand whole.
   if (end.cut) lines.text.insert(0, "\r\n");
   if (!measured.ok()) {
-    con.err_system("* Unable to write: " + path, measured);
-    explain_unopened(con, e, path, measured);
+    report_file_error(con, e, "* Unable to write: " + path, path, lines.path, measured);
     r.warned = true;
     return std::nullopt;
   }

@@ -150,7 +150,8 @@ TEST(top_list, names_and_lists_shown_and_a_missing_list_ends_with_2) {
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_TRUE(contains(r.out, mark + " Ignoring topfiles named       : ALLFILES.*\n" + mark +
                                   " Ignoring topfiles listed in   : C:\\NONE.LST\n"));
-  EXPECT_EQ(r.err, "* Unable to read: C:\\NONE.LST: No such file or directory\n");
+  EXPECT_EQ(r.err, "* Unable to read: C:\\NONE.LST: No such file or directory\n  " + b.dir.at("NONE.LST") +
+                       ": No such file or directory\n");
   // The names that could be read still hold.
   EXPECT_TRUE(contains(b.dir.read("TOPLIST.TXT"), "  1. <0042> FOO.ZIP "));
 }
@@ -183,7 +184,8 @@ TEST(top_list, ansi_list_beside_the_plain_one) {
   colour.config("TOPANSI C:\\NODIR\\TOP.ANS\n");
   e2e::run_result failed = colour.run({});
   EXPECT_EQ(failed.exit_code, 2);
-  EXPECT_EQ(failed.err, "* Unable to open: C:\\NODIR\\TOP.ANS for output!\n");
+  EXPECT_EQ(failed.err, "* Unable to open: C:\\NODIR\\TOP.ANS for output!\n  " + colour.dir.at("NODIR/TOP.ANS") +
+                            ": No such file or directory\n");
   EXPECT_TRUE(contains(failed.out, mark + " End of processing.\n"));
 }
 

@@ -220,12 +220,16 @@ TEST(user_log, download_log_that_cannot_be_written) {
     const char* what;
     std::string path;
     std::string error;
-    std::string host;  // the file named in the line that explains the error
+    std::string host;    // the file named in the line that explains the error
+    std::string reason;  // and the reason it gives
   } cases[] = {
       {"a missing directory", "C:\\NODIR\\TALLIER.LOG",
-       "* Unable to write: C:\\NODIR\\TALLIER.LOG: No such file or directory\n", ""},
-      {"a dangling link", "C:\\DANGLING.LOG", "* Unable to write: C:\\DANGLING.LOG: File exists\n", ""},
-      {"a FIFO", "C:\\FIFO.LOG", "* Unable to write: C:\\FIFO.LOG: Not a regular file\n", "FIFO.LOG"},
+       "* Unable to write: C:\\NODIR\\TALLIER.LOG: No such file or directory\n", "NODIR/TALLIER.LOG",
+       "No such file or directory"},
+      {"a dangling link", "C:\\DANGLING.LOG", "* Unable to write: C:\\DANGLING.LOG: File exists\n",
+       "DANGLING.LOG", "File exists"},
+      {"a FIFO", "C:\\FIFO.LOG", "* Unable to write: C:\\FIFO.LOG: Not a regular file\n", "FIFO.LOG",
+       "Not a regular file"},
   };
   for (const auto& c : cases) {
     scratch_dir dir;
@@ -235,8 +239,8 @@ TEST(user_log, download_log_that_cannot_be_written) {
     dir.write("MAX/MAX.LOG", dos(dl_line("05 Oct 09:41:07", "C:\\FILES\\EDITOR.ZIP") + "\n"));
     run_result r = run_tallier(dir.path(), {});
     EXPECT_EQ(r.exit_code, 2) << c.what;
-    const std::string explained = c.host.empty() ? "" : "  " + dir.at(c.host) + ": Not a regular file\n";
-    EXPECT_EQ(r.err, "* Unable to open: TALLIER.DAT for input!\n" + c.error + explained) << c.what;
+    const std::string explained = "  " + dir.at(c.host) + ": " + c.reason + "\n";
+    EXPECT_EQ(r.err, no_status + c.error + explained) << c.what;
     EXPECT_TRUE(contains(r.out, p("End of processing.\n"))) << c.what;
     EXPECT_EQ(dir.read("TALLIER.DAT"), status_text("9 5 126", "9 41 7", "0 0 0", "0 0 0")) << c.what;
     EXPECT_FALSE(dir.exists("VICTIM.LOG")) << c.what;
