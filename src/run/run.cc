@@ -1,13 +1,10 @@
 #include "run/run.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,21 +15,20 @@
 #include "collect/mailer_log.h"
 #include "collect/status_file.h"
 #include "collect/user_log.h"
+#include "core/owed_ledger.h"
+#include "core/settings.h"
 #include "listing/area_walk.h"
 #include "listing/include_list.h"
 #include "listing/listing_job.h"
 #include "listing/listing_pass.h"
 #include "listing/listing_run.h"
-#include "core/owed_ledger.h"
-#include "core/path_split.h"
 #include "platform/clock.h"
 #include "platform/commit.h"
 #include "platform/dos_path.h"
-#include "platform/dos_text.h"
 #include "platform/log_append.h"
 #include "run/command_line.h"
+#include "run/commit_files.h"
 #include "run/config_file.h"
-#include "core/settings.h"
 #include "top/top_ansi.h"
 #include "top/top_report.h"
 #include "top/top_table.h"
@@ -48,8 +44,12 @@ struct run_state {
   std::optional<download_table> downloads;
   std::optional<top_table> top;
   download_record counted;  // the lines of the download log
+  saved_times times;        // of the status file, then of the logs read
+  std::string mailer_log;   // the mailer log's name the status file keeps
+  // Anything that held work back or could lose it ends the run with 2.
+  bool failed = false;
   // A warning was given (an unknown switch or keyword, a list that could
-  // not be read): the run ends with exit status 2.
+  // not be read): the run ends with exit status 2 too.
   bool warned = false;
 };
 
@@ -71,41 +71,39 @@ std::optional<int> initialize(env& e, console& con, switch_outcome switches, run
   }
   con.progress("TALLIER begin execution on    : %s\n", time_text(r.system_time).c_str());
   if (!read_config(e, con, r.s.config_file, r.s, &r.warned)) return 1;
-  settings& cfg = r.s;
-  apply_held_switches(r.held, cfg);
+  apply_held_switches(r.held, r.s);
   con.progress("Available memory              : %llu bytes\n",
                static_cast<unsigned long long>(e.available_memory()));
 
   try {
-    r.downloads.emplace(cfg.max_downloads);
+    r.downloads.emplace(r.s.max_downloads);
   } catch (const std::bad_alloc&) {
     con.err("* Unable to allocate memory for internal file list!\n");
     return 1;
   }
   try {
-    r.top.emplace(cfg.top_size);
+    r.top.emplace(r.s.top_size);
   } catch (const std::bad_alloc&) {
     con.err("* Unable to allocate memory for topfiles list!\n");
     return 1;
   }
 
-  if (cfg.insert_column != 0) {
-    con.progress("Insert at column           : %d\n", cfg.insert_column);
+  if (r.s.insert_column != 0) {
+    con.progress("Insert at column           : %d\n", r.s.insert_column);
   }
-  if (!cfg.skip_file_dates) con.progress("Finding file description immediately after filename\n");
+  if (!r.s.skip_file_dates) con.progress("Finding file description immediately after filename\n");
   if (r.held.no_mailer) con.progress("Not reading mailer log file\n");
   if (r.s.skip_user_log) con.progress("Not reading Maximus log file\n");
   return std::nullopt;
 }
 
 void report_modes(console& con, const settings& s) {
-  const settings& cfg = s;
-  if (cfg.no_update) {
+  if (s.no_update) {
     con.progress("FILES listings will not be modified.\n");
-  } else if (cfg.test_mode) {
+  } else if (s.test_mode) {
     con.progress("TEST MODE: only .BAK files will be written.\n");
   }
-  if (cfg.delete_backups && !cfg.no_update && !cfg.test_mode) con.progress("*.BAK files will be deleted.\n");
+  if (s.delete_backups && !s.no_update && !s.test_mode) con.progress("*.BAK files will be deleted.\n");
   for (const std::string& entry : s.excluded) {
     con.progress("Excluding file listing        : %s\n", entry.c_str());
   }
@@ -159,122 +157,99 @@ std::optional<pending_append> download_log_lines(env& e, console& con, run_state
   return lines;
 }
 
-// The files of the commit, beside the status file: DOS names for the
-// console, host paths to open.
-struct commit_files {
-  std::string lock, journal, ledger;
-  std::string lock_host, journal_host, ledger_host;
-};
-
-commit_files beside_status_file(env& e, const settings& s) {
-  std::string path = s.status_file, dir, name, ext;
-  split_path(path, dir, name, ext);
-  commit_files f;
-  f.lock = dir + "TALLIER.LCK";
-  f.journal = dir + "TALLIER.JNL";
-  f.ledger = dir + "TALLIER.OWE";
-  f.lock_host = host_path(e, f.lock);
-  f.journal_host = host_path(e, f.journal);
-  f.ledger_host = host_path(e, f.ledger);
-  return f;
-}
-
-// Finishes the run whose journal is found. False when a journal is there
-// and cannot be finished: counting on would count its downloads again.
-bool finish_interrupted_run(env& e, console& con, const commit_files& files, bool* failed) {
-  journal j;
-  io_status error;
-  switch (read_journal(e, files.journal_host, &j, &error)) {
-    case journal_read::none:
-      if (error.ok()) return true;
-      report_file_error(con, e, "* Unable to read: " + files.journal, files.journal,
-                        files.journal_host, error);
-      return false;
-    case journal_read::incomplete:
-      // Written in one step, a journal is whole or was never the record of
-      // a run: nothing of it was done.
-      con.err("* Incomplete journal ignored: %s\n", files.journal.c_str());
-      e.remove(files.journal_host);
-      return true;
-    case journal_read::whole:
-      break;
+// The logs: what each counts goes into the download table, and the last
+// time each examined is kept for the next run. False when the run ends here
+// (a user log that cannot be opened).
+bool read_logs(env& e, console& con, bool commits, run_state& r) {
+  const settings& s = r.s;
+  // The download log gets the entries of a run that keeps its counts.
+  if (commits && !s.download_log.empty()) r.collect.counted = &r.counted;
+  r.times = read_status_file(e, con, s);
+  r.failed = r.failed || r.times.failed;
+  if (!s.skip_user_log) {
+    const std::optional<log_pass> pass =
+        read_user_log(e, con, s.user_log, r.times.user_log.gate, r.collect, *r.downloads);
+    if (!pass) return false;
+    r.times.user_log.last = pass->last;
+    r.failed = r.failed || pass->failed;
   }
-  con.progress("Completing interrupted run    : %s\n", files.journal.c_str());
-  const commit_outcome outcome = apply_journal(e, con, files.journal_host, j);
-  *failed = *failed || outcome.failed;
-  return outcome.finished;
-}
-
-// The owed ledger; false when it exists and cannot be read.
-bool read_ledger(env& e, console& con, const commit_files& files, owed_ledger* ledger) {
-  std::unique_ptr<sequential_file> file;
-  const io_status opened = e.open_sequential(files.ledger_host, &file);
-  if (opened.error == ENOENT) return true;
-  std::string text;
-  io_status read = opened;
-  if (opened.ok()) {
-    dos_text_reader reader(*file);
-    std::string_view line;
-    bool newline = false;
-    while (reader.read_line(&line, &newline)) text.append(line).push_back('\n');
-    read = reader.status();
-    if (read.ok()) {
-      *ledger = owed_ledger(text);
-      return true;
+  if (s.mailer != mailer_type::none) {
+    const log_pass pass = read_mailer_log(e, con, s, r.times.mailer.gate, r.collect, *r.downloads);
+    r.failed = r.failed || pass.failed;
+    if (pass.opened) {
+      r.times.mailer.last = pass.last;
+    } else {
+      // Nothing of the log was read: the next run goes on where the last
+      // one that read it stopped.
+      r.mailer_log = r.times.mailer_name;
+      r.times.mailer.last = r.times.mailer_saved;
     }
   }
-  con.err("* Unable to open: %s for input!\n", files.ledger.c_str());
-  explain_file_error(con, e, files.ledger, files.ledger_host, read);
-  return false;
+  return true;
 }
 
-void discard_prepared(env& e, const std::vector<pending_exchange>& exchanges) {
-  for (const pending_exchange& x : exchanges) e.remove(x.prepared);
+// The listings of the run in order: those of the area file, then those of
+// the include list. `known` is false when the area file could not be read
+// whole, so the run cannot tell which listings it owes.
+struct run_listings {
+  std::vector<listing_job> jobs;
+  bool known = true;
+};
+
+run_listings listings_of_run(env& e, console& con, const settings& s) {
+  run_listings listings;
+  if (s.walk_area_file && !s.listings_named) {
+    con.progress("Reading Area File             : %s\n", s.area_file.c_str());
+    area_walk walk = area_listings(e, con, s);
+    listings.jobs = std::move(walk.jobs);
+    listings.known = walk.whole;
+  }
+  for (listing_job& job : included_listings(s)) listings.jobs.push_back(std::move(job));
+  return listings;
 }
 
-// One run at a time: a second one would count the same downloads again.
-// Takes the lock and finishes an interrupted run; the exit code when the
-// run ends here.
-std::optional<int> take_run_lock(env& e, console& con, const commit_files& files,
-                                 std::unique_ptr<file_lock>* lock, bool* failed) {
-  const io_status locked = e.lock_file(files.lock_host, lock);
-  if (locked.error == EWOULDBLOCK) {
-    con.err("* Another run of TALLIER holds the lock: %s\n", files.lock.c_str());
-    explain_file_error(con, e, files.lock, files.lock_host, locked);
-    return 1;
+// The files a run writes whole: the top list, the colour one, and for a run
+// that commits the status file.
+std::vector<pending_write> whole_files(env& e, console& con, bool commits, run_state& r) {
+  const settings& s = r.s;
+  r.top->sort_for_report();
+  con.progress("Writing topfiles list : %s\n", s.top_report.c_str());
+  std::vector<pending_write> writes;
+  writes.push_back({host_path(e, s.top_report), s.top_report, top_report_text(s, *r.top), false});
+  if (!s.top_ansi.empty()) {
+    con.progress("Writing ANSI top list : %s\n", s.top_ansi.c_str());
+    writes.push_back({host_path(e, s.top_ansi), s.top_ansi, ansi_top_text(s, *r.top), false});
   }
-  if (!locked.ok()) {
-    report_file_error(con, e, "* Unable to lock: " + files.lock, files.lock, files.lock_host, locked);
-    return 1;
+  if (commits) {
+    con.progress("Writing status file   : %s\n", s.status_file.c_str());
+    writes.push_back({host_path(e, s.status_file), s.status_file,
+                      status_file_text(s.user_log, r.mailer_log, r.times), true});
   }
-  if (!finish_interrupted_run(e, con, files, failed)) return 2;
-  return std::nullopt;
+  return writes;
 }
 
-// Everything the normal mode changes, through the journal: the exchanges of
-// the listings, the files written (the top lists, the status file), the
-// lines of the download log and the owed ledger. True when something failed
-// or counts are owed.
-bool commit_run(env& e, console& con, const commit_files& files, const owed_ledger& ledger,
-                listing_results& results, std::vector<pending_write> writes,
-                std::vector<pending_append> appends) {
-  journal j;
-  j.exchanges = std::move(results.exchanges);
-  j.writes = std::move(writes);
-  j.appends = std::move(appends);
-  const std::set<std::string>& settled = results.settled;
-  j.ledger = {files.ledger_host, files.ledger,
-              ledger.text_without([&](const std::string& l) { return settled.count(l) != 0; }) +
-                  results.owed,
-              true};
-  if (const io_status written = write_journal(e, files.journal_host, j); !written.ok()) {
-    discard_prepared(e, j.exchanges);
-    report_file_error(con, e, "* Unable to write: " + files.journal, files.journal,
-                      files.journal_host, written);
-    return true;
+// The end of the run's changes. A run that commits puts everything through
+// the journal; a test-mode or no-update run writes only the top lists. A
+// strip run commits its listings alone (their owed counts go with them).
+void commit_or_write(env& e, console& con, bool commits, const commit_files& files,
+                     const owed_ledger& ledger, listing_results& results, run_state& r) {
+  std::vector<pending_write> writes;
+  if (!r.s.strip_counts) writes = whole_files(e, con, commits, r);
+  if (!commits) {
+    for (const pending_write& w : writes) r.failed = !write_whole_file(e, con, w, w.text) || r.failed;
+    r.failed = r.failed || !ledger.empty();
+    return;
   }
-  const commit_outcome outcome = apply_journal(e, con, files.journal_host, j);
-  return outcome.failed || outcome.owed;
+  std::vector<pending_append> appends;
+  if (std::optional<pending_append> lines = download_log_lines(e, con, r)) {
+    appends.push_back(std::move(*lines));
+  }
+  r.failed = commit_run(e, con, files, ledger, results, std::move(writes), std::move(appends)) || r.failed;
+}
+
+int end_of_run(console& con, const run_state& r) {
+  con.progress("End of processing.\n");
+  return r.failed || r.warned ? 2 : 0;
 }
 
 }  // namespace
@@ -300,106 +275,40 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
 
   const bool commits = !s.no_update && !s.test_mode;
   const commit_files files = beside_status_file(e, s);
-  // Anything that held work back or could lose it ends the run with 2.
-  bool failed = false;
   std::unique_ptr<file_lock> lock;
   if (!s.no_update) {
-    if (std::optional<int> code = take_run_lock(e, con, files, &lock, &failed)) return *code;
+    if (std::optional<int> code = take_run_lock(e, con, files, &lock, &r.failed)) return *code;
   }
   owed_ledger ledger;
   if (!read_ledger(e, con, files, &ledger)) return 1;
 
-  // The logs: what each counts goes into the download table, and the last
-  // time each examined is kept for the next run. A strip run counts
-  // nothing: the next run counts from the saved times.
-  saved_times times;
-  std::string mailer_log = s.mailer_log;
-  if (!s.strip_counts) {
-    // The download log gets the entries of a run that keeps its counts.
-    if (commits && !s.download_log.empty()) r.collect.counted = &r.counted;
-    times = read_status_file(e, con, s);
-    failed = failed || times.failed;
-    if (!s.skip_user_log) {
-      const std::optional<log_pass> pass =
-          read_user_log(e, con, s.user_log, times.user_log.gate, r.collect, *r.downloads);
-      if (!pass) return 1;
-      times.user_log.last = pass->last;
-      failed = failed || pass->failed;
-    }
-    if (s.mailer != mailer_type::none) {
-      const log_pass pass = read_mailer_log(e, con, s, times.mailer.gate, r.collect, *r.downloads);
-      failed = failed || pass.failed;
-      if (pass.opened) {
-        times.mailer.last = pass.last;
-      } else {
-        // Nothing of the log was read: the next run goes on where the last
-        // one that read it stopped.
-        mailer_log = times.mailer_name;
-        times.mailer.last = times.mailer_saved;
-      }
-    }
-  }
+  // A strip run counts nothing: the next run counts from the saved times.
+  r.mailer_log = s.mailer_log;
+  if (!s.strip_counts && !read_logs(e, con, commits, r)) return 1;
 
-  // The listings: those of the area file, then those of the include list.
-  std::vector<listing_job> jobs;
-  bool listings_known = true;
-  if (s.walk_area_file && !s.listings_named) {
-    con.progress("Reading Area File             : %s\n", s.area_file.c_str());
-    area_walk walk = area_listings(e, con, s);
-    jobs = std::move(walk.jobs);
-    listings_known = walk.whole;
-  }
-  for (listing_job& job : included_listings(s)) jobs.push_back(std::move(job));
-  listing_run listings(e, con, s, *r.downloads, *r.top);
-  listings.ledger = &ledger;
+  const run_listings listings = listings_of_run(e, con, s);
+  listing_run pass(e, con, s, *r.downloads, *r.top);
+  pass.ledger = &ledger;
   count_t hits = 0;
-  for (const listing_job& job : jobs) hits = saturating_add(hits, visit_listing(listings, job));
-  listing_results& results = listings.results;
-  failed = failed || results.failed;
+  for (const listing_job& job : listings.jobs) hits = saturating_add(hits, visit_listing(pass, job));
+  listing_results& results = pass.results;
+  r.failed = r.failed || results.failed;
 
   if (s.strip_counts) {
-    // The stripped listings, through the journal; their owed counts go too.
     con.progress("Count fields removed  : %u.\n", hits);
-    if (!commits) {
-      failed = failed || !ledger.empty();
-    } else {
-      failed = commit_run(e, con, files, ledger, results, {}, {}) || failed;
-    }
-    con.progress("End of processing.\n");
-    return failed || r.warned ? 2 : 0;
-  }
-  con.progress("File counts updated   : %u/%u.\n", hits, r.downloads->file_count());
-  // With the settings or the set of listings unknown, or not one listing
-  // opened, writing the status file would lose the downloads of the run.
-  if (s.config_failed || !listings_known || (results.listings > 0 && results.opened == 0)) {
-    discard_prepared(e, results.exchanges);
-    con.err("* Nothing saved: the next run counts these downloads again\n");
-    con.progress("End of processing.\n");
-    return 2;
-  }
-  r.top->sort_for_report();
-  con.progress("Writing topfiles list : %s\n", s.top_report.c_str());
-  std::vector<pending_write> writes;
-  writes.push_back({host_path(e, s.top_report), s.top_report, top_report_text(s, *r.top), false});
-  if (!s.top_ansi.empty()) {
-    con.progress("Writing ANSI top list : %s\n", s.top_ansi.c_str());
-    writes.push_back({host_path(e, s.top_ansi), s.top_ansi, ansi_top_text(s, *r.top), false});
-  }
-  if (!commits) {
-    for (const pending_write& w : writes) failed = !write_whole_file(e, con, w, w.text) || failed;
-    failed = failed || !ledger.empty();
   } else {
-    con.progress("Writing status file   : %s\n", s.status_file.c_str());
-    writes.push_back({host_path(e, s.status_file), s.status_file,
-                      status_file_text(s.user_log, mailer_log, times), true});
-    std::vector<pending_append> appends;
-    if (std::optional<pending_append> lines = download_log_lines(e, con, r)) {
-      appends.push_back(std::move(*lines));
+    con.progress("File counts updated   : %u/%u.\n", hits, r.downloads->file_count());
+    // With the settings or the set of listings unknown, or not one listing
+    // opened, writing the status file would lose the downloads of the run.
+    if (s.config_failed || !listings.known || (results.listings > 0 && results.opened == 0)) {
+      discard_prepared(e, results.exchanges);
+      con.err("* Nothing saved: the next run counts these downloads again\n");
+      con.progress("End of processing.\n");
+      return 2;
     }
-    failed = commit_run(e, con, files, ledger, results, std::move(writes), std::move(appends)) || failed;
   }
-  con.progress("End of processing.\n");
-  return failed || r.warned ? 2 : 0;
+  commit_or_write(e, con, commits, files, ledger, results, r);
+  return end_of_run(con, r);
 }
 
 int run_tallier(int argc, char** argv) {

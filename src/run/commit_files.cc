@@ -1,0 +1,120 @@
+#include "run/commit_files.h"
+
+#include <cerrno>
+#include <set>
+#include <string_view>
+#include <utility>
+
+#include "core/path_split.h"
+#include "platform/dos_path.h"
+#include "platform/dos_text.h"
+
+namespace tallier {
+namespace {
+
+// Finishes the run whose journal is found. False when a journal is there
+// and cannot be finished: counting on would count its downloads again.
+bool finish_interrupted_run(env& e, console& con, const commit_files& files, bool* failed) {
+  journal j;
+  io_status error;
+  switch (read_journal(e, files.journal_host, &j, &error)) {
+    case journal_read::none:
+      if (error.ok()) return true;
+      report_file_error(con, e, "* Unable to read: " + files.journal, files.journal,
+                        files.journal_host, error);
+      return false;
+    case journal_read::incomplete:
+      // Written in one step, a journal is whole or was never the record of
+      // a run: nothing of it was done.
+      con.err("* Incomplete journal ignored: %s\n", files.journal.c_str());
+      e.remove(files.journal_host);
+      return true;
+    case journal_read::whole:
+      break;
+  }
+  con.progress("Completing interrupted run    : %s\n", files.journal.c_str());
+  const commit_outcome outcome = apply_journal(e, con, files.journal_host, j);
+  *failed = *failed || outcome.failed;
+  return outcome.finished;
+}
+
+}  // namespace
+
+commit_files beside_status_file(env& e, const settings& s) {
+  std::string path = s.status_file, dir, name, ext;
+  split_path(path, dir, name, ext);
+  commit_files f;
+  f.lock = dir + "TALLIER.LCK";
+  f.journal = dir + "TALLIER.JNL";
+  f.ledger = dir + "TALLIER.OWE";
+  f.lock_host = host_path(e, f.lock);
+  f.journal_host = host_path(e, f.journal);
+  f.ledger_host = host_path(e, f.ledger);
+  return f;
+}
+
+bool read_ledger(env& e, console& con, const commit_files& files, owed_ledger* ledger) {
+  std::unique_ptr<sequential_file> file;
+  const io_status opened = e.open_sequential(files.ledger_host, &file);
+  if (opened.error == ENOENT) return true;
+  std::string text;
+  io_status read = opened;
+  if (opened.ok()) {
+    dos_text_reader reader(*file);
+    std::string_view line;
+    bool newline = false;
+    while (reader.read_line(&line, &newline)) text.append(line).push_back('\n');
+    read = reader.status();
+    if (read.ok()) {
+      *ledger = owed_ledger(text);
+      return true;
+    }
+  }
+  con.err("* Unable to open: %s for input!\n", files.ledger.c_str());
+  explain_file_error(con, e, files.ledger, files.ledger_host, read);
+  return false;
+}
+
+void discard_prepared(env& e, const std::vector<pending_exchange>& exchanges) {
+  for (const pending_exchange& x : exchanges) e.remove(x.prepared);
+}
+
+std::optional<int> take_run_lock(env& e, console& con, const commit_files& files,
+                                 std::unique_ptr<file_lock>* lock, bool* failed) {
+  const io_status locked = e.lock_file(files.lock_host, lock);
+  if (locked.error == EWOULDBLOCK) {
+    con.err("* Another run of TALLIER holds the lock: %s\n", files.lock.c_str());
+    explain_file_error(con, e, files.lock, files.lock_host, locked);
+    return 1;
+  }
+  if (!locked.ok()) {
+    report_file_error(con, e, "* Unable to lock: " + files.lock, files.lock, files.lock_host, locked);
+    return 1;
+  }
+  if (!finish_interrupted_run(e, con, files, failed)) return 2;
+  return std::nullopt;
+}
+
+bool commit_run(env& e, console& con, const commit_files& files, const owed_ledger& ledger,
+                listing_results& results, std::vector<pending_write> writes,
+                std::vector<pending_append> appends) {
+  journal j;
+  j.exchanges = std::move(results.exchanges);
+  j.writes = std::move(writes);
+  j.appends = std::move(appends);
+  const std::set<std::string>& settled = results.settled;
+  j.ledger = {files.ledger_host, files.ledger,
+              ledger.text_without([&](const std::string& l) { return settled.count(l) != 0; }) +
+                  results.owed,
+              true};
+  if (const io_status written = write_journal(e, files.journal_host, j); !written.ok()) {
+    discard_prepared(e, j.exchanges);
+    report_file_error(con, e, "* Unable to write: " + files.journal, files.journal,
+                      files.journal_host, written);
+    return true;
+  }
+  const commit_outcome outcome = apply_journal(e, con, files.journal_host, j);
+  return outcome.failed || outcome.owed;
+}
+
+}  // namespace tallier

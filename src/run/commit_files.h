@@ -1,0 +1,50 @@
+// The files beside the status file that make a run count every download
+// once: the lock that keeps a second run out, the journal of the commit and
+// the ledger of counts owed to listings that could not be rewritten.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/owed_ledger.h"
+#include "core/settings.h"
+#include "listing/listing_run.h"
+#include "platform/commit.h"
+#include "platform/console.h"
+#include "platform/env.h"
+
+namespace tallier {
+
+// The files of the commit, beside the status file: DOS names for the
+// console, host paths to open.
+struct commit_files {
+  std::string lock, journal, ledger;
+  std::string lock_host, journal_host, ledger_host;
+};
+
+commit_files beside_status_file(env& e, const settings& s);
+
+// One run at a time: a second one would count the same downloads again.
+// Takes the lock and finishes an interrupted run; the exit code when the
+// run ends here. Sets `failed` when the interrupted run could not be
+// finished whole.
+std::optional<int> take_run_lock(env& e, console& con, const commit_files& files,
+                                 std::unique_ptr<file_lock>* lock, bool* failed);
+
+// The owed ledger; false when it exists and cannot be read.
+bool read_ledger(env& e, console& con, const commit_files& files, owed_ledger* ledger);
+
+// Removes the prepared listings of a run that commits nothing.
+void discard_prepared(env& e, const std::vector<pending_exchange>& exchanges);
+
+// Everything the normal mode changes, through the journal: the exchanges of
+// the listings, the files written (the top lists, the status file), the
+// lines of the download log and the owed ledger. True when something failed
+// or counts are owed.
+bool commit_run(env& e, console& con, const commit_files& files, const owed_ledger& ledger,
+                listing_results& results, std::vector<pending_write> writes,
+                std::vector<pending_append> appends);
+
+}  // namespace tallier
