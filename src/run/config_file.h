@@ -9,7 +9,7 @@
 
 namespace tallier {
 
-// Reads the file `config_file` into the settings and builds the count format.
+// Reads the file `config_file` into the settings.
 // False when the file cannot be opened and was named with -c: the run then
 // ends with exit code 1.
 // A line whose keyword is not known gets a warning naming the file, the line
