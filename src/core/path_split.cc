@@ -6,9 +6,13 @@
 namespace tallier {
 
 size_t name_start(std::string_view path) {
-  size_t sep = path.find_last_of("\\/");
-  if (sep == std::string_view::npos) sep = path.find(':');
-  return sep == std::string_view::npos ? 0 : sep + 1;
+  // A backward walk to the last separator: the name is short, the path
+  // before it need not be looked at (find_last_of searches its set per byte).
+  for (size_t i = path.size(); i > 0; --i) {
+    if (path[i - 1] == '\\' || path[i - 1] == '/') return i;
+  }
+  const size_t colon = path.find(':');
+  return colon == std::string_view::npos ? 0 : colon + 1;
 }
 
 void split_path(std::string& filepath, std::string& pathname, std::string& fname, std::string& ext) {
