@@ -9,16 +9,19 @@ namespace tallier {
 namespace {
 
 constexpr size_t buffer_size = 1 << 16;
+// The reader's buffer has room after its text for the word of the line-end
+// search that reaches past it.
+constexpr size_t word_slack = 8;
 constexpr char ctrl_z = 0x1A;
 
 }  // namespace
 
-dos_text_reader::dos_text_reader(sequential_file& file) : file_(file), buf_(buffer_size) {}
+dos_text_reader::dos_text_reader(sequential_file& file) : file_(file), buf_(buffer_size + word_slack) {}
 
 bool dos_text_reader::fill() {
   while (!done_) {
     size_t got = 0;
-    io_status s = file_.read(buf_.data(), buf_.size(), &got);
+    io_status s = file_.read(buf_.data(), buffer_size, &got);
     if (!s.ok()) {
       status_ = s;
       done_ = true;
@@ -93,7 +96,7 @@ std::string dos_text_reader::rest_after_ctrl_z() {
   std::string rest(buf_.data() + end_, raw_end_ - end_);
   for (;;) {
     size_t got = 0;
-    const io_status s = file_.read(buf_.data(), buf_.size(), &got);
+    const io_status s = file_.read(buf_.data(), buffer_size, &got);
     if (!s.ok()) {
       status_ = s;
       return {};

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -34,6 +36,16 @@ class dos_text_reader {
     return whole_line(any_length, false, line, newline) || take(any_length, false, line, newline);
   }
 
+  // The next line without its newline, when it lies whole in the buffer,
+  // its newline within `max` characters, with no carriage return but the
+  // one of a CR LF line end: what read_piece(max) would give, newline
+  // removed. False, having taken nothing, otherwise (read_piece then takes
+  // the line). The view lasts until the next call.
+  bool next_whole_line(size_t max, std::string_view* line) {
+    bool newline = false;
+    return whole_line(max, false, line, &newline);
+  }
+
   // Passes over the rest of the current line, its newline included: the
   // rest of a line longer than a piece is never read as a line of its own.
   void skip_line();
@@ -49,19 +61,44 @@ class dos_text_reader {
  private:
   // The common case, inline: the next line lies whole in the buffer within
   // `max` characters and has no carriage return but the one of a CR LF line
-  // end. False, having taken nothing, otherwise.
+  // end. False, having taken nothing, otherwise. One search finds the first
+  // line end or carriage return.
   bool whole_line(size_t max, bool keep_newline, std::string_view* out, bool* newline) {
     char* start = buf_.data() + pos_;
-    char* nl = static_cast<char*>(std::memchr(start, '\n', std::min(max, end_ - pos_)));
-    if (nl == nullptr) return false;
-    const size_t raw = static_cast<size_t>(nl - start);
-    const size_t n = raw > 0 && nl[-1] == '\r' ? raw - 1 : raw;
-    if (std::memchr(start, '\r', n) != nullptr) return false;
+    const size_t limit = std::min(max, end_ - pos_);
+    const size_t n = first_line_end(start, limit);
+    size_t raw = n;  // where the newline is
+    if (n == limit) return false;
+    if (start[n] == '\r') {
+      raw = n + 1;
+      if (raw == limit || start[raw] != '\n') return false;
+    }
     start[n] = '\n';  // the line feed takes the place of a carriage return before it
     pos_ += raw + 1;
     *newline = true;
     *out = std::string_view(start, keep_newline ? n + 1 : n);
     return true;
+  }
+  // The offset of the first line feed or carriage return among the `count`
+  // bytes at `text`, `count` when there is none. Eight bytes at a time: the
+  // buffer has room for a word that reaches past its text.
+  static size_t first_line_end(const char* text, size_t count) {
+    constexpr uint64_t ones = 0x0101010101010101ull;
+    for (size_t i = 0; i < count; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, text + i, 8);
+      if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+      // The bytes 0x08 to 0x0F, line feed and carriage return among them,
+      // become zero; the first zero byte gets the lowest mark, later marks
+      // can be false. Each mark is looked at exactly, in order.
+      const uint64_t x = (w & (0xF8 * ones)) ^ (0x08 * ones);
+      for (uint64_t mark = (x - ones) & ~x & (0x80 * ones); mark != 0; mark &= mark - 1) {
+        const size_t at = i + static_cast<size_t>(std::countr_zero(mark)) / 8;
+        if (at >= count) return count;
+        if (text[at] == '\n' || text[at] == '\r') return at;
+      }
+    }
+    return count;
   }
   // Every other case, one buffer at a time.
   bool fill();

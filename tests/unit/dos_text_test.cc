@@ -81,6 +81,63 @@ TEST(dos_text_reader, whole_lines_of_any_length) {
   EXPECT_EQ(lines(big + "\n" + big, 70000), (strings{big + "|", big + "$"}));
 }
 
+// The pieces of at most `max` characters of a text without Ctrl-Z, as
+// read_piece gives them: its carriage returns dropped, a piece ending after
+// each line feed.
+strings pieces_by_rule(const std::string& bytes, size_t max) {
+  strings out(1);
+  for (char c : bytes) {
+    if (c == '\r') continue;
+    out.back() += c;
+    if (c == '\n' || out.back().size() == max) out.emplace_back();
+  }
+  if (out.back().empty()) out.pop_back();
+  return out;
+}
+
+TEST(dos_text_reader, line_ends_are_found_at_every_offset_among_their_neighbour_bytes) {
+  // Texts of the bytes next to the line feed and carriage return in value
+  // (0x08 to 0x0F, which the search looks at more closely) and letters, with
+  // line ends at every offset of a word, each read in pieces, in whole
+  // lines, and whole lines first as the log reader reads them.
+  const std::string alphabet = "\n\r\r\b\t\v\f\x0E\x0F\x01\x7F\x8A\xFF" "ab";
+  uint32_t seed = 12345;
+  auto next = [&seed] { return (seed = seed * 1103515245 + 12345) >> 16; };
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    const size_t length = next() % 80;
+    for (size_t i = 0; i < length; ++i) {
+      text += next() % 3 == 0 ? alphabet[next() % alphabet.size()] : 'x';
+    }
+    for (size_t max : {3, 8, 9, 17, 254}) {
+      const size_t step = 1 + next() % 40;
+      SCOPED_TRACE(::testing::PrintToString(text) + " max " + std::to_string(max) + " step " +
+                   std::to_string(step));
+      const strings want = pieces_by_rule(text, max);
+      EXPECT_EQ(pieces(text, max, step), want);
+      memory_file f(text, step);
+      dos_text_reader reader(f);
+      strings mixed;
+      std::string_view piece;
+      for (;;) {
+        if (reader.next_whole_line(max, &piece)) {
+          mixed.push_back(std::string(piece) + "\n");
+        } else if (reader.read_piece(max, &piece)) {
+          mixed.emplace_back(piece);
+        } else {
+          break;
+        }
+      }
+      EXPECT_EQ(mixed, want);
+    }
+    strings whole;
+    for (const std::string& p : pieces_by_rule(text, std::string::npos)) {
+      whole.push_back(p.back() == '\n' ? p.substr(0, p.size() - 1) + "|" : p + "$");
+    }
+    EXPECT_EQ(lines(text, 1 + next() % 40), whole) << ::testing::PrintToString(text);
+  }
+}
+
 // A file that fails after handing out some bytes.
 class failing_file : public sequential_file {
  public:
