@@ -27,8 +27,8 @@ download_table::download_table(uint16_t max_downloads)
 size_t download_table::name_slot(std::string_view name) const {
   for (size_t s = exact_name_hash(name) & mask_;; s = (s + 1) & mask_) {
     const slot& at = by_name_[s];
-    if (at.group == 0 ||
-        (at.size == name.size() && std::memcmp(names_.data() + at.start, name.data(), at.size) == 0)) {
+    if (at.group == 0 || (at.size == name.size() &&
+                          std::memcmp(names_.data() + at.start, name.data(), at.size) == 0)) {
       return s;
     }
   }

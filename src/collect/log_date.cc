@@ -66,7 +66,9 @@ bool read_two_digit_fields(std::string_view stamp, tm_record& parsed_date) {
   for (size_t at : {0, 1, 7, 8, 10, 11, 13, 14}) {
     if (!is_digit(p[at])) return false;
   }
-  auto number_at = [p](size_t at) { return static_cast<int16_t>((p[at] - '0') * 10 + (p[at + 1] - '0')); };
+  auto number_at = [p](size_t at) {
+    return static_cast<int16_t>((p[at] - '0') * 10 + (p[at + 1] - '0'));
+  };
   parsed_date.tm_mday = number_at(0);
   parsed_date.tm_hour = number_at(7);
   parsed_date.tm_min = number_at(10);

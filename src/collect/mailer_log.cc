@@ -114,7 +114,8 @@ log_pass read_mailer_log(env& e, console& con, const settings& cfg, calendar_tim
     std::string_view name = file_name(t.path);
     if (cfg.skip_mailer_files) {
       const size_t dot = name.rfind('.');
-      if (mail_file(dot == std::string_view::npos ? std::string_view() : name.substr(dot))) continue;
+      const std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot);
+      if (mail_file(ext)) continue;
     }
     if (layout.upper_names) name = upper_view(name, upper_name);
     tally_entry(con, st, table, layout.form, gate, name, t.stamp, counts);
