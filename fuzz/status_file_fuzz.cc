@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "collect/status_file.h"
+#include "platform/dos_text.h"
 #include "fuzz_support.h"
 #include "memory_env.h"
 
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings s;
   s.status_file = "C:\\TALLIER.DAT";
   const saved_times times = read_status_file(e, con, s);
-  write_status_file(e, con, s, times);
+  replace_text_file(e, "/TALLIER.DAT", status_file_text(s.user_log, s.mailer_log, times));
   if (!times.read) return 0;  // nothing was read: the gates are 0
   const saved_times again = read_status_file(e, con, s);
   if (!again.read || again.user_log.gate != times.user_log.gate ||

@@ -21,6 +21,7 @@ download_table::download_table(uint16_t max_downloads)
       mask_(slot_count(max_downloads) - 1),
       by_name_(mask_ + 1),
       by_group_(mask_ + 1) {
+  group_name_.reserve(max_downloads);
   group_sum_.reserve(max_downloads);
 }
 
@@ -52,6 +53,7 @@ bool download_table::count_download(std::string_view name) {
   names_.append(name);
   slot& group = by_group_[group_slot(name)];
   if (group.group == 0) {
+    group_name_.push_back(row);
     group_sum_.push_back(0);
     group = row;
     group.group = static_cast<uint16_t>(group_sum_.size());

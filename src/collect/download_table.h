@@ -24,6 +24,14 @@ class download_table {
   // case of letters; false when no row does.
   bool lookup_nocase(std::string_view name, count_t* count) const;
 
+  // Calls visit(name, count) for each group of names equal ignoring case:
+  // the name of its first row and the sum of the group's counts, what the
+  // look-up gives every name of the group.
+  template <typename visitor>
+  void for_each_group(visitor visit) const {
+    for (size_t g = 0; g < group_sum_.size(); ++g) visit(name_of(group_name_[g]), group_sum_[g]);
+  }
+
   bool full() const { return rows_ >= capacity_; }
   uint32_t file_count() const { return rows_; }
   count_t duplicate_downloads() const { return duplicate_downloads_; }
@@ -56,6 +64,7 @@ class download_table {
   // The rows whose names are equal ignoring case form a group, which keeps
   // the sum of their counts for the listing look-up.
   std::vector<slot> by_group_;     // each group by the name of its first row
+  std::vector<slot> group_name_;    // per group: the name of its first row
   std::vector<count_t> group_sum_;  // per group: the sum of its rows' counts
 };
 

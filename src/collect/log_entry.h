@@ -22,6 +22,8 @@ struct pass_counts {
 struct log_pass {
   pass_counts counts;
   tm_record last;
+  bool opened = true;
+  bool failed = false;  // the log could not be opened or read to its end
 };
 
 // One entry that passed its reader's line tests. While the table has room,

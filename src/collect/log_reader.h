@@ -19,6 +19,8 @@ class log_reader {
   log_reader(env& e, console& con, std::string_view name);
 
   bool is_open() const { return reader_.has_value(); }
+  // The log could not be opened, or a read failed.
+  bool failed() const { return !reader_ || !reader_->status().ok(); }
 
   // The next line of the log without its newline. Of a line longer than 254
   // characters only the first 254 come, the rest is passed over; a piece of

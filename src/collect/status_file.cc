@@ -1,5 +1,6 @@
 #include "collect/status_file.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -67,6 +68,7 @@ void append_saved_time(std::string& text, const tm_record& saved) {
 
 saved_times read_status_file(env& e, console& con, const settings& s) {
   saved_times times;
+  times.mailer_name = s.mailer_log;
   if (s.ignore_saved_times) {
     con.progress("Ignoring Tallier status file, no log date checks are being done!\n");
     return times;
@@ -79,11 +81,14 @@ saved_times read_status_file(env& e, console& con, const settings& s) {
   if (!opened.ok() || !read_status_text(*file, saved)) {
     con.err("* Unable to open: %s for input!\n", s.status_file.c_str());
     explain_unopened(con, e, s.status_file, opened);
+    times.failed = opened.error != ENOENT;
     return times;
   }
   times.read = true;
   times.user_log.last = saved.user_log_time;
   times.mailer.last = saved.mailer_time;
+  times.mailer_name = saved.mailer_log;
+  times.mailer_saved = saved.mailer_time;
   times.user_log.gate = gate_of(con, saved.user_log, s.user_log, times.user_log.last,
                                 "* Max Log filename changed; last date is invalid & ignored!\n");
   con.progress("Last Download                 : %s\n", gate_text(times.user_log.gate).c_str());
@@ -93,19 +98,14 @@ saved_times read_status_file(env& e, console& con, const settings& s) {
   return times;
 }
 
-void write_status_file(env& e, console& con, const settings& s, const saved_times& times) {
-  if (s.no_update) return;
-  con.progress("Writing status file   : %s\n", s.status_file.c_str());
-  std::string text = s.user_log + "\n";
+std::string status_file_text(const std::string& user_log, const std::string& mailer_log,
+                             const saved_times& times) {
+  std::string text = user_log + "\n";
   append_saved_time(text, times.user_log.last);
-  text += s.mailer_log + "\n";
+  text += mailer_log + "\n";
   append_saved_time(text, times.mailer.last);
   text += "\n";
-  const io_status written = replace_text_file(e, host_path(e, s.status_file), text);
-  if (!written.ok()) {
-    con.err("* Unable to open: %s for output!\n", s.status_file.c_str());
-    explain_unopened(con, e, s.status_file, written);
-  }
+  return text;
 }
 
 }  // namespace tallier

@@ -2,6 +2,8 @@
 // in each log, which gate the next run.
 #pragma once
 
+#include <string>
+
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/env.h"
@@ -20,6 +22,12 @@ struct saved_times {
   log_time user_log;
   log_time mailer;
   bool read = false;  // false when the file was not read or could not be
+  bool failed = false;  // the file exists and could not be read
+  // The mailer log's name and time as the file held them (the configured
+  // name and no time when nothing was read): a run that cannot open the
+  // mailer log saves them again as they were.
+  std::string mailer_name;
+  tm_record mailer_saved;
 };
 
 // Reads s.status_file. A saved time whose log name differs from the
@@ -27,8 +35,9 @@ struct saved_times {
 // file that cannot be read gives nothing either (gates 0).
 saved_times read_status_file(env& e, console& con, const settings& s);
 
-// Replaces s.status_file with the configured log names and the saved times,
-// unless s.no_update is set.
-void write_status_file(env& e, console& con, const settings& s, const saved_times& times);
+// The text of the status file: the user log's name and its saved time, the
+// mailer log's name and its saved time.
+std::string status_file_text(const std::string& user_log, const std::string& mailer_log,
+                             const saved_times& times);
 
 }  // namespace tallier

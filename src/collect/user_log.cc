@@ -38,7 +38,7 @@ std::optional<log_pass> read_user_log(env& e, console& con, std::string_view log
   con.progress("Downloads counted or ignored  : %5u\n", counts.ignored);
   con.progress("Number of duplicate downloads : %5u\n", table.duplicate_downloads());
   con.progress("New downloads in log file     : %5u\n", table.file_count());
-  return log_pass{counts, st.parsed_date};
+  return log_pass{counts, st.parsed_date, true, log.failed()};
 }
 
 }  // namespace tallier

@@ -62,6 +62,11 @@ struct settings {
   std::vector<std::string> top_ignored;  // areas whose files stay out of the top report
   std::vector<std::string> excluded;     // listings that are not rewritten
   std::vector<std::string> included;     // listings rewritten after the area walk
+  // The first entries of `included`, named with -d (the switches come before
+  // the configuration file).
+  size_t named_listings = 0;
+  // The configuration file could not be read to its end.
+  bool config_failed = false;
 };
 
 // Adds an entry while the list holds fewer than 50; false when it is full.

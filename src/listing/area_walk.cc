@@ -37,8 +37,9 @@ listing_job area_listing(const settings& s, std::string_view filesbbs, std::stri
 
 }  // namespace
 
-std::vector<listing_job> area_listings(env& e, console& con, const settings& s) {
-  std::vector<listing_job> jobs;
+area_walk area_listings(env& e, console& con, const settings& s) {
+  area_walk walk;
+  std::vector<listing_job>& jobs = walk.jobs;
   std::unique_ptr<random_access_file> file;
   io_status status = e.open_random(host_path(e, s.area_file), &file);
   uint64_t size = 0;
@@ -46,25 +47,24 @@ std::vector<listing_job> area_listings(env& e, console& con, const settings& s) 
   if (!status.ok()) {
     con.err_system("* Unable to open Max AREA file", status);
     explain_unopened(con, e, s.area_file, status);
-    return jobs;
+    return walk;
   }
-  if (size == 0) return jobs;
   area_record area;
-  if (status = read_area(*file, 0, area); !status.ok()) {
+  if (size > 0 && !(status = read_area(*file, 0, area)).ok()) {
     con.err_system("* Unable to read Max AREA file", status);
-    return jobs;
+    return walk;
   }
   // Steps of 0 would visit the first record without end.
-  const uint16_t record_length = area_struct_len(area);
+  const uint16_t record_length = size > 0 ? area_struct_len(area) : 1;
   if (record_length == 0) {
     con.err("* Record length 0 in Max AREA file: %s\n", s.area_file.c_str());
-    return jobs;
+    return walk;
   }
   std::string filesbbs;
   for (uint64_t offset = 0; offset < size; offset += record_length) {
     if (offset > 0 && !(status = read_area(*file, offset, area)).ok()) {
       con.err_system("* Unable to read Max AREA file", status);
-      return jobs;
+      return walk;
     }
     const std::string_view filepath = area_filepath(area);
     if (filepath.empty()) continue;
@@ -73,7 +73,10 @@ std::vector<listing_job> area_listings(env& e, console& con, const settings& s) 
     if (filesbbs.back() == '\\') filesbbs += s.default_listing;
     jobs.push_back(area_listing(s, filesbbs, area_name(area)));
   }
-  return jobs;
+  // Without a file area the downloads of the night would reach no listing.
+  walk.whole = !jobs.empty();
+  if (!walk.whole) con.err("* No file area in Max AREA file: %s\n", s.area_file.c_str());
+  return walk;
 }
 
 }  // namespace tallier

@@ -10,9 +10,16 @@
 
 namespace tallier {
 
+struct area_walk {
+  std::vector<listing_job> jobs;
+  // False, having been reported, when the file cannot be opened or read or
+  // names no file area: the run's set of listings is then unknown.
+  bool whole = false;
+};
+
 // The listing of every area of s.area_file that has a file path, in file
 // order; a file that cannot be read is reported and gives the areas read
 // before the error.
-std::vector<listing_job> area_listings(env& e, console& con, const settings& s);
+area_walk area_listings(env& e, console& con, const settings& s);
 
 }  // namespace tallier

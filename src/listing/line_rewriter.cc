@@ -77,6 +77,18 @@ void line_rewriter::rewrite_line(std::string_view in, std::string& out,
   if (!rewrite_entry(in, out, downloads, top, state)) out.assign(in);
 }
 
+count_t line_rewriter::settle_owed(std::string_view name, count_t total, listing_state& state) {
+  owed_key_.assign(name);
+  upper(owed_key_);
+  if (state.owed != nullptr) {
+    auto it = state.owed->find(owed_key_);
+    if (it != state.owed->end()) total = saturating_add(total, it->second);
+  }
+  // Every line of the name gets the same: the count is kept once.
+  if (state.given != nullptr && total > 0) (*state.given)[owed_key_] = total;
+  return total;
+}
+
 bool line_rewriter::rewrite_entry(std::string_view in, std::string& out,
                                   const download_table& downloads, top_table& top,
                                   listing_state& state) {
@@ -105,6 +117,7 @@ bool line_rewriter::rewrite_entry(std::string_view in, std::string& out,
   const std::string_view name = in.substr(0, filename_point);
   count_t total = 0;
   if (downloads.lookup_nocase(name, &total)) saturating_increment(state.hits);
+  if (state.owed != nullptr || state.given != nullptr) total = settle_owed(name, total, state);
 
   size_t p1 = len, p2 = len;
   find_brackets(in, filename_point, &p1, &p2);

@@ -27,8 +27,9 @@ class line_rewriter {
 
   // Writes into `out` the line `in` (without its line end, at most 254
   // characters) as it is to be written back. A file entry gets its count
-  // field: the downloads of this run (looked up ignoring letter case) plus
-  // the count of an old field, which is removed. A matched line adds 1 to
+  // field: the downloads of this run (looked up ignoring letter case) and
+  // the counts owed to the listing (state.owed) plus the count of an old
+  // field, which is removed; what is added is kept in state.given. A matched line adds 1 to
   // state.hits; a file with a count above 0 is offered to the top table
   // unless state.feeds_top is clear. Other lines pass through.
   void rewrite_line(std::string_view in, std::string& out, const download_table& downloads,
@@ -62,6 +63,10 @@ class line_rewriter {
   bool find_own_field(std::string_view line, size_t from, size_t insertion_point, size_t* p1,
                       size_t* p2, count_t* count) const;
 
+  // The downloads of this run of `name` with what is owed to it; kept in
+  // state.given.
+  count_t settle_owed(std::string_view name, count_t total, listing_state& state);
+
   // Per byte: whether it can open and whether it can close a count field.
   static constexpr uint8_t opening = 1;
   static constexpr uint8_t closing = 2;
@@ -74,6 +79,7 @@ class line_rewriter {
   uint16_t insert_column_;
   size_t cut_room_;     // what a line near the limit gives up for the field
   std::string without_old_field_;   // the line with its old field removed, reused
+  std::string owed_key_;            // a name upper-cased, reused
 };
 
 }  // namespace tallier

@@ -1,33 +1,10 @@
 #include "listing/listing_files.h"
 
-#include <cerrno>
-
 #include "core/path_split.h"
 #include "platform/dos_path.h"
 #include "platform/file_links.h"
 
 namespace tallier {
-namespace {
-
-// The three renames of a file system without an atomic exchange.
-void rename_three_ways(env& e, console& con, const listing_files& f) {
-  const io_status to_swap = e.rename_no_replace(f.listing_host, f.swap_host);
-  if (!to_swap.ok()) con.err_system("* Rename old list to tempfile", to_swap);
-  const io_status to_listing = e.rename_no_replace(f.backup_host, f.listing_host);
-  if (!to_listing.ok()) {
-    con.err_system("* Rename updated filelist", to_listing);
-    if (to_swap.ok()) {
-      // The listing's name is free: the old text goes back under it.
-      const io_status back = e.rename_no_replace(f.swap_host, f.listing_host);
-      if (!back.ok()) con.err_system("* Rename tempfile back to list", back);
-      return;
-    }
-  }
-  const io_status to_backup = e.rename_no_replace(f.swap_host, f.backup_host);
-  if (!to_backup.ok()) con.err_system("* Rename tempfile to oldlist", to_backup);
-}
-
-}  // namespace
 
 listing_files name_listing_files(env& e, std::string& dos_name) {
   std::string dir, name, ext;
@@ -57,21 +34,6 @@ listing_files name_listing_files(env& e, std::string& dos_name) {
 
 bool is_the_listing(const listing_files& f, const std::string& dos_name, const std::string& host_name) {
   return equal_nocase(dos_name, f.listing) || host_name == f.listing_host;
-}
-
-void exchange_listing(env& e, console& con, const listing_files& f, bool delete_backups) {
-  const io_status exchanged = e.exchange(f.listing_host, f.backup_host);
-  if (exchanged.error == EINVAL || exchanged.error == ENOSYS) {
-    // The file system cannot exchange: the three renames do it.
-    rename_three_ways(e, con, f);
-  } else if (!exchanged.ok()) {
-    // Any other failure leaves both files as they were.
-    con.err_system("* Rename updated filelist", exchanged);
-  }
-  if (delete_backups) {
-    const io_status removed = e.remove(f.backup_host);
-    if (!removed.ok()) con.err_system("* Erasing backup file", removed);
-  }
 }
 
 }  // namespace tallier

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "platform/console.h"
 #include "platform/env.h"
 
 namespace tallier {
@@ -29,13 +28,5 @@ listing_files name_listing_files(env& e, std::string& dos_name);
 
 // True when `dos_name` (on the host `host_name`) is the listing itself.
 bool is_the_listing(const listing_files& f, const std::string& dos_name, const std::string& host_name);
-
-// Puts the rewritten text, now in the backup file, in the listing's place and
-// the old text under the backup name. The listing is never missing: one
-// atomic exchange where the file system has it, else three renames that
-// never replace a file, the first undone when the second fails. An exchange
-// that fails for another reason than its absence changes nothing. With
-// `delete_backups` the backup is removed after.
-void exchange_listing(env& e, console& con, const listing_files& f, bool delete_backups);
 
 }  // namespace tallier

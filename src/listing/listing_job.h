@@ -14,6 +14,9 @@ struct listing_job {
   std::string shown;       // the name the console shows after "Area: "
   bool feeds_top = true;   // false for a listing on the top-ignore list
   bool excluded = false;   // a listing on the exclusion list is only shown
+  // Named with -d: one that does not exist is a failure of the run, not an
+  // empty area.
+  bool named = false;
 };
 
 // True when an entry of `list` equals one of `names` as a whole, ignoring

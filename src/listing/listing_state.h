@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/count.h"
+#include "core/owed_ledger.h"
 
 namespace tallier {
 
@@ -13,6 +14,11 @@ struct listing_state {
   std::string_view area;
   bool feeds_top = true;  // false for a listing on the top-ignore list
   count_t hits = 0;       // lines of this listing found in the download table
+  // The counts owed to the listing from earlier runs, added to its entries;
+  // and, when set, where the counts each name receives are kept (owed again
+  // should the new text not reach the listing).
+  const owed_counts* owed = nullptr;
+  owed_counts* given = nullptr;
 };
 
 }  // namespace tallier

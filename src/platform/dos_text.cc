@@ -178,6 +178,12 @@ io_status text_file_replacement::commit() {
   return s;
 }
 
+io_status text_file_replacement::keep() {
+  io_status s = writer_->finish(true);
+  committed_ = s.ok();
+  return s;
+}
+
 io_status replace_text_file(env& e, const std::string& host_path, std::string_view text) {
   std::string target;
   io_status s = follow_links(e, host_path, &target);

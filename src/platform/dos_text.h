@@ -163,6 +163,10 @@ class text_file_replacement {
   // Flushes the text to disk and renames it over the old name. The first
   // error of the whole write.
   io_status commit();
+  // Flushes the text to disk and keeps the new file under its own name, for
+  // the caller to put in place. The first error of the whole write.
+  io_status keep();
+  const std::string& new_path() const { return temp_path_; }
 
  private:
   env& e_;

@@ -50,6 +50,29 @@ class writable_file {
   virtual io_status close() = 0;
 };
 
+// What tells one file from another and one version of a file from the next:
+// an exchange or rename keeps device and inode, an append changes the size
+// and modification time.
+struct file_identity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t size = 0;
+  int64_t mtime_ns = 0;
+
+  // The same file, whatever has been written to it since.
+  bool same_file(const file_identity& o) const { return device == o.device && inode == o.inode; }
+  // The same file, unchanged.
+  bool same_version(const file_identity& o) const {
+    return same_file(o) && size == o.size && mtime_ns == o.mtime_ns;
+  }
+};
+
+// An exclusive lock on a file, held until the object goes.
+class file_lock {
+ public:
+  virtual ~file_lock() = default;
+};
+
 class env {
  public:
   virtual ~env() = default;
@@ -84,6 +107,11 @@ class env {
 
   // Names of a directory's entries, without "." and "..".
   virtual io_status list_dir(const std::string& dir, std::vector<std::string>* names) = 0;
+  // The identity of the file a path names, links followed.
+  virtual io_status identify(const std::string& path, file_identity* identity) = 0;
+  // Takes an exclusive lock on `path`, created when missing and never
+  // removed, without waiting: EWOULDBLOCK while another process holds it.
+  virtual io_status lock_file(const std::string& path, std::unique_ptr<file_lock>* lock) = 0;
   // True when the name exists (of any kind).
   virtual bool exists(const std::string& path) = 0;
 
@@ -131,6 +159,12 @@ class env_wrapper : public env {
   io_status remove(const std::string& p) override { return target_.remove(p); }
   io_status list_dir(const std::string& d, std::vector<std::string>* n) override {
     return target_.list_dir(d, n);
+  }
+  io_status identify(const std::string& p, file_identity* id) override {
+    return target_.identify(p, id);
+  }
+  io_status lock_file(const std::string& p, std::unique_ptr<file_lock>* l) override {
+    return target_.lock_file(p, l);
   }
   bool exists(const std::string& p) override { return target_.exists(p); }
   const char* get_env(const char* name) override { return target_.get_env(name); }

@@ -1,6 +1,7 @@
 // The env of the real system: POSIX files, the system clock, /proc/meminfo.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,6 +107,16 @@ class posix_writable_file : public writable_file {
     if (::close(fd) != 0) return io_status::from_errno();
     return {};
   }
+
+ private:
+  int fd_;
+};
+
+class posix_file_lock : public file_lock {
+ public:
+  explicit posix_file_lock(int fd) : fd_(fd) {}
+  // Closing the descriptor releases the lock.
+  ~posix_file_lock() override { ::close(fd_); }
 
  private:
   int fd_;
@@ -288,6 +299,29 @@ class posix_env : public env {
       names->emplace_back(e->d_name);
     }
     ::closedir(d);
+    return {};
+  }
+
+  io_status identify(const std::string& path, file_identity* identity) override {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return io_status::from_errno();
+    identity->device = static_cast<uint64_t>(st.st_dev);
+    identity->inode = static_cast<uint64_t>(st.st_ino);
+    identity->size = static_cast<uint64_t>(st.st_size);
+    identity->mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return {};
+  }
+
+  io_status lock_file(const std::string& path, std::unique_ptr<file_lock>* lock) override {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return io_status::from_errno();
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EINTR) continue;
+      io_status s = io_status::from_errno();
+      ::close(fd);
+      return s;
+    }
+    *lock = std::make_unique<posix_file_lock>(fd);
     return {};
   }
 

@@ -148,7 +148,10 @@ bool read_config(env& e, console& con, std::string_view config_file, settings& s
     }
   }
   // A read error ends the file early; the keywords read so far hold.
-  if (!reader.status().ok()) con.err_system("* Unable to read: " + name, reader.status());
+  if (!reader.status().ok()) {
+    con.err_system("* Unable to read: " + name, reader.status());
+    s.config_failed = true;
+  }
   return true;
 }
 

@@ -3,9 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/dos_path.h"
-#include "platform/dos_text.h"
-
 namespace tallier {
 namespace {
 
@@ -13,8 +10,7 @@ constexpr size_t name_width = 12;
 
 }  // namespace
 
-void write_top_report(env& e, console& con, const settings& cfg, const top_table& top) {
-  con.progress("Writing topfiles list : %s\n", cfg.top_report.c_str());
+std::string top_report_text(const settings& cfg, const top_table& top) {
   std::string text = "\n" + cfg.top_title + "\n\n";
   std::string name;
   for (size_t x = 0; x < top.size(); ++x) {
@@ -35,11 +31,7 @@ void write_top_report(env& e, console& con, const settings& cfg, const top_table
     if (cfg.top_shows_description) text += "            " + row.description + "\n";
   }
   text += "\n\n";
-  const io_status written = replace_text_file(e, host_path(e, cfg.top_report), text);
-  if (!written.ok()) {
-    con.err("* Unable to open: %s for output!\n", cfg.top_report.c_str());
-    explain_unopened(con, e, cfg.top_report, written);
-  }
+  return text;
 }
 
 }  // namespace tallier

@@ -114,7 +114,11 @@ TEST(area_walk, broken_area_files) {
   const std::string uploads = e2e::area_record({"Uploads", "C:\\FILES\\UPLOAD\\", ""});
   const std::string other = e2e::area_record({"Other", "C:\\FILES\\UPLOAD\\", ""});
   const std::string uploads_line = area_line("Uploads.................................", hits0);
-  const std::string other_line = area_line("Other...................................", hits0);
+  // The same listing once more: it is rewritten once.
+  const std::string other_line =
+      area_line("Other...................................", "      Already done under: Uploads\n");
+  const std::string nothing_saved =
+      "* Nothing saved: the next run counts these downloads again\n";
   const struct {
     const char* what;
     bool present;
@@ -123,13 +127,14 @@ TEST(area_walk, broken_area_files) {
     std::string err;
   } cases[] = {
       {"missing", false, "", "", "* Unable to open Max AREA file: No such file or directory\n"},
-      {"empty", true, "", "", ""},
+      {"empty", true, "", "", "* No file area in Max AREA file: C:\\MAX\\AREA.DAT\n"},
       {"one record", true, uploads, uploads_line, ""},
       {"record length 0", true, e2e::area_record({"Uploads", "C:\\FILES\\UPLOAD\\", ""}, 0) + other, "",
        "* Record length 0 in Max AREA file: C:\\MAX\\AREA.DAT\n"},
       {"cut before the record length", true, uploads.substr(0, 4), "",
        "* Record length 0 in Max AREA file: C:\\MAX\\AREA.DAT\n"},
-      {"cut inside the record length", true, uploads.substr(0, 5), "", ""},
+      {"cut inside the record length", true, uploads.substr(0, 5), "",
+       "* No file area in Max AREA file: C:\\MAX\\AREA.DAT\n"},
       {"last record cut short", true, uploads + other.substr(0, 700), uploads_line + other_line, ""},
       {"last record cut before its path", true, uploads + other.substr(0, 300), uploads_line, ""},
       {"records of 1000 bytes", true,
@@ -146,10 +151,15 @@ TEST(area_walk, broken_area_files) {
     if (c.present) b.dir.write("MAX/AREA.DAT", c.bytes);
     b.dir.write("FILES/UPLOAD/FILES.BBS", "NEW.ZIP  <4> New file\r\n");
     e2e::run_result r = b.run({});
-    EXPECT_EQ(r.exit_code, 0) << c.what;
-    EXPECT_TRUE(contains(r.out, reading + c.lines + closing)) << c.what;
+    // Without the set of listings nothing is saved: the next run counts the
+    // same downloads again.
+    const bool known = c.err.empty();
+    EXPECT_EQ(r.exit_code, known ? 0 : 2) << c.what;
+    EXPECT_TRUE(contains(r.out, reading + c.lines + mark + " File counts updated")) << c.what;
     EXPECT_TRUE(contains(r.out, mark + " End of processing.\n")) << c.what;
-    EXPECT_EQ(r.err, c.err) << c.what;
+    EXPECT_EQ(contains(r.out, "Writing status file"), known) << c.what;
+    EXPECT_EQ(b.dir.exists("TALLIER.DAT"), known) << c.what;
+    EXPECT_EQ(r.err, c.err + (known ? "" : nothing_saved)) << c.what;
   }
 }
 

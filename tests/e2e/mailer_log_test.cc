@@ -125,15 +125,23 @@ TEST(mailer_log, a_missing_log_is_reported_and_the_run_goes_on) {
   dir.write("TALLIER.CFG", dos("MAILERTYPE FD\nMAILERFILE C:\\FD\\NONE.LOG\n"));
   dir.write("MAX/MAX.LOG", dos(dl_line("05 Oct 09:41:07", "EDITOR.ZIP") + "\n"));
   run_result r = run_tallier(dir.path(), {});
-  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.exit_code, 2);
   EXPECT_EQ(r.err, "* Unable to open: TALLIER.DAT for input!\n"
                    "* Unable to open: C:\\FD\\NONE.LOG!\n");
   EXPECT_EQ(after_memory(r.out), p("Reading status file           : TALLIER.DAT\n") +
                                      user_log_report("\\MAX\\MAX.LOG", 1, 0, 0, 1) +
                                      mailer_opening("Frontdoor", "C:\\FD\\NONE.LOG") + closing(1));
-  // The saved F'req. time is the last one of the user log.
-  EXPECT_EQ(dir.read("TALLIER.DAT"), status_text("9 5 126", "9 41 7", "9 5 126", "9 41 7",
+  // Nothing of the mailer log was read: it keeps the name and time it had,
+  // none on a first run, so that the next run counts the whole log.
+  EXPECT_EQ(dir.read("TALLIER.DAT"), status_text("9 5 126", "9 41 7", "0 0 0", "0 0 0",
                                                  "\\MAX\\MAX.LOG", "C:\\FD\\NONE.LOG"));
+  // With a status file, a misspelt log name keeps the name and time saved.
+  const std::string saved = status_text("9 5 126", "9 41 7", "9 6 126", "10 0 0", "\\MAX\\MAX.LOG",
+                                        "C:\\FD\\FD.LOG");
+  dir.write("TALLIER.DAT", saved);
+  r = run_tallier(dir.path(), {});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(dir.read("TALLIER.DAT"), saved);
 }
 
 }  // namespace

@@ -111,9 +111,10 @@ TEST_P(planted_links, at_every_name_a_run_might_use_change_nothing_outside) {
 
   std::map<std::string, std::string> want = outputs(clean);
   if (GetParam().env.count("TALLIER_NO_EXCHANGE") != 0) {
-    // The name of the swap file is taken: no rename is made, and the
-    // listing keeps its old text.
-    EXPECT_EQ(r.exit_code, reference.exit_code);
+    // The name of the swap file is taken: no rename is made, the listing
+    // keeps its old text and its counts are owed.
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_TRUE(dir.exists("TALLIER.OWE"));
     EXPECT_TRUE(contains(r.err, "* Rename old list to tempfile: File exists\n"));
     EXPECT_EQ(dir.read("FILES/FILES.BBS"), old_listing);
     EXPECT_EQ(dir.read("FILES/FILES.BAK"), clean.read("FILES/FILES.BBS"));
@@ -157,7 +158,11 @@ TEST(planted_links, made_by_another_user_are_not_followed) {
     ASSERT_EQ(::lchown(dir.at(name).c_str(), bbs_user, bbs_group), 0);
     victims.push_back(v);
   }
-  const run_result r = run_board(dir, {});
+  // A second listing that can be rewritten, so that the run goes on to the
+  // top list and the status file.
+  dir.write("FILES/OTHER.BBS", old_listing);
+  const run_result r = run_board(dir, {"-dC:\\FILES\\OTHER.BBS"});
+  EXPECT_EQ(r.exit_code, 2);
   for (const victim& v : victims) expect_untouched(v);
   for (const char* name : {"TALLIER.DAT", "TOPLIST.TXT", "FILES/FILES.BBS"}) {
     EXPECT_TRUE(is_link(dir.at(name))) << name;
@@ -270,7 +275,8 @@ TEST(dos_paths, never_climb_out_of_their_drive) {
 TEST(dos_paths, a_drive_without_its_variable_is_refused) {
   board b;
   const run_result r = b.run({"-dE:\\FILES\\FILES.BBS"});
-  EXPECT_EQ(r.exit_code, 0);
+  // The one listing of the run cannot be opened: nothing is saved.
+  EXPECT_EQ(r.exit_code, 2);
   EXPECT_TRUE(contains(r.out, "Area: E:\\FILES\\FILES.BBS\tN/A\n"));
   EXPECT_TRUE(contains(r.err, "\t* Unable to open: E:\\FILES\\FILES.BBS!\n"
                               "  Drive E: is not mapped: set TALLIER_DRIVE_E to its directory.\n"));
@@ -340,7 +346,8 @@ TEST(special_files, a_configuration_and_a_listing_that_are_pipes_are_passed_over
   const auto start = std::chrono::steady_clock::now();
   const run_result r = run_board(dir, {});
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
-  EXPECT_EQ(r.exit_code, 0);
+  // The one listing of the run cannot be opened: nothing is saved.
+  EXPECT_EQ(r.exit_code, 2);
   EXPECT_TRUE(contains(r.out, "* Config file not found: TALLIER.CFG\n"));
   EXPECT_TRUE(contains(r.out, "Area: C:\\FILES\\FILES.BBS\tN/A\n"));
   EXPECT_TRUE(contains(r.err, "  TALLIER.CFG: Not a regular file\n"));

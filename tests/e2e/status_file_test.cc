@@ -135,31 +135,37 @@ TEST(status_file, nolastdate_reads_nothing_and_still_writes) {
 }
 
 TEST(status_file, a_file_that_cannot_be_read_or_written_is_reported) {
-  struct row {
-    const char* why;
-    const char* name;
-  } rows[] = {{"in a directory that does not exist", "NODIR\\TALLIER.DAT"},
-              {"a directory", "SUBDIR"}};
-  for (const row& x : rows) {
-    scratch_dir dir;
-    dir.write("SUBDIR/KEEP", "kept");
-    dir.write("TALLIER.CFG", dos("STATUSFILE " + std::string(x.name) + "\n"));
-    run_result r = run_tallier(dir.path(), {"-nolog"});
-    const std::string name = x.name;
-    EXPECT_EQ(r.exit_code, 0) << x.why;
-    EXPECT_EQ(r.err, "* Unable to open: " + name + " for input!\n* Unable to open: " + name +
-                         " for output!\n")
-        << x.why;
-    EXPECT_EQ(after_memory(r.out), p("Not reading Maximus log file\n") +
-                                       p("Reading status file           : " + name + "\n") +
-                                       p("File counts updated   : 0/0.\n") +
-                                       p("Writing topfiles list : TOPLIST.TXT\n") +
-                                       p("Writing status file   : " + name + "\n") +
-                                       p("End of processing.\n"))
-        << x.why;
-    EXPECT_EQ(dir.list(), (std::vector<std::string>{"SUBDIR", "TALLIER.CFG", "TOPLIST.TXT"})) << x.why;
-    EXPECT_EQ(dir.read("SUBDIR/KEEP"), "kept") << x.why;
-  }
+  // A status file that cannot be written would have the next run count the
+  // same downloads again: the journal stays and the next run stops until
+  // the status file can be written.
+  scratch_dir dir;
+  dir.write("SUBDIR/KEEP", "kept");
+  dir.write("TALLIER.CFG", dos("STATUSFILE SUBDIR\n"));
+  run_result r = run_tallier(dir.path(), {"-nolog"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.err, "* Unable to open: SUBDIR for input!\n* Unable to open: SUBDIR for output!\n");
+  EXPECT_EQ(after_memory(r.out), p("Not reading Maximus log file\n") +
+                                     p("Reading status file           : SUBDIR\n") +
+                                     p("File counts updated   : 0/0.\n") +
+                                     p("Writing topfiles list : TOPLIST.TXT\n") +
+                                     p("Writing status file   : SUBDIR\n") + p("End of processing.\n"));
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"SUBDIR", "TALLIER.CFG", "TALLIER.JNL", "TALLIER.LCK",
+                                                  "TOPLIST.TXT"}));
+  EXPECT_EQ(dir.read("SUBDIR/KEEP"), "kept");
+  r = run_tallier(dir.path(), {"-nolog"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.err, "* Unable to open: SUBDIR for output!\n");
+  EXPECT_EQ(after_memory(r.out), p("Not reading Maximus log file\n") +
+                                     p("Completing interrupted run    : TALLIER.JNL\n"));
+
+  // In a directory that does not exist not even the lock can be taken.
+  scratch_dir none;
+  none.write("TALLIER.CFG", dos("STATUSFILE NODIR\\TALLIER.DAT\n"));
+  r = run_tallier(none.path(), {"-nolog"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "* Unable to lock: NODIR\\TALLIER.LCK: No such file or directory\n");
+  EXPECT_EQ(after_memory(r.out), p("Not reading Maximus log file\n"));
+  EXPECT_EQ(none.list(), (std::vector<std::string>{"TALLIER.CFG"}));
 }
 
 }  // namespace

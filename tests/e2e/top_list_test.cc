@@ -93,7 +93,7 @@ TEST(top_list, nothing_offered) {
 TEST(top_list, report_that_cannot_be_written) {
   board b;
   e2e::run_result r = b.run({"-oNODIR\\TOP.TXT"});
-  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.exit_code, 2);
   EXPECT_TRUE(contains(r.out, mark + " Writing topfiles list : NODIR\\TOP.TXT\n"));
   EXPECT_TRUE(contains(r.out, mark + " End of processing.\n"));
   EXPECT_EQ(r.err, "* Unable to open: NODIR\\TOP.TXT for output!\n");

@@ -97,13 +97,14 @@ TEST(whole_run, switches_and_keywords_that_set_the_same_thing) {
     std::string config;
     std::vector<std::string> present;
     std::vector<std::string> absent;
+    int exit_code = 0;  // 2 where an area file or a listing named with -d is missing
   } rows[] = {
       {"user log: the keyword", {"-lA.LOG"}, "LOGFILE B.LOG\n",
        {p("Processing                    : B.LOG\n")}, {"A.LOG"}},
       {"area file: the keyword, walk on", {"-aA.DAT"}, "AREAFILE B.DAT\n",
-       {p("Reading Area File             : B.DAT\n")}, {"A.DAT"}},
+       {p("Reading Area File             : B.DAT\n")}, {"A.DAT"}, 2},
       {"area file: the walk is on by the keyword alone", {}, "AREAFILE B.DAT\n",
-       {p("Reading Area File             : B.DAT\n")}, {}},
+       {p("Reading Area File             : B.DAT\n")}, {}, 2},
       {"top list: the switch", {"-oA.TXT"}, "TOPOUTPUT B.TXT\n",
        {p("Writing topfiles list : A.TXT\n")}, {"B.TXT"}},
       {"column: the switch", {"-i14"}, "INSERTCOLUMN 20\n",
@@ -122,16 +123,16 @@ TEST(whole_run, switches_and_keywords_that_set_the_same_thing) {
        "AREAFILE X.DAT\nINCLUDEAREA C.BBS\n",
        {p("Including file listing        : A.BBS\n") + p("Including file listing        : B.BBS\n") +
         p("Including file listing        : C.BBS\n")},
-       {"Reading Area File"}},
+       {"Reading Area File"}, 2},
       {"include list from the file alone walks the areas first", {}, "AREAFILE X.DAT\nINCLUDEAREA C.BBS\n",
-       {p("Reading Area File             : X.DAT\n"), p("Area: C.BBS\t")}, {}},
+       {p("Reading Area File             : X.DAT\n"), p("Area: C.BBS\t")}, {}, 2},
   };
   for (const row& x : rows) {
     scratch_dir dir;
     dir.write("TALLIER.CFG", dos("MAILERFILE NONE.LOG\n" + x.config));
     for (const char* log : {"A.LOG", "B.LOG", "MAX/MAX.LOG"}) dir.write(log, "");
     run_result r = run_tallier(dir.path(), x.args);
-    EXPECT_EQ(r.exit_code, 0) << x.what;
+    EXPECT_EQ(r.exit_code, x.exit_code) << x.what;
     for (const std::string& s : x.present) EXPECT_TRUE(contains(r.out, s)) << x.what;
     for (const std::string& s : x.absent) EXPECT_EQ(r.out.find(s), std::string::npos) << x.what << ": " << s;
   }

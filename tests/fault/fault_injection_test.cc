@@ -1,6 +1,8 @@
-// Every file operation of a whole run, failed one at a time: whatever fails,
-// no listing is lost or cut short, the backups, the status file and the top
-// list stay whole, the failure is reported and the run ends with its code.
+// Every file operation of a whole run, failed one at a time, and the run
+// killed at each of them: whatever happens, no listing is lost or cut short,
+// the backups, the status file and the top list stay whole, a failure is
+// reported and the run ends with its code; and the next normal run leaves
+// every listing at exactly the counts of one run.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -115,24 +117,21 @@ class fault_injection : public testing::TestWithParam<mode> {
   }
   void TearDown() override { fs::remove_all(root_); }
 
-  // A fresh board, with the file `changed` replaced by `replacement` (or
-  // removed without one), run with operation `fail_at` failing.
-  run_outcome run(uint64_t fail_at, const std::string& changed = "",
-                  const std::optional<std::string>& replacement = std::nullopt) {
-    fs::remove_all(root_);
-    std::map<std::string, std::string> files = board_files();
-    files["TALLIER.CFG"] += dos(GetParam().config);
-    if (replacement) {
-      files[changed] = *replacement;
-    } else {
-      files.erase(changed);
-    }
-    for (const auto& [name, text] : files) {
-      fs::create_directories((root_ / name).parent_path());
-      std::ofstream(root_ / name, std::ios::binary) << text;
+  // A fresh board (unless `lay` is false: the board as the last run left
+  // it), run with operation `fail_at` failing; with `crash`, every
+  // operation from `fail_at` on fails, as if the process died there.
+  run_outcome run(uint64_t fail_at, bool crash = false, bool lay = true) {
+    if (lay) {
+      fs::remove_all(root_);
+      std::map<std::string, std::string> files = board_files();
+      files["TALLIER.CFG"] += dos(GetParam().config);
+      for (const auto& [name, text] : files) {
+        fs::create_directories((root_ / name).parent_path());
+        std::ofstream(root_ / name, std::ios::binary) << text;
+      }
     }
     board_env board(root_.string());
-    fault_env faults(board, {"", fail_at, GetParam().error}, GetParam().no_exchange);
+    fault_env faults(board, {"", fail_at, GetParam().error, crash}, GetParam().no_exchange);
     console_capture capture;
     std::string config_switch = "-cC:\\TALLIER.CFG";
     char program[] = "tallier";
@@ -182,80 +181,97 @@ bool touches(const file_operation& op, const std::string& dir_or_file) {
 
 std::string parent(const std::string& name) { return fs::path(name).parent_path().string(); }
 
-// What went wrong after operation `op` failed in the run `r`, one line per
-// broken invariant; empty when all held. `ref` is the run the board should
-// have had with the failed file missing or empty, `clean` the run without
-// any failure, `before` the board before the run.
-std::string broken_invariants(const file_operation& op, const run_outcome& r,
-                              const run_outcome& ref, const run_outcome& clean,
-                              const snapshot& before, bool delete_backups, bool testmode) {
+// What is wrong with the board right after the run `r`, in which operation
+// `op` failed (or the run died there): one line per broken rule. Whatever
+// happened, no text is cut short or lost; a failure that is not a crash is
+// reported, and ends the run with 2 (1 for the fatal ones of start-up).
+std::string broken_after_failure(const file_operation& op, const run_outcome& r, const run_outcome& clean,
+                                 const snapshot& before, bool crash, bool delete_backups, bool testmode) {
   std::ostringstream broken;
   auto check = [&](bool holds, const std::string& what) {
     if (!holds) broken << "  " << what << "\n";
   };
-
-  // The failure is reported (a file that failed to open as a missing one
-  // is), and only the two fatal opens end the run early.
-  check(new_error(r, clean), "no error line for the failure");
-  if (op.kind == "read") check(new_error(r, ref), "no error line for the failed read");
-  const bool fatal = op.kind == "open" && (touches(op, "TALLIER.CFG") || touches(op, "MAX/MAX.LOG"));
-  check(r.exit_code == (fatal ? 1 : 0), "exit code " + std::to_string(r.exit_code));
-  const snapshot& want = ref.files;
-
+  const bool reported = new_error(r, clean);
+  if (!crash) {
+    // A failed look at a file's identity may pass unseen when it changed
+    // nothing.
+    check(reported || (op.kind == "stat" && r.files == clean.files), "no error line for the failure");
+    check(r.exit_code == (reported ? (r.exit_code == 1 ? 1 : 2) : 0),
+          "exit code " + std::to_string(r.exit_code));
+  }
+  // A failed read of the configuration or a log leaves a run that counts
+  // less: its texts are whole but others. The top list follows the listings
+  // that were rewritten.
+  const bool inputs = !crash && (touches(op, "TALLIER.CFG") || touches(op, "MAX/MAX.LOG") ||
+                                 touches(op, "BINKLEY/BINKLEY.LOG"));
   for (const std::string& listing : listings) {
-    const std::string dir = parent(listing);
     const std::string backup = fs::path(listing).replace_extension(".BAK").string();
-    const std::string swap = dir + "/TEMP.SWP";
     const auto old_text = file(before, listing);
-    const auto text = file(r.files, listing);
-    const auto bak = file(r.files, backup);
-    const auto swp = file(r.files, swap);
-    if (!touches(op, dir + "/")) {
-      // Untouched by the failure: exactly as the reference run left it.
-      check(text == file(want, listing), listing + " differs from the run without the failure");
-      check(bak == file(want, backup), backup + " differs from the run without the failure");
-      check(!swp, swap + " left behind");
-      continue;
-    }
     const auto new_text = file(clean.files, listing);
     const auto rewritten = testmode ? file(clean.files, backup) : new_text;
-    // The listing exists and holds its old or its new text, never a part;
-    // one that could not be read keeps its old text and its backup.
-    check(text.has_value(), listing + " missing");
-    if (op.kind == "read") {
-      check(text == old_text, listing + " changed although it could not be read");
-      check(bak == file(before, backup), backup + " changed although the listing could not be read");
-    } else {
+    const auto text = file(r.files, listing);
+    const auto bak = file(r.files, backup);
+    const auto swp = file(r.files, parent(listing) + "/TEMP.SWP");
+    // Only a run that died between the renames of the fallback leaves a
+    // listing missing, its old text in the swap file and the new one in the
+    // backup; the next run puts them back.
+    if (!text) {
+      check(crash && swp == old_text && bak == new_text, listing + " missing");
+    } else if (!inputs) {
       check(text == old_text || text == new_text, listing + " holds neither its old nor its new text");
-      check(!bak || bak == file(before, backup) || bak == old_text || bak == rewritten,
-            backup + " holds no whole text");
     }
-    check(!swp || swp == old_text, swap + " holds something else than the old text");
-    // Once the listing has its new text, the old one is still at hand.
+    check(inputs || !bak || bak == file(before, backup) || bak == old_text || bak == rewritten,
+          backup + " holds no whole text");
+    check(!swp || swp == old_text, "TEMP.SWP beside " + listing + " holds something else than the old text");
     if (text != old_text && !delete_backups) {
       check(bak == old_text || swp == old_text, "the old text of " + listing + " is lost");
     }
   }
   for (const std::string name : {"TALLIER.DAT", "TOPLIST.TXT"}) {
     const auto text = file(r.files, name);
-    if (!touches(op, name)) {
-      check(text == file(want, name), name + " differs from the run without the failure");
-    } else {
-      check(text == file(before, name) || text == file(clean.files, name), name + " holds no whole text");
-    }
+    if (inputs || (!crash && name == std::string("TOPLIST.TXT"))) continue;
+    check(text == file(before, name) || text == file(clean.files, name), name + " holds no whole text");
   }
-  // No file is left behind that the run without the failure does not leave
-  // (the swap files and backups of the listings are judged above).
-  for (const auto& entry : r.files) {
+  return broken.str();
+}
+
+// Whether `name` is that of a new file a run had begun (a name of the board
+// and a unique ending of 8 characters): a run that dies leaves it behind.
+bool new_file_of_a_dead_run(const std::string& name, const run_outcome& clean) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || name.size() - dot != 9) return false;
+  const std::string base = name.substr(0, dot);
+  return clean.files.count(base) != 0 || fs::path(base).extension() == ".BAK" ||
+         base == "TALLIER.JNL";
+}
+
+// What is wrong with the board after the normal run `next` that followed a
+// failure: it must be exactly where one run without any failure leaves it,
+// every count once, nothing owed or left over (but the new files that a run
+// that died had begun).
+std::string broken_after_next_run(const run_outcome& next, const run_outcome& clean, bool crash) {
+  std::ostringstream broken;
+  auto check = [&](bool holds, const std::string& what) {
+    if (!holds) broken << "  " << what << "\n";
+  };
+  check(next.exit_code == 0, "the next run ended with " + std::to_string(next.exit_code));
+  for (const std::string name : {"TALLIER.DAT", "TOPLIST.TXT"}) {
+    check(file(next.files, name) == file(clean.files, name), "after the next run " + name + " differs");
+  }
+  for (const std::string& listing : listings) {
+    check(file(next.files, listing) == file(clean.files, listing),
+          "after the next run " + listing + " does not hold the counts of one run");
+  }
+  for (const auto& entry : next.files) {
     const std::string& name = entry.first;
-    if (name.find("TEMP.SWP") == std::string::npos && fs::path(name).extension() != ".BAK") {
-      check(clean.files.count(name) != 0 || before.count(name) != 0, name + " left behind");
+    if (fs::path(name).extension() != ".BAK" && !(crash && new_file_of_a_dead_run(name, clean))) {
+      check(clean.files.count(name) != 0, "after the next run " + name + " is left");
     }
   }
   return broken.str();
 }
 
-TEST_P(fault_injection, every_operation_failed_one_at_a_time) {
+TEST_P(fault_injection, every_operation_failed_or_crashed_then_a_normal_run_counts_once) {
   const mode& m = GetParam();
   const snapshot before = [] {
     snapshot s;
@@ -277,57 +293,31 @@ TEST_P(fault_injection, every_operation_failed_one_at_a_time) {
       EXPECT_EQ(file(clean.files, backup), delete_backups ? std::nullopt : file(before, listing)) << listing;
     }
   }
-
-  // The run the board should have had: a file that failed to open is as
-  // good as missing, and so is a listing whose new text could not be
-  // created; a file whose read failed where it had data is as good as one
-  // that ends where that read began.
-  std::map<std::pair<std::string, size_t>, run_outcome> references;
-  auto reference = [&](uint64_t k) -> const run_outcome& {
-    const file_operation& op = clean.operations[k - 1];
-    if (op.kind != "open" && op.kind != "size" && op.kind != "create" &&
-        !(op.kind == "read" && op.bytes > 0)) {
-      return clean;
-    }
-    std::string name = fs::relative(op.path, root_).string();
-    if (op.kind == "create") {
-      auto listing = std::find_if(listings.begin(), listings.end(), [&](const std::string& l) {
-        return parent(l) == parent(name);
-      });
-      if (listing == listings.end()) return clean;
-      name = *listing;
-    }
-    std::optional<std::string> replacement;
-    size_t kept = std::string::npos;
-    if (op.kind == "read") {
-      kept = 0;
-      for (uint64_t j = 1; j < k; ++j) {
-        if (clean.operations[j - 1].path == op.path) kept += clean.operations[j - 1].bytes;
-      }
-      replacement = before.at(name).substr(0, kept);
-    }
-    auto it = references.find({name, kept});
-    if (it == references.end()) it = references.emplace(std::make_pair(name, kept), run(0, name, replacement)).first;
-    return it->second;
-  };
+  // A second run adds nothing: what every failure must come back to.
+  const run_outcome twice = run(0, false, false);
+  EXPECT_EQ(broken_after_next_run(twice, clean, false), "");
 
   const size_t total = clean.operations.size();
   size_t held = 0;
-  for (uint64_t k = 1; k <= total; ++k) {
-    const file_operation& op = clean.operations[k - 1];
-    const run_outcome& ref = reference(k);
-    const run_outcome r = run(k);
-    const std::string broken = broken_invariants(op, r, ref, clean, before, delete_backups, testmode);
-    if (broken.empty()) {
-      ++held;
-    } else {
-      ADD_FAILURE() << "operation " << k << " of " << total << " failed: " << op.kind << " "
-                    << op.path << "\n" << broken << "stdout:\n" << r.out << "stderr:\n" << r.err;
+  for (const bool crash : {false, true}) {
+    for (uint64_t k = 1; k <= total; ++k) {
+      const file_operation& op = clean.operations[k - 1];
+      const run_outcome r = run(k, crash);
+      const run_outcome next = run(0, false, false);
+      const std::string broken = broken_after_failure(op, r, clean, before, crash, delete_backups, testmode) +
+                                 broken_after_next_run(next, clean, crash);
+      if (broken.empty()) {
+        ++held;
+      } else {
+        ADD_FAILURE() << (crash ? "died at" : "failed") << " operation " << k << " of " << total << ": "
+                      << op.kind << " " << op.path << "\n" << broken << "stdout:\n" << r.out
+                      << "stderr:\n" << r.err << "next stdout:\n" << next.out << "next stderr:\n" << next.err;
+      }
     }
   }
-  std::printf("[ %s ] %zu operations failed one at a time with %s; invariants held after %zu\n",
-              m.name, total, std::strerror(m.error), held);
-  EXPECT_EQ(held, total);
+  std::printf("[ %s ] %zu operations failed one at a time with %s, and died at; rules held after %zu of %zu\n",
+              m.name, total, std::strerror(m.error), held, 2 * total);
+  EXPECT_EQ(held, 2 * total);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -68,10 +68,12 @@ expect_line "$mark TALLIER begin execution on    : Tue Dec 22 06:00:00 2026" "ru
 expect_line "* Config file not found: TALLIER.CFG" "run on an empty board"
 expect_line "$mark End of processing." "run on an empty board"
 
-# The example configuration is read whole: no keyword of it is refused.
+# The example configuration is read whole: no keyword of it is refused. Its
+# AREA.DAT is not on the empty board, so the run saves nothing and ends with
+# 2.
 cp "$doc/TALLIER.CFG" "$board/EXAMPLE.CFG"
 run -cexample.cfg -nolog
-expect_rc 0 "run with the example configuration"
+expect_rc 2 "run with the example configuration"
 expect_line "$mark Reading Config File           : example.cfg" "run with the example configuration"
 if grep -aq "Invalid" <<<"$out"; then fail "the example configuration has an invalid line:"$'\n'"$out"; fi
 

@@ -91,17 +91,18 @@ def snapshot(root):
     return {str(p.relative_to(root)): p.read_bytes() for p in root.rglob("*") if p.is_file()}
 
 
-def start(binary, root, env=None, preexec_fn=None):
-    """Starts the binary on the board below `root`, with the pinned clock."""
+def start(binary, root, env=None, preexec_fn=None, args=()):
+    """Starts the binary on the board below `root`, with the pinned clock and
+    the switches `args` after the configuration's."""
     variables = {k: v for k, v in os.environ.items() if not k.startswith("TALLIER_")}
     variables.update({"TALLIER_NOW": NOW, "TZ": "UTC", "TALLIER_DRIVE_C": str(root)})
     variables.update(env or {})
-    return subprocess.Popen([binary, "-cC:\\TALLIER.CFG"], cwd=root, env=variables,
+    return subprocess.Popen([binary, "-cC:\\TALLIER.CFG", *args], cwd=root, env=variables,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=preexec_fn)
 
 
-def run(binary, root, env=None, preexec_fn=None):
-    p = start(binary, root, env, preexec_fn)
+def run(binary, root, env=None, preexec_fn=None, args=()):
+    p = start(binary, root, env, preexec_fn, args)
     out, err = p.communicate()
     return p.returncode, out.decode("latin-1"), err.decode("latin-1")
 
@@ -136,6 +137,18 @@ class Expected:
         for listing, _ in self.listings:
             if self.after.get(listing) == self.before[listing]:
                 raise SystemExit(f"{listing} is not changed by a run: the test would prove nothing")
+
+    def once(self, files, code, err, what):
+        """What is wrong with the files after a run that should have left the
+        board at exactly the counts of one run."""
+        wrong = [] if code == 0 and not err else [f"{what} ended with {code}: {err}"]
+        for name in [l for l, _ in self.listings] + ["TALLIER.DAT", "TOPLIST.TXT"]:
+            if files.get(name) != self.after[name]:
+                wrong.append(f"after {what} {name} does not hold the counts of one run")
+        for name in ("TALLIER.JNL", "TALLIER.OWE"):
+            if name in files:
+                wrong.append(f"after {what} {name} is left")
+        return wrong
 
     def broken(self, files, exchange):
         """What is wrong with the files after a run that was stopped or failed:

@@ -2,13 +2,18 @@
 """Kills TALLIER with SIGKILL at random moments of its run over a board of many
 listings and checks, after each kill, that no listing is lost or cut short,
 that every backup, the status file and the top list are whole, and that the
-next run reports what the kill left and destroys nothing.
+next run finishes what the kill left: every listing at exactly the counts of
+one run, none missing, nothing owed. Then starts pairs of runs together: one
+gets the lock message and exit 1 (or they run one after the other), and the
+counts are again those of one run.
 
-    tests/process/kill.py [--binary PATH] [--kills N] [--seed S] [--mode exchange|fallback|both]
+    tests/process/kill.py [--binary PATH] [--kills N] [--concurrent N] [--seed S]
+                          [--mode exchange|fallback|both]
 
 The fallback mode forces the three renames (TALLIER_NO_EXCHANGE=1); a kill
 between them may leave a listing missing with its old text in TEMP.SWP and
-its new text in the backup. Exits non-zero when any rule was broken.
+its new text in the backup, which the next run puts back. Exits non-zero when
+any rule was broken.
 """
 import argparse
 import collections
@@ -42,32 +47,41 @@ def kill_once(binary, expected, root, env, rnd, stats):
     wrong = expected.broken(files, exchange)
     changed = sum(files.get(l) == expected.after[l] for l, _ in expected.listings)
     stats[f"listings rewritten when killed: {bucket(changed, len(expected.listings))}"] += 1
+    if "TALLIER.JNL" in files:
+        stats["journal left for the next run"] += 1
+    if any(files.get(l) is None for l, _ in expected.listings):
+        stats["a listing missing between the renames, its texts in TEMP.SWP and the backup"] += 1
 
-    # The next run: it reports what the kill left and destroys nothing.
+    # The next run finishes what the kill left and counts nothing twice.
     code, out, err = b.run(binary, root, env)
-    after = b.snapshot(root)
-    if code != 0:
-        wrong.append(f"the next run ended with {code}")
-    for listing, dos_name in expected.listings:
-        text, swp = files.get(listing), files.get(b.swap_of(listing))
-        bak = files.get(b.backup_of(listing))
-        if text is None:
-            stats["listing missing, old text in TEMP.SWP, new text in the backup"] += 1
-            if f"\t* Unable to open: {dos_name}!\n" not in err:
-                wrong.append(f"the next run does not report the missing {listing}")
-            if after.get(b.swap_of(listing)) != swp or after.get(b.backup_of(listing)) != bak:
-                wrong.append(f"the next run changed the texts of the missing {listing}")
-            if listing in after:
-                wrong.append(f"the next run made up {listing}")
-            continue
-        if swp is not None:
-            stats["swap file left with the old text, listing whole"] += 1
-            if after.get(b.swap_of(listing)) != swp:
-                wrong.append(f"the next run destroyed {b.swap_of(listing)}")
-            if "* Rename old list to tempfile: File exists\n" not in err:
-                wrong.append(f"the next run does not report the swap file of {listing}")
-        if text not in (after.get(listing), after.get(b.backup_of(listing))):
-            wrong.append(f"the next run lost the text {listing} had")
+    wrong += expected.once(b.snapshot(root), code, err, "the next run")
+    return wrong
+
+
+def concurrent_once(binary, expected, root, env, rnd, stats):
+    """Two runs started together (cron and a hand-started run): one of them
+    runs, the other gets the lock message and exit 1, or they run one after
+    the other. Either way every download is counted once."""
+    expected.board.lay(root)
+    first = b.start(binary, root, env)
+    deadline = time.monotonic() + rnd.uniform(0, expected.seconds)
+    while time.monotonic() < deadline:
+        pass
+    second = b.start(binary, root, env)
+    wrong = []
+    codes = []
+    for p in (first, second):
+        out, err = p.communicate()
+        err = err.decode("latin-1")
+        codes.append(p.returncode)
+        if p.returncode == 1:
+            if err != "* Another run of TALLIER holds the lock: C:\\TALLIER.LCK\n":
+                wrong.append(f"a run ended with 1 but not with the lock message: {err!r}")
+        elif p.returncode != 0 or err:
+            wrong.append(f"a run ended with {p.returncode}: {err}")
+    stats["one run refused by the lock" if 1 in codes else "the runs one after the other"] += 1
+    files = b.snapshot(root)
+    wrong += expected.once(files, 0, "", "two runs at once")
     return wrong
 
 
@@ -81,6 +95,7 @@ def main():
     parser.add_argument("--kills", type=int, default=200, help="kills per mode")
     parser.add_argument("--seed", type=int, default=20261222)
     parser.add_argument("--mode", choices=["exchange", "fallback", "both"], default="both")
+    parser.add_argument("--concurrent", type=int, default=20, help="pairs of runs started together per mode")
     parser.add_argument("--listings", type=int, default=60)
     parser.add_argument("--max-seconds", type=float, default=600, help="bound on the whole test")
     args = parser.parse_args()
@@ -108,6 +123,14 @@ def main():
                     print(f"{mode} kill {kills}:\n  " + "\n  ".join(wrong))
             print(f"{mode}: {kills} kills over {len(board.listings)} listings (a whole run takes "
                   f"{expected.seconds * 1000:.1f} ms), {kills - broken} with every rule held")
+            pairs = 0
+            for _ in range(args.concurrent):
+                wrong = concurrent_once(args.binary, expected, root, env, rnd, stats)
+                pairs += 1
+                if wrong:
+                    broken += 1
+                    print(f"{mode} pair {pairs}:\n  " + "\n  ".join(wrong))
+            print(f"{mode}: {pairs} pairs of runs started together")
             for what, n in sorted(stats.items()):
                 print(f"  {n:5}  {what}")
             failures += broken

@@ -102,6 +102,7 @@ fault_env::fault_env(env& target, fault f, bool no_exchange)
 
 io_status fault_env::count(std::string_view kind, const std::string& path) {
   operations_.push_back({std::string(kind), path, 0});
+  if (failed_ && fault_.crash) return io_status{fault_.error};
   if (fault_.kind.empty() || fault_.kind == kind) {
     if (++matched_ == fault_.nth) {
       failed_ = true;
@@ -152,6 +153,16 @@ io_status fault_env::exchange(const std::string& a, const std::string& b) {
 io_status fault_env::remove(const std::string& p) {
   io_status s = count("remove", p);
   return s.ok() ? target_.remove(p) : s;
+}
+
+io_status fault_env::identify(const std::string& p, file_identity* id) {
+  io_status s = count("stat", p);
+  return s.ok() ? target_.identify(p, id) : s;
+}
+
+io_status fault_env::lock_file(const std::string& p, std::unique_ptr<file_lock>* l) {
+  io_status s = count("lock", p);
+  return s.ok() ? target_.lock_file(p, l) : s;
 }
 
 }  // namespace tallier

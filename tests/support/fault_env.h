@@ -21,11 +21,13 @@ struct file_operation {
 };
 
 // The operation to fail: the `nth` (counted from 1; 0 fails none) of those
-// of `kind` ("" for every kind), with `error`.
+// of `kind` ("" for every kind), with `error`. With `crash` every operation
+// from that one on fails, as if the process had died there.
 struct fault {
   std::string_view kind;
   uint64_t nth = 0;
   int error = 0;
+  bool crash = false;
 };
 
 class fault_env : public env_wrapper {
@@ -54,6 +56,8 @@ class fault_env : public env_wrapper {
   io_status rename_replace(const std::string& a, const std::string& b) override;
   io_status exchange(const std::string& a, const std::string& b) override;
   io_status remove(const std::string& p) override;
+  io_status identify(const std::string& p, file_identity* id) override;
+  io_status lock_file(const std::string& p, std::unique_ptr<file_lock>* l) override;
 
  private:
   fault fault_;

@@ -46,6 +46,17 @@ class memory_writer : public writable_file {
   std::shared_ptr<std::string> bytes_;
 };
 
+class memory_lock : public file_lock {
+ public:
+  memory_lock(std::shared_ptr<std::set<std::string>> locked, std::string path)
+      : locked_(std::move(locked)), path_(std::move(path)) {}
+  ~memory_lock() override { locked_->erase(path_); }
+
+ private:
+  std::shared_ptr<std::set<std::string>> locked_;
+  std::string path_;
+};
+
 }  // namespace
 
 memory_env::memory_env() = default;
@@ -134,6 +145,24 @@ io_status memory_env::list_dir(const std::string& dir, std::vector<std::string>*
     std::string name = path.substr(prefix.size(), path.find('/', prefix.size()) - prefix.size());
     if (names->empty() || names->back() != name) names->push_back(std::move(name));
   }
+  return {};
+}
+
+io_status memory_env::identify(const std::string& path, file_identity* identity) {
+  auto it = files_.find(path);
+  if (it == files_.end()) return io_status{ENOENT};
+  // A file's bytes live as long as it does: their address is its inode.
+  identity->device = 1;
+  identity->inode = reinterpret_cast<uintptr_t>(it->second.get());
+  identity->size = it->second->size();
+  identity->mtime_ns = 0;
+  return {};
+}
+
+io_status memory_env::lock_file(const std::string& path, std::unique_ptr<file_lock>* lock) {
+  if (!locked_->insert(path).second) return io_status{EWOULDBLOCK};
+  if (files_.count(path) == 0) put(path, "");
+  *lock = std::make_unique<memory_lock>(locked_, path);
   return {};
 }
 

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,8 @@ class memory_env : public env {
   io_status exchange(const std::string& a, const std::string& b) override;
   io_status remove(const std::string& path) override;
   io_status list_dir(const std::string& dir, std::vector<std::string>* names) override;
+  io_status identify(const std::string& path, file_identity* identity) override;
+  io_status lock_file(const std::string& path, std::unique_ptr<file_lock>* lock) override;
   bool exists(const std::string& path) override;
   const char* get_env(const char* name) override;
   int64_t now_seconds() override;
@@ -41,6 +44,8 @@ class memory_env : public env {
  private:
   // Shared with open files, so that a file renamed while open keeps its bytes.
   std::map<std::string, std::shared_ptr<std::string>> files_;
+  // Paths locked now; shared with the locks, which may outlive the env.
+  std::shared_ptr<std::set<std::string>> locked_ = std::make_shared<std::set<std::string>>();
 };
 
 }  // namespace tallier

@@ -15,6 +15,7 @@
 #include "console_capture.h"
 #include "fault_env.h"
 #include "listing/listing_pass.h"
+#include "platform/commit.h"
 
 namespace tallier {
 namespace {
@@ -61,7 +62,8 @@ class listing_pass_test : public testing::Test {
     return all;
   }
 
-  // Rewrites one listing with the fault `f` made; the result is its hits.
+  // Rewrites one listing with the fault `f` made, and commits it as a run
+  // does; the result is its hits.
   count_t rewrite(const std::string& listing = "C:\\FILES\\FILES.BBS", fault f = {},
                   bool no_exchange = false) {
     fault_env e(board_, f, no_exchange);
@@ -69,11 +71,20 @@ class listing_pass_test : public testing::Test {
     listing_job job;
     job.listing = listing;
     const count_t hits = rewrite_listing(run, job);
+    commit(e, run.results);
     // Without an atomic exchange the file system falls back to renames.
     exchanged_ = e.made("exchange") != 0 && e.made("rename") == 0;
     return hits;
   }
   count_t rewrite(fault f, bool no_exchange = false) { return rewrite("C:\\FILES\\FILES.BBS", f, no_exchange); }
+
+  // The exchanges of a listing pass, made as the commit of a run makes them.
+  void commit(env& e, const listing_results& results) {
+    journal j;
+    j.exchanges = results.exchanges;
+    j.ledger = {(root_ / "TALLIER.OWE").string(), "TALLIER.OWE", "", true};
+    apply_journal(e, console_.con(), (root_ / "TALLIER.JNL").string(), j);
+  }
 
   fs::path root_;
   board_env board_;
@@ -196,11 +207,12 @@ TEST_F(listing_pass_test, listing_that_cannot_be_opened_changes_nothing) {
 
 TEST_F(listing_pass_test, backup_that_cannot_be_created_changes_nothing) {
   // The new text is written beside the backup first: a file that cannot be
-  // created there fails the open, a backup that cannot be replaced the write.
+  // created there fails the open; a backup that cannot be replaced fails
+  // the commit, after the listing's hits were counted.
   EXPECT_EQ(rewrite(fault{"create", 1, EACCES}), 0u);
   fs::create_directories(root_ / "FILES/FILES.BAK");
-  EXPECT_EQ(rewrite(), 0u);
-  EXPECT_EQ(console_.out(), "\tN/A\n\tN/A\n");
+  EXPECT_EQ(rewrite(), 1u);
+  EXPECT_EQ(console_.out(), "\tN/A\n    1 file(s) hit.\n");
   EXPECT_EQ(console_.err(),
             "\t* Unable to open: C:\\FILES\\FILES.BAK for output!\n"
             "\t* Unable to write: C:\\FILES\\FILES.BAK: Is a directory\n");
@@ -214,6 +226,90 @@ TEST_F(listing_pass_test, failed_exchange_changes_nothing) {
   EXPECT_EQ(read("FILES/FILES.BBS"), old_text);
   EXPECT_EQ(read("FILES/FILES.BAK"), new_text);
   EXPECT_EQ(files(), "FILES.BAK FILES.BBS ");
+}
+
+// An upload that appends its entry to the listing while it is rewritten:
+// after the listing's first look, each further look at it (the check after
+// a rewrite) finds one more entry, `uploads` times.
+class uploading_env : public env_wrapper {
+ public:
+  uploading_env(env& target, std::string listing, int uploads)
+      : env_wrapper(target), listing_(std::move(listing)), uploads_(uploads) {}
+  io_status identify(const std::string& p, file_identity* id) override {
+    if (p == listing_ && looks_++ > 0 && uploads_ > 0) {
+      --uploads_;
+      std::ofstream(listing_, std::ios::binary | std::ios::app) << line;
+    }
+    return target_.identify(p, id);
+  }
+  static constexpr const char* line = "NEW.ZIP  Uploaded meanwhile\r\n";
+
+ private:
+  std::string listing_;
+  int uploads_;
+  int looks_ = 0;
+};
+
+TEST_F(listing_pass_test, entry_appended_during_the_rewrite_is_read_again_or_its_counts_owed) {
+  const std::string path = (root_ / "FILES/FILES.BBS").string();
+  listing_job job;
+  job.listing = "C:\\FILES\\FILES.BBS";
+  // Once: the listing is read again, and the upload stays in it.
+  uploading_env once(board_, path, 1);
+  listing_run run(once, console_.con(), s_, rows_, topfiles_);
+  EXPECT_EQ(rewrite_listing(run, job), 1u);
+  commit(board_, run.results);
+  EXPECT_EQ(console_.out(), "    1 file(s) hit.\n");
+  EXPECT_EQ(console_.err(), "");
+  EXPECT_EQ(read("FILES/FILES.BBS"), new_text + "NEW.ZIP  <0> Uploaded meanwhile\r\n");
+  EXPECT_EQ(files(), "FILES.BAK FILES.BBS ");
+  // At every try: the listing keeps its text and the run's counts are owed.
+  write("FILES/FILES.BBS", old_text);
+  uploading_env always(board_, path, 3);
+  listing_run again(always, console_.con(), s_, rows_, topfiles_);
+  EXPECT_EQ(rewrite_listing(again, job), 0u);
+  EXPECT_EQ(again.results.exchanges.size(), 0u);
+  EXPECT_EQ(console_.out(), "    1 file(s) hit.\n\tN/A\n");
+  EXPECT_EQ(console_.err(), "\t* Changed while it was read: C:\\FILES\\FILES.BBS\n");
+  const std::string upload = uploading_env::line;
+  EXPECT_EQ(read("FILES/FILES.BBS"), old_text + upload + upload + upload);
+  EXPECT_EQ(again.results.owed, "listing " + path + "\nEDITOR.ZIP 3\n");
+  EXPECT_EQ(files(), "FILES.BAK FILES.BBS ");
+}
+
+TEST_F(listing_pass_test, counts_owed_from_an_earlier_run_are_added_once) {
+  const std::string path = (root_ / "FILES/FILES.BBS").string();
+  const owed_ledger ledger("listing " + path + "\nutils.arj 4\nGONE.ZIP 9\n");
+  listing_run run(board_, console_.con(), s_, rows_, topfiles_);
+  run.ledger = &ledger;
+  listing_job job;
+  job.listing = "C:\\FILES\\FILES.BBS";
+  rewrite_listing(run, job);
+  ASSERT_EQ(run.results.exchanges.size(), 1u);
+  EXPECT_EQ(run.results.settled.count(path), 1u);
+  // Should the exchange fail, the listing is owed what it received.
+  EXPECT_EQ(run.results.exchanges[0].owed, "listing " + path + "\nEDITOR.ZIP 3\nUTILS.ARJ 4\n");
+  commit(board_, run.results);
+  EXPECT_EQ(read("FILES/FILES.BBS"),
+            "EDITOR.ZIP   <3> Full-screen text editor\r\nUTILS.ARJ  <4> Disk utilities\r\n");
+}
+
+TEST_F(listing_pass_test, listing_that_cannot_be_read_is_owed_once_however_often_named) {
+  const std::string path = (root_ / "FILES/FILES.BBS").string();
+  fault_env unreadable(board_, fault{"open", 1, EACCES});
+  listing_run run(unreadable, console_.con(), s_, rows_, topfiles_);
+  listing_job job{"C:\\FILES\\FILES.BBS", "Files", "", true, false, false};
+  listing_job again{"c:/files/files.bbs", "c:/files/files.bbs", "", true, false, false};
+  EXPECT_EQ(rewrite_listing(run, job), 0u);
+  EXPECT_EQ(rewrite_listing(run, again), 0u);
+  EXPECT_EQ(console_.out(), "\tN/A\n      Already done under: Files\n");
+  // A listing named with -d that does not exist, named twice.
+  listing_job missing{"C:\\FILES\\NONE.BBS", "None", "", true, false, true};
+  EXPECT_EQ(rewrite_listing(run, missing), 0u);
+  EXPECT_EQ(rewrite_listing(run, missing), 0u);
+  EXPECT_TRUE(run.results.failed);
+  EXPECT_EQ(run.results.owed, "listing " + path + "\nEDITOR.ZIP 3\nlisting " +
+                                  (root_ / "FILES/NONE.BBS").string() + "\nEDITOR.ZIP 3\n");
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ TEST(read_error, status_file_is_unreadable_and_nothing_of_it_is_used) {
   EXPECT_EQ(c.err(), "* Unable to open: TALLIER.DAT for input!\n");
   EXPECT_EQ(c.out(), "\xFE Reading status file           : TALLIER.DAT\n");
   EXPECT_FALSE(times.read);
+  EXPECT_TRUE(times.failed);
   EXPECT_EQ(times.user_log.gate, 0);
   EXPECT_EQ(times.mailer.gate, 0);
   EXPECT_EQ(times.user_log.last.tm_mon, 0);
@@ -54,6 +55,7 @@ TEST(read_error, user_log_counts_what_it_read_and_reports_the_error) {
   EXPECT_EQ(table.file_count(), 1u);
   EXPECT_EQ(pass->counts.total, 1u);
   EXPECT_EQ(pass->last.tm_min, 41);
+  EXPECT_TRUE(pass->failed);
 }
 
 }  // namespace

@@ -1,0 +1,40 @@
+// The commit point of a run: the journal is written whole and durable, then
+// every change it records is made and the journal removed. The same steps
+// finish the journal of a run that was killed: each of them can tell from
+// the files whether it was made already, so a change is made once.
+#pragma once
+
+#include <string>
+
+#include "platform/console.h"
+#include "platform/env.h"
+#include "platform/journal.h"
+
+namespace tallier {
+
+// Writes the journal to `path` durably: a new file, flushed to disk, then
+// renamed into place with its directory flushed.
+io_status write_journal(env& e, const std::string& path, const journal& j);
+
+enum class journal_read { none, incomplete, whole };
+// Reads the journal at `path`. `none` when there is none (or it cannot be
+// read, with `*error` set).
+journal_read read_journal(env& e, const std::string& path, journal* j, io_status* error);
+
+struct commit_outcome {
+  bool finished = false;   // every change that keeps counts made; journal removed
+  bool failed = false;     // something could not be done (reported)
+  bool owed = false;       // the ledger holds counts
+};
+
+// Makes every change of the journal at `path`, in order: the exchanges (a
+// listing changed since it was read, or whose exchange fails, keeps its old
+// text and its counts go to the ledger), the writes, the ledger, and last
+// the removal of the journal itself. Reports each failure.
+// Writes one file whole in one step; a failure is reported with
+// "* Unable to open: <name> for output!". False then.
+bool write_whole_file(env& e, console& con, const pending_write& w, std::string_view text);
+
+commit_outcome apply_journal(env& e, console& con, const std::string& path, const journal& j);
+
+}  // namespace tallier

@@ -1,0 +1,191 @@
+#include "platform/journal.h"
+
+#include <charconv>
+#include <cinttypes>
+#include <cstdio>
+
+namespace tallier {
+namespace {
+
+constexpr std::string_view header = "TALLIER journal 1\n";
+constexpr std::string_view end_tag = "end ";
+
+uint64_t fnv1a(std::string_view bytes) {
+  uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : bytes) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+class record_writer {
+ public:
+  explicit record_writer(std::string& out) : out_(out) {}
+
+  void begin(std::string_view tag, size_t fields) {
+    out_.append(tag);
+    out_ += ' ';
+    out_ += std::to_string(fields);
+    out_ += '\n';
+  }
+  void field(std::string_view bytes) {
+    out_ += std::to_string(bytes.size());
+    out_ += '\n';
+    out_.append(bytes);
+    out_ += '\n';
+  }
+  void field(const file_identity& id) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%" PRIu64 " %" PRIu64 " %" PRIu64 " %" PRId64, id.device,
+                  id.inode, id.size, id.mtime_ns);
+    field(std::string_view(text));
+  }
+  void field(bool flag) { field(std::string_view(flag ? "1" : "0")); }
+  void write(const pending_write& w) {
+    field(w.path);
+    field(w.name);
+    field(w.text);
+    field(w.keeps_counts);
+  }
+
+ private:
+  std::string& out_;
+};
+
+class record_reader {
+ public:
+  explicit record_reader(std::string_view in) : in_(in) {}
+
+  bool at_end() const { return in_.empty(); }
+
+  // A line without its newline.
+  bool line(std::string_view* text) {
+    const size_t nl = in_.find('\n');
+    if (nl == std::string_view::npos) return false;
+    *text = in_.substr(0, nl);
+    in_.remove_prefix(nl + 1);
+    return true;
+  }
+  bool begin(std::string_view* tag, size_t* fields) {
+    std::string_view text;
+    if (!line(&text)) return false;
+    const size_t blank = text.find(' ');
+    if (blank == std::string_view::npos) return false;
+    *tag = text.substr(0, blank);
+    return number(text.substr(blank + 1), fields);
+  }
+  bool field(std::string* bytes) {
+    std::string_view length;
+    size_t n = 0;
+    if (!line(&length) || !number(length, &n) || in_.size() < n + 1 || in_[n] != '\n') return false;
+    bytes->assign(in_.substr(0, n));
+    in_.remove_prefix(n + 1);
+    return true;
+  }
+  bool field(file_identity* id) {
+    std::string text;
+    if (!field(&text)) return false;
+    std::string_view rest = text;
+    return next_number(&rest, &id->device) && next_number(&rest, &id->inode) &&
+           next_number(&rest, &id->size) && next_number(&rest, &id->mtime_ns) && rest.empty();
+  }
+  bool field(bool* flag) {
+    std::string text;
+    if (!field(&text) || (text != "0" && text != "1")) return false;
+    *flag = text == "1";
+    return true;
+  }
+  bool read(pending_write* w) {
+    return field(&w->path) && field(&w->name) && field(&w->text) && field(&w->keeps_counts);
+  }
+
+ private:
+  template <typename T>
+  static bool number(std::string_view text, T* value) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *value);
+    return ec == std::errc() && end == text.data() + text.size() && !text.empty();
+  }
+  // The next blank-separated number of `rest`.
+  template <typename T>
+  static bool next_number(std::string_view* rest, T* value) {
+    const size_t blank = rest->find(' ');
+    const std::string_view text = rest->substr(0, blank);
+    rest->remove_prefix(blank == std::string_view::npos ? rest->size() : blank + 1);
+    return number(text, value);
+  }
+
+  std::string_view in_;
+};
+
+constexpr size_t exchange_fields = 10;
+constexpr size_t write_fields = 4;
+
+}  // namespace
+
+std::string encode_journal(const journal& j) {
+  std::string out(header);
+  record_writer w(out);
+  for (const pending_exchange& x : j.exchanges) {
+    w.begin("exchange", exchange_fields);
+    w.field(x.listing);
+    w.field(x.backup);
+    w.field(x.swap);
+    w.field(x.prepared);
+    w.field(x.listing_name);
+    w.field(x.backup_name);
+    w.field(x.old_listing);
+    w.field(x.new_listing);
+    w.field(x.remove_backup);
+    w.field(x.owed);
+  }
+  for (const pending_write& x : j.writes) {
+    w.begin("write", write_fields);
+    w.write(x);
+  }
+  w.begin("ledger", write_fields);
+  w.write(j.ledger);
+  char sum[32];
+  std::snprintf(sum, sizeof sum, "%016" PRIx64 "\n", fnv1a(out));
+  out.append(end_tag);
+  out += sum;
+  return out;
+}
+
+bool decode_journal(std::string_view text, journal* j) {
+  // The checksum line is the last one; everything before it is summed.
+  if (text.size() < header.size() || text.substr(0, header.size()) != header) return false;
+  const size_t last = text.rfind('\n', text.size() >= 2 ? text.size() - 2 : 0);
+  if (text.back() != '\n' || last == std::string_view::npos) return false;
+  const std::string_view body = text.substr(0, last + 1);
+  char sum[32];
+  std::snprintf(sum, sizeof sum, "%016" PRIx64 "\n", fnv1a(body));
+  if (text.substr(last + 1) != std::string(end_tag) + sum) return false;
+
+  *j = journal{};
+  record_reader r(body.substr(header.size()));
+  bool ledger = false;
+  while (!r.at_end()) {
+    std::string_view tag;
+    size_t fields = 0;
+    if (!r.begin(&tag, &fields)) return false;
+    if (tag == "exchange" && fields == exchange_fields) {
+      pending_exchange& x = j->exchanges.emplace_back();
+      if (!(r.field(&x.listing) && r.field(&x.backup) && r.field(&x.swap) &&
+            r.field(&x.prepared) && r.field(&x.listing_name) && r.field(&x.backup_name) && r.field(&x.old_listing) &&
+            r.field(&x.new_listing) && r.field(&x.remove_backup) && r.field(&x.owed))) {
+        return false;
+      }
+    } else if (tag == "write" && fields == write_fields) {
+      if (!r.read(&j->writes.emplace_back())) return false;
+    } else if (tag == "ledger" && fields == write_fields && !ledger) {
+      if (!r.read(&j->ledger)) return false;
+      ledger = true;
+    } else {
+      return false;
+    }
+  }
+  return ledger;
+}
+
+}  // namespace tallier

@@ -1,0 +1,75 @@
+// The journal of a run: everything the run will change, written whole and
+// durable before the first change, so that a run killed on the way is
+// finished by the next one and nothing is done twice or lost.
+//
+// The file holds a header line, records and a last line with a checksum of
+// everything before it:
+//
+//   TALLIER journal 1
+//   <tag> <number of fields>
+//   <length of field 1>
+//   <bytes of field 1>
+//   ...
+//   end <FNV-1a 64 of all bytes before this line, 16 hex digits>
+//
+// Each field is its length in decimal on a line of its own, then that many
+// bytes and a newline. The tags are "exchange" (a listing and its prepared
+// new text), "write" (a file replaced by a text) and "ledger" (the owed
+// counts). A journal that does not end in a matching checksum, or that
+// holds anything else, is incomplete: it was never the record of a run.
+// Further kinds of change (such as lines to append to a log) are further
+// tags with their own fields; a reader that does not know a tag refuses the
+// journal rather than finish only part of it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/env.h"
+
+namespace tallier {
+
+// A listing whose new text lies ready in a file of its own beside it. It is
+// put in place in steps that a later run can tell apart by the identities
+// of the files: the prepared file becomes the backup, then the listing and
+// the backup are exchanged (or renamed three ways through the swap file).
+struct pending_exchange {
+  std::string listing;   // host paths
+  std::string backup;
+  std::string swap;
+  std::string prepared;
+  std::string listing_name;  // as the console shows them
+  std::string backup_name;
+  file_identity old_listing;  // the listing as it was read
+  file_identity new_listing;  // the prepared file, whole
+  bool remove_backup = false;  // NOBAKFILES: the old text goes too
+  // What the owed ledger keeps when the exchange cannot be made.
+  std::string owed;
+};
+
+// A file whose whole new text is known.
+struct pending_write {
+  std::string path;  // host path
+  std::string name;  // as the console shows it
+  std::string text;  // written as DOS text
+  // The counts of the run depend on it (the status file, the ledger): while
+  // it cannot be written the journal stays, for the next run to finish.
+  bool keeps_counts = false;
+};
+
+struct journal {
+  std::vector<pending_exchange> exchanges;
+  // Written in order, after the exchanges: the top list, then the status
+  // file.
+  std::vector<pending_write> writes;
+  // The owed ledger: its text before the owed text of exchanges not made is
+  // added; the file is removed when the whole is empty.
+  pending_write ledger;
+};
+
+std::string encode_journal(const journal& j);
+// False for an incomplete or foreign text; `j` is then unspecified.
+bool decode_journal(std::string_view text, journal* j);
+
+}  // namespace tallier
