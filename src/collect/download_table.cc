@@ -1,7 +1,5 @@
 #include "collect/download_table.h"
 
-#include <cstring>
-
 #include "core/name_hash.h"
 #include "platform/letter_case.h"
 
@@ -28,10 +26,7 @@ download_table::download_table(uint16_t max_downloads)
 size_t download_table::name_slot(std::string_view name) const {
   for (size_t s = exact_name_hash(name) & mask_;; s = (s + 1) & mask_) {
     const slot& at = by_name_[s];
-    if (at.group == 0 || (at.size == name.size() &&
-                          std::memcmp(names_.data() + at.start, name.data(), at.size) == 0)) {
-      return s;
-    }
+    if (at.group == 0 || (at.size == name.size() && name_of(at) == name)) return s;
   }
 }
 
