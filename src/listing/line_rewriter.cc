@@ -78,6 +78,8 @@ void line_rewriter::rewrite_line(std::string_view in, std::string& out,
 }
 
 count_t line_rewriter::settle_owed(std::string_view name, count_t total, listing_state& state) {
+  // Most entries have nothing to add and nothing to keep.
+  if (state.owed == nullptr && total == 0) return 0;
   owed_key_.assign(name);
   upper(owed_key_);
   if (state.owed != nullptr) {
