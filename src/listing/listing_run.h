@@ -21,7 +21,8 @@ namespace tallier {
 
 // What the listing pass leaves for the commit of the run.
 struct listing_results {
-  // The listings whose new text lies ready, flushed, in a file of its own.
+  // The listings whose new text lies ready in a file of its own, on its way
+  // to disk: the commit makes it durable.
   std::vector<pending_exchange> exchanges;
   // Ledger sections of the listings whose counts could not be written.
   std::string owed;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <set>
 
 #include "platform/dos_path.h"
 #include "platform/dos_text.h"
@@ -23,6 +24,12 @@ enum class probe { ok, absent, unknown };
 probe look(env& e, const std::string& path, file_identity* id) {
   const io_status s = e.identify(path, id);
   return s.ok() ? probe::ok : s.error == ENOENT ? probe::absent : probe::unknown;
+}
+
+// The directory of a host path.
+std::string directory_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
 // Whether `path` names the file `id` (any version of it).
@@ -65,7 +72,7 @@ exchange_state rename_three_ways(env& e, console& con, const pending_exchange& x
 // listing's permission bits, owner and group from its creation): in one step
 // where the file system can, else by three renames.
 exchange_state exchange_with_backup(env& e, console& con, const pending_exchange& x) {
-  const io_status exchanged = e.exchange(x.listing, x.backup);
+  const io_status exchanged = e.exchange_unflushed(x.listing, x.backup);
   if (exchanged.error == EINVAL || exchanged.error == ENOSYS) return rename_three_ways(e, con, x, 1);
   if (exchanged.ok()) return exchange_state::made;
   // Any other failure leaves both files as they were.
@@ -96,7 +103,7 @@ exchange_state finish_exchange(env& e, console& con, const pending_exchange& x) 
     const probe has_prepared = look(e, x.prepared, &prepared);
     if (has_prepared == probe::unknown) return exchange_state::unknown;
     if (has_prepared == probe::ok && prepared.same_file(x.new_listing)) {
-      const io_status moved = e.rename_replace(x.prepared, x.backup);
+      const io_status moved = e.rename_replace_unflushed(x.prepared, x.backup);
       if (!moved.ok()) {
         con.err_system("\t* Unable to write: " + x.backup_name, moved);
         e.remove(x.prepared);
@@ -129,6 +136,25 @@ bool write_whole_file(env& e, console& con, const pending_write& w, std::string_
   con.err("* Unable to open: %s for output!\n", w.name.c_str());
   explain_unopened(con, e, w.name, written);
   return false;
+}
+
+bool make_prepared_durable(env& e, console& con, std::vector<pending_exchange>& exchanges,
+                           std::string& owed) {
+  bool all = true;
+  std::vector<pending_exchange> durable;
+  durable.reserve(exchanges.size());
+  for (pending_exchange& x : exchanges) {
+    if (const io_status synced = e.sync_file(x.prepared); !synced.ok()) {
+      con.err_system("* Unable to write: " + x.backup_name, synced);
+      e.remove(x.prepared);
+      owed += x.owed;
+      all = false;
+    } else {
+      durable.push_back(std::move(x));
+    }
+  }
+  exchanges = std::move(durable);
+  return all;
 }
 
 io_status write_journal(env& e, const std::string& path, const journal& j) {
@@ -168,7 +194,12 @@ commit_outcome apply_journal(env& e, console& con, const std::string& path, cons
   std::string ledger = j.ledger.text;
   // False while a change must be finished by the next run.
   bool counts_kept = true;
+  // The exchanges leave their directories unflushed; each is flushed once
+  // after them, before anything that follows in the journal.
+  std::set<std::string> directories;
   for (const pending_exchange& x : j.exchanges) {
+    directories.insert(directory_of(x.listing));
+    directories.insert(directory_of(x.backup));
     const exchange_state state = finish_exchange(e, con, x);
     if (state == exchange_state::not_made) ledger += x.owed;
     if (state != exchange_state::made) outcome.failed = true;
@@ -188,6 +219,7 @@ commit_outcome apply_journal(env& e, console& con, const std::string& path, cons
       }
     }
   }
+  for (const std::string& dir : directories) e.sync_directory(dir);
   for (const pending_write& w : j.writes) {
     if (!write_whole_file(e, con, w, w.text)) {
       outcome.failed = true;

@@ -142,10 +142,11 @@ void dos_text_writer::write_bytes(std::string_view bytes) {
   if (buf_.size() >= buffer_size) drain();
 }
 
-io_status dos_text_writer::finish(bool durable) {
+io_status dos_text_writer::finish(ending how) {
   drain();
   if (status_.ok()) status_ = file_.flush();
-  if (status_.ok() && durable) status_ = file_.sync();
+  if (status_.ok() && how == ending::durable) status_ = file_.sync();
+  if (status_.ok() && how == ending::writeback_started) file_.start_sync();
   io_status closed = file_.close();
   if (status_.ok()) status_ = closed;
   return status_;
@@ -172,14 +173,14 @@ io_status text_file_replacement::open() {
 }
 
 io_status text_file_replacement::commit() {
-  io_status s = writer_->finish(true);
+  io_status s = writer_->finish(dos_text_writer::ending::durable);
   if (s.ok()) s = e_.rename_replace(temp_path_, host_path_);
   committed_ = s.ok();
   return s;
 }
 
 io_status text_file_replacement::keep() {
-  io_status s = writer_->finish(true);
+  io_status s = writer_->finish(dos_text_writer::ending::writeback_started);
   committed_ = s.ok();
   return s;
 }

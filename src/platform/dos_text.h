@@ -127,9 +127,12 @@ class dos_text_writer {
   // Writes bytes as they are.
   void write_bytes(std::string_view bytes);
 
-  // Hands the rest to the file, makes it durable when asked, and closes it.
-  // The first error of the whole write.
-  io_status finish(bool durable);
+  // How finish leaves the text: handed to the system, durable, or on its
+  // way to disk (env::sync_file makes it durable later).
+  enum class ending { handed_over, durable, writeback_started };
+  // Hands the rest to the file, ends it as asked, and closes it. The first
+  // error of the whole write.
+  io_status finish(ending how);
 
   const io_status& status() const { return status_; }
 
@@ -163,8 +166,9 @@ class text_file_replacement {
   // Flushes the text to disk and renames it over the old name. The first
   // error of the whole write.
   io_status commit();
-  // Flushes the text to disk and keeps the new file under its own name, for
-  // the caller to put in place. The first error of the whole write.
+  // Starts writing the text to disk and keeps the new file under its own
+  // name, for the caller to make durable (env::sync_file) and put in place.
+  // The first error of the whole write.
   io_status keep();
   const std::string& new_path() const { return temp_path_; }
 

@@ -101,6 +101,9 @@ class posix_writable_file : public writable_file {
     return {};
   }
 
+  // Where the file system cannot, the later fsync does all the work.
+  void start_sync() override { ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE); }
+
   io_status close() override {
     int fd = fd_;
     fd_ = -1;
@@ -181,18 +184,21 @@ io_status set_attributes(int fd, const file_attributes* like) {
   return {};
 }
 
-// Makes a rename in the directory of `path` durable, so that a power loss
-// after the run cannot bring the old names back. The rename itself has been
-// made: a failure here changes nothing the run can mend, and is not reported.
-void sync_parent_directory(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string(".")
-                          : slash == 0                ? std::string("/")
-                                                      : path.substr(0, slash);
+// Makes the renames in a directory durable, so that a power loss after the
+// run cannot bring the old names back. The renames have been made: a
+// failure here changes nothing the run can mend, and is not reported.
+void sync_dir(const std::string& dir) {
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
+}
+
+void sync_parent_directory(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  sync_dir(slash == std::string::npos ? std::string(".")
+           : slash == 0                ? std::string("/")
+                                       : path.substr(0, slash));
 }
 
 class posix_env : public env {
@@ -272,17 +278,38 @@ class posix_env : public env {
   }
 
   io_status rename_replace(const std::string& from, const std::string& to) override {
-    if (::rename(from.c_str(), to.c_str()) != 0) return io_status::from_errno();
-    sync_parent_directory(to);
-    return {};
+    const io_status s = rename_replace_unflushed(from, to);
+    if (s.ok()) sync_parent_directory(to);
+    return s;
   }
 
   io_status exchange(const std::string& a, const std::string& b) override {
+    const io_status s = exchange_unflushed(a, b);
+    if (s.ok()) sync_parent_directory(b);
+    return s;
+  }
+
+  io_status rename_replace_unflushed(const std::string& from, const std::string& to) override {
+    if (::rename(from.c_str(), to.c_str()) != 0) return io_status::from_errno();
+    return {};
+  }
+
+  io_status exchange_unflushed(const std::string& a, const std::string& b) override {
     if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) != 0) {
       return io_status::from_errno();
     }
-    sync_parent_directory(b);
     return {};
+  }
+
+  void sync_directory(const std::string& dir) override { sync_dir(dir); }
+
+  io_status sync_file(const std::string& path) override {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return io_status::from_errno();
+    io_status s;
+    if (::fsync(fd) != 0) s = io_status::from_errno();
+    ::close(fd);
+    return s;
   }
 
   io_status remove(const std::string& path) override {

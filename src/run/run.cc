@@ -199,6 +199,8 @@ std::optional<int> take_run_lock(env& e, console& con, const commit_files& files
 // something failed or counts are owed.
 bool commit_run(env& e, console& con, const commit_files& files, const owed_ledger& ledger,
                 listing_results& results, pending_write top, pending_write status) {
+  // Every prepared listing is durable before the journal that names it.
+  const bool lost = !make_prepared_durable(e, con, results.exchanges, results.owed);
   journal j;
   j.exchanges = std::move(results.exchanges);
   j.writes.push_back(std::move(top));
@@ -214,7 +216,7 @@ bool commit_run(env& e, console& con, const commit_files& files, const owed_ledg
     return true;
   }
   const commit_outcome outcome = apply_journal(e, con, files.journal_host, j);
-  return outcome.failed || outcome.owed;
+  return outcome.failed || outcome.owed || lost;
 }
 
 }  // namespace

@@ -187,7 +187,7 @@ TEST(dos_text_writer, newlines_become_crlf) {
   w.write("a\nb");
   w.write("\n\n");
   w.write_line(std::string("n\0l", 3));
-  EXPECT_TRUE(w.finish(true).ok());
+  EXPECT_TRUE(w.finish(dos_text_writer::ending::durable).ok());
   EXPECT_EQ(sink.data, std::string("a\r\nb\r\n\r\nn\0l\r\n", 13));
   EXPECT_TRUE(sink.synced);
 }
