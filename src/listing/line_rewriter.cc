@@ -73,8 +73,15 @@ void line_rewriter::find_brackets(std::string_view line, size_t from, size_t* p1
 void line_rewriter::rewrite_line(std::string_view in, std::string& out,
                                  const download_table& downloads, top_table& top,
                                      listing_state& state) {
+  out.clear();
+  append_line(in, out, downloads, top, state);
+}
+
+void line_rewriter::append_line(std::string_view in, std::string& out,
+                                const download_table& downloads, top_table& top,
+                                listing_state& state) {
   // A line that passes through is copied only then: most lines get a field.
-  if (!rewrite_entry(in, out, downloads, top, state)) out.assign(in);
+  if (!rewrite_entry(in, out, downloads, top, state)) out.append(in);
 }
 
 count_t line_rewriter::settle_owed(std::string_view name, count_t total, listing_state& state) {
@@ -145,7 +152,7 @@ bool line_rewriter::rewrite_entry(std::string_view in, std::string& out,
   }
 
   total = saturating_add(total, old_count);
-  insert_count_field(total, insertion_point, line, out);
+  append_count_field(total, insertion_point, line, out);
   if (total > 0 && state.feeds_top) {
     top.offer(name, state.area, description, total);
   }
@@ -174,16 +181,21 @@ bool line_rewriter::find_own_field(std::string_view line, size_t from, size_t in
 
 void line_rewriter::insert_count_field(count_t count, size_t insert_point, std::string_view in,
                                        std::string& out) const {
+  out.clear();
+  append_count_field(count, insert_point, in, out);
+}
+
+void line_rewriter::append_count_field(count_t count, size_t insert_point, std::string_view in,
+                                       std::string& out) const {
   const size_t n = in.size();
   const size_t k = insert_point;
   if (k > n) {
-    out.assign(in);
+    out.append(in);
     return;
   }
   // Near the limit the line gives up its last characters for the field.
   size_t m = n;
   if (n + cut_room_ > line_limit) m = n > cut_room_ ? n - cut_room_ : 0;
-  out.clear();
   if (k <= m) {
     out.append(in.substr(0, k));
     field_.append(out, count);

@@ -34,6 +34,9 @@ class line_rewriter {
   // unless state.feeds_top is clear. Other lines pass through.
   void rewrite_line(std::string_view in, std::string& out, const download_table& downloads,
                     top_table& top, listing_state& state);
+  // rewrite_line appending to `out` (a writer's buffer) what it writes.
+  void append_line(std::string_view in, std::string& out, const download_table& downloads,
+                   top_table& top, listing_state& state);
 
   // Writes into `out` the line `in` with a count field holding `count`
   // at `insert_point`; a point beyond the line's end leaves it unchanged. A
@@ -41,9 +44,12 @@ class line_rewriter {
   // for the field.
   void insert_count_field(count_t count, size_t insert_point, std::string_view in,
                           std::string& out) const;
+  // insert_count_field appending to `out`.
+  void append_count_field(count_t count, size_t insert_point, std::string_view in,
+                          std::string& out) const;
 
  private:
-  // rewrite_line for a file entry: false, having written nothing, for a
+  // append_line for a file entry: false, having written nothing, for a
   // line that passes through.
   bool rewrite_entry(std::string_view in, std::string& out, const download_table& downloads,
                      top_table& top, listing_state& state);

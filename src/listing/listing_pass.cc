@@ -21,13 +21,14 @@ void rewrite_lines(listing_run& run, listing_state& state, dos_text_reader& read
     if (line.size() + (newline ? 1 : 0) == 1) {
       // A line that is only its newline (or one last character) stays.
       if (writer != nullptr) writer->write(newline ? std::string_view("\n") : line);
+    } else if (line.size() > max_entry_line) {
+      if (writer != nullptr) writer->write_line(line);
+    } else if (writer != nullptr) {
+      // The line is rewritten straight into the writer's buffer.
+      run.rewriter.append_line(line, writer->line_buffer(), run.downloads, run.top, state);
+      writer->end_line();
     } else {
-      std::string_view text = line;
-      if (line.size() <= max_entry_line) {
-        run.rewriter.rewrite_line(line, run.rewritten, run.downloads, run.top, state);
-        text = run.rewritten;
-      }
-      if (writer != nullptr) writer->write_line(text);
+      run.rewriter.rewrite_line(line, run.rewritten, run.downloads, run.top, state);
     }
     // A write that failed will not be used: no need to read on.
     if (writer != nullptr && !writer->status().ok()) return;
@@ -90,14 +91,14 @@ rewrite_result rewrite_once(listing_run& run, listing_state& state, const listin
   // what it held.
   if (writes) {
     // The new text takes the listing's permission bits, owner and group.
-    out.emplace(e, f.backup_host, f.listing_host);
+    out.emplace(e, f.backup_host, f.listing_host, run.write_buffer);
     if (!out->open().ok()) {
       con.out("\tN/A\n");
       con.err("\t* Unable to open: %s for output!\n", f.backup.c_str());
       return rewrite_result::failed;
     }
   }
-  dos_text_reader reader(*in);
+  dos_text_reader reader(*in, run.read_buffer);
   rewrite_lines(run, state, reader, out ? &out->writer() : nullptr);
   // A Ctrl-Z ends the text that is rewritten; what follows it is kept.
   if (out) out->writer().write_bytes(reader.rest_after_ctrl_z());

@@ -46,6 +46,13 @@ struct listing_run {
     rewritten.reserve(2 * max_entry_line);
   }
 
+  // Frees the buffers once every listing is rewritten: the commit does not
+  // need them.
+  void release_buffers() {
+    std::vector<char>().swap(read_buffer);
+    std::string().swap(write_buffer);
+  }
+
   env& e;
   console& con;
   const settings& s;
@@ -53,6 +60,10 @@ struct listing_run {
   top_table& top;
   line_rewriter rewriter;
   std::string rewritten;  // the line to write, reused from line to line
+  // The buffers of the listing read and the new text written, kept from
+  // listing to listing.
+  std::vector<char> read_buffer;
+  std::string write_buffer;
   const owed_ledger* ledger = nullptr;  // what earlier runs could not write
   listing_results results;
 };

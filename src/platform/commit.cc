@@ -140,20 +140,19 @@ bool write_whole_file(env& e, console& con, const pending_write& w, std::string_
 
 bool make_prepared_durable(env& e, console& con, std::vector<pending_exchange>& exchanges,
                            std::string& owed) {
-  bool all = true;
-  std::vector<pending_exchange> durable;
-  durable.reserve(exchanges.size());
+  size_t kept = 0;
   for (pending_exchange& x : exchanges) {
     if (const io_status synced = e.sync_file(x.prepared); !synced.ok()) {
       con.err_system("* Unable to write: " + x.backup_name, synced);
       e.remove(x.prepared);
       owed += x.owed;
-      all = false;
     } else {
-      durable.push_back(std::move(x));
+      if (&exchanges[kept] != &x) exchanges[kept] = std::move(x);
+      ++kept;
     }
   }
-  exchanges = std::move(durable);
+  const bool all = kept == exchanges.size();
+  exchanges.erase(exchanges.begin() + static_cast<std::ptrdiff_t>(kept), exchanges.end());
   return all;
 }
 

@@ -16,7 +16,10 @@ constexpr char ctrl_z = 0x1A;
 
 }  // namespace
 
-dos_text_reader::dos_text_reader(sequential_file& file) : file_(file), buf_(buffer_size + word_slack) {}
+dos_text_reader::dos_text_reader(sequential_file& file, std::vector<char>& buffer)
+    : file_(file), buf_(buffer) {
+  buf_.resize(buffer_size + word_slack);
+}
 
 bool dos_text_reader::fill() {
   while (!done_) {
@@ -108,7 +111,11 @@ std::string dos_text_reader::rest_after_ctrl_z() {
   return only_ends ? std::string() : rest;
 }
 
-dos_text_writer::dos_text_writer(writable_file& file) : file_(file) { buf_.reserve(buffer_size); }
+dos_text_writer::dos_text_writer(writable_file& file, std::string& buffer)
+    : file_(file), buf_(buffer) {
+  buf_.clear();
+  buf_.reserve(buffer_size);
+}
 
 void dos_text_writer::drain() {
   if (status_.ok() && !buf_.empty()) status_ = file_.append(buf_);
@@ -137,6 +144,11 @@ void dos_text_writer::write_line(std::string_view line) {
   if (buf_.size() >= buffer_size) drain();
 }
 
+void dos_text_writer::end_line() {
+  buf_.append("\r\n", 2);
+  if (buf_.size() >= buffer_size) drain();
+}
+
 void dos_text_writer::write_bytes(std::string_view bytes) {
   buf_.append(bytes);
   if (buf_.size() >= buffer_size) drain();
@@ -156,6 +168,12 @@ text_file_replacement::text_file_replacement(env& e, std::string host_path,
                                              std::string attributes_of)
     : e_(e), host_path_(std::move(host_path)), attributes_of_(std::move(attributes_of)) {}
 
+text_file_replacement::text_file_replacement(env& e, std::string host_path,
+                                             std::string attributes_of, std::string& buffer)
+    : text_file_replacement(e, std::move(host_path), std::move(attributes_of)) {
+  buffer_ = &buffer;
+}
+
 text_file_replacement::~text_file_replacement() {
   writer_.reset();
   file_.reset();
@@ -168,7 +186,11 @@ io_status text_file_replacement::open() {
   const bool has_like = e_.attributes(model, &like).ok() && like.regular;
   io_status s = e_.create_unique(host_path_, has_like ? &like : nullptr, &file_, &temp_path_);
   if (!s.ok()) return s;
-  writer_.emplace(*file_);
+  if (buffer_ != nullptr) {
+    writer_.emplace(*file_, *buffer_);
+  } else {
+    writer_.emplace(*file_);
+  }
   return s;
 }
 

@@ -19,7 +19,9 @@ namespace tallier {
 
 class dos_text_reader {
  public:
-  explicit dos_text_reader(sequential_file& file);
+  explicit dos_text_reader(sequential_file& file) : dos_text_reader(file, own_buffer_) {}
+  // Reads through `buffer`, which the caller keeps from text to text.
+  dos_text_reader(sequential_file& file, std::vector<char>& buffer);
 
   // The next piece of at most `max` characters, ending after the first
   // newline when one comes sooner (as a fixed line buffer reads a line).
@@ -105,7 +107,8 @@ class dos_text_reader {
   bool take(size_t max, bool keep_newline, std::string_view* out, bool* newline);
 
   sequential_file& file_;
-  std::vector<char> buf_;
+  std::vector<char> own_buffer_;
+  std::vector<char>& buf_;
   size_t pos_ = 0;
   size_t end_ = 0;
   bool done_ = false;
@@ -118,7 +121,9 @@ class dos_text_reader {
 
 class dos_text_writer {
  public:
-  explicit dos_text_writer(writable_file& file);
+  explicit dos_text_writer(writable_file& file) : dos_text_writer(file, own_buffer_) {}
+  // Writes through `buffer`, which the caller keeps from text to text.
+  dos_text_writer(writable_file& file, std::string& buffer);
 
   // Writes text, each newline as CR LF. Errors are kept, not thrown.
   void write(std::string_view text);
@@ -126,6 +131,10 @@ class dos_text_writer {
   void write_line(std::string_view line);
   // Writes bytes as they are.
   void write_bytes(std::string_view bytes);
+  // A line written in place, with no copy of its own: the caller appends
+  // its text to line_buffer(), then end_line() writes its CR LF.
+  std::string& line_buffer() { return buf_; }
+  void end_line();
 
   // How finish leaves the text: handed to the system, durable, or on its
   // way to disk (env::sync_file makes it durable later).
@@ -140,7 +149,8 @@ class dos_text_writer {
   void drain();
 
   writable_file& file_;
-  std::string buf_;
+  std::string own_buffer_;
+  std::string& buf_;
   io_status status_;
 };
 
@@ -155,6 +165,10 @@ class text_file_replacement {
   // and group, of `attributes_of` (by default the file it replaces) when
   // that exists.
   text_file_replacement(env& e, std::string host_path, std::string attributes_of = {});
+  // The same, written through `buffer`, which the caller keeps from file to
+  // file.
+  text_file_replacement(env& e, std::string host_path, std::string attributes_of,
+                        std::string& buffer);
   ~text_file_replacement();
   text_file_replacement(const text_file_replacement&) = delete;
   text_file_replacement& operator=(const text_file_replacement&) = delete;
@@ -177,6 +191,7 @@ class text_file_replacement {
   std::string host_path_;
   std::string attributes_of_;
   std::string temp_path_;
+  std::string* buffer_ = nullptr;
   std::unique_ptr<writable_file> file_;
   std::optional<dos_text_writer> writer_;
   bool committed_ = false;

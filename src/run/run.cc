@@ -282,6 +282,7 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
   listings.ledger = &ledger;
   count_t hits = 0;
   for (const listing_job& job : jobs) hits = saturating_add(hits, visit_listing(listings, job));
+  listings.release_buffers();
   listing_results& results = listings.results;
   failed = failed || results.failed;
 
