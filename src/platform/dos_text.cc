@@ -9,9 +9,9 @@ namespace tallier {
 namespace {
 
 constexpr size_t buffer_size = 1 << 16;
-// The reader's buffer has room after its text for the word of the line-end
-// search that reaches past it.
-constexpr size_t word_slack = 8;
+// The reader's buffer has room after its text for the block of the
+// line-end search that reaches past it.
+constexpr size_t word_slack = 16;
 constexpr char ctrl_z = 0x1A;
 
 }  // namespace

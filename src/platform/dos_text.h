@@ -82,22 +82,23 @@ class dos_text_reader {
     return true;
   }
   // The offset of the first line feed or carriage return among the `count`
-  // bytes at `text`, `count` when there is none. Eight bytes at a time: the
-  // buffer has room for a word that reaches past its text.
+  // bytes at `text`, `count` when there is none. Sixteen bytes at a time,
+  // compared as one vector: the buffer has room for a block that reaches
+  // past its text.
   static size_t first_line_end(const char* text, size_t count) {
-    constexpr uint64_t ones = 0x0101010101010101ull;
-    for (size_t i = 0; i < count; i += 8) {
-      uint64_t w;
-      std::memcpy(&w, text + i, 8);
-      if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
-      // The bytes 0x08 to 0x0F, line feed and carriage return among them,
-      // become zero; the first zero byte gets the lowest mark, later marks
-      // can be false. Each mark is looked at exactly, in order.
-      const uint64_t x = (w & (0xF8 * ones)) ^ (0x08 * ones);
-      for (uint64_t mark = (x - ones) & ~x & (0x80 * ones); mark != 0; mark &= mark - 1) {
-        const size_t at = i + static_cast<size_t>(std::countr_zero(mark)) / 8;
-        if (at >= count) return count;
-        if (text[at] == '\n' || text[at] == '\r') return at;
+    using block = unsigned char __attribute__((vector_size(16)));
+    for (size_t i = 0; i < count; i += 16) {
+      block b;
+      std::memcpy(&b, text + i, sizeof b);
+      const block ends = (b == '\n') | (b == '\r');  // 0xFF where a byte is one
+      uint64_t half[2];
+      std::memcpy(half, &ends, sizeof half);
+      for (size_t h = 0; h < 2; ++h) {
+        if constexpr (std::endian::native == std::endian::big) half[h] = __builtin_bswap64(half[h]);
+        if (half[h] != 0) {
+          const size_t at = i + 8 * h + static_cast<size_t>(std::countr_zero(half[h])) / 8;
+          return at < count ? at : count;
+        }
       }
     }
     return count;
