@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/byte_search.h"
 #include "platform/env.h"
 
 namespace tallier {
@@ -82,24 +83,12 @@ class dos_text_reader {
     return true;
   }
   // The offset of the first line feed or carriage return among the `count`
-  // bytes at `text`, `count` when there is none. Sixteen bytes at a time,
-  // compared as one vector: the buffer has room for a block that reaches
-  // past its text.
+  // bytes at `text`, `count` when there is none. Sixteen bytes at a time:
+  // the buffer has room for a block that reaches past its text.
   static size_t first_line_end(const char* text, size_t count) {
-    using block = unsigned char __attribute__((vector_size(16)));
     for (size_t i = 0; i < count; i += 16) {
-      block b;
-      std::memcpy(&b, text + i, sizeof b);
-      const block ends = (b == '\n') | (b == '\r');  // 0xFF where a byte is one
-      uint64_t half[2];
-      std::memcpy(half, &ends, sizeof half);
-      for (size_t h = 0; h < 2; ++h) {
-        if constexpr (std::endian::native == std::endian::big) half[h] = __builtin_bswap64(half[h]);
-        if (half[h] != 0) {
-          const size_t at = i + 8 * h + static_cast<size_t>(std::countr_zero(half[h])) / 8;
-          return at < count ? at : count;
-        }
-      }
+      const size_t at = first_marked(marks_of(text + i, '\n', '\r'));
+      if (at != 16) return i + at < count ? i + at : count;
     }
     return count;
   }
