@@ -140,10 +140,16 @@ bool write_whole_file(env& e, console& con, const pending_write& w, std::string_
 
 bool make_prepared_durable(env& e, console& con, std::vector<pending_exchange>& exchanges,
                            std::string& owed) {
+  std::vector<std::string> paths;
+  paths.reserve(exchanges.size());
+  for (const pending_exchange& x : exchanges) paths.push_back(x.prepared);
+  std::vector<io_status> synced;
+  e.sync_files(paths, &synced);
   size_t kept = 0;
-  for (pending_exchange& x : exchanges) {
-    if (const io_status synced = e.sync_file(x.prepared); !synced.ok()) {
-      con.err_system("* Unable to write: " + x.backup_name, synced);
+  for (size_t i = 0; i < exchanges.size(); ++i) {
+    pending_exchange& x = exchanges[i];
+    if (!synced[i].ok()) {
+      con.err_system("* Unable to write: " + x.backup_name, synced[i]);
       e.remove(x.prepared);
       owed += x.owed;
     } else {
@@ -218,7 +224,7 @@ commit_outcome apply_journal(env& e, console& con, const std::string& path, cons
       }
     }
   }
-  for (const std::string& dir : directories) e.sync_directory(dir);
+  e.sync_directories(std::vector<std::string>(directories.begin(), directories.end()));
   for (const pending_write& w : j.writes) {
     if (!write_whole_file(e, con, w, w.text)) {
       outcome.failed = true;

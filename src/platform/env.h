@@ -121,6 +121,16 @@ class env {
   virtual void sync_directory(const std::string& dir) { (void)dir; }
   // Makes a file written and closed earlier durable (what start_sync began).
   virtual io_status sync_file(const std::string& path) = 0;
+  // sync_file and sync_directory for many at once, side by side where the
+  // system gains by it (a disk takes several flushes together); the status
+  // of each file in `results`.
+  virtual void sync_files(const std::vector<std::string>& paths, std::vector<io_status>* results) {
+    results->clear();
+    for (const std::string& path : paths) results->push_back(sync_file(path));
+  }
+  virtual void sync_directories(const std::vector<std::string>& dirs) {
+    for (const std::string& dir : dirs) sync_directory(dir);
+  }
   virtual io_status remove(const std::string& path) = 0;
 
   // Names of a directory's entries, without "." and "..".

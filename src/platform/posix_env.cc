@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,9 @@
 #include <fstream>
 #include <random>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "platform/env.h"
 
@@ -201,6 +206,27 @@ void sync_parent_directory(const std::string& path) {
                                        : path.substr(0, slash));
 }
 
+// Calls work(0) to work(count - 1) on a few threads at once: flushes that
+// wait for the disk together cost little more than one.
+template <typename task>
+void side_by_side(size_t count, task work) {
+  constexpr size_t max_threads = 4;
+  std::atomic<size_t> next{0};
+  auto worker = [&] {
+    for (size_t i = next++; i < count; i = next++) work(i);
+  };
+  std::vector<std::thread> threads;
+  for (size_t t = 1; t < std::min(count, max_threads); ++t) {
+    try {
+      threads.emplace_back(worker);
+    } catch (const std::system_error&) {
+      break;  // no more threads: those there are do the rest
+    }
+  }
+  worker();
+  for (std::thread& t : threads) t.join();
+}
+
 class posix_env : public env {
  public:
   io_status open_sequential(const std::string& path,
@@ -302,6 +328,15 @@ class posix_env : public env {
   }
 
   void sync_directory(const std::string& dir) override { sync_dir(dir); }
+
+  void sync_files(const std::vector<std::string>& paths, std::vector<io_status>* results) override {
+    results->assign(paths.size(), io_status{});
+    side_by_side(paths.size(), [&](size_t i) { (*results)[i] = sync_file(paths[i]); });
+  }
+
+  void sync_directories(const std::vector<std::string>& dirs) override {
+    side_by_side(dirs.size(), [&](size_t i) { sync_dir(dirs[i]); });
+  }
 
   io_status sync_file(const std::string& path) override {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);

@@ -192,6 +192,26 @@ TEST(dos_text_writer, newlines_become_crlf) {
   EXPECT_TRUE(sink.synced);
 }
 
+TEST(sync_files, gives_each_file_its_own_status_when_flushed_side_by_side) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("tallier-sync-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::vector<std::string> paths;
+  for (int i = 0; i < 20; ++i) {
+    paths.push_back((dir / ("F" + std::to_string(i))).string());
+    // Every seventh is missing.
+    if (i % 7 != 3) std::ofstream(paths.back()) << "text " << i;
+  }
+  std::vector<io_status> results;
+  env::system().sync_files(paths, &results);
+  ASSERT_EQ(results.size(), paths.size());
+  for (size_t i = 0; i < paths.size(); ++i) {
+    EXPECT_EQ(results[i].error, i % 7 == 3 ? ENOENT : 0) << paths[i];
+  }
+  env::system().sync_directories({dir.string(), (dir / "missing").string()});
+  fs::remove_all(dir);
+}
+
 TEST(replace_text_file, writes_whole_file_and_keeps_mode) {
   namespace fs = std::filesystem;
   fs::path dir = fs::temp_directory_path() / ("tallier-replace-" + std::to_string(::getpid()));
