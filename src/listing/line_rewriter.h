@@ -77,6 +77,11 @@ class line_rewriter {
   static constexpr uint8_t opening = 1;
   static constexpr uint8_t closing = 2;
   std::array<uint8_t, 256> bracket_kind_{};
+  // When each set holds one or two characters (as by default), the search
+  // takes sixteen bytes at a time for the two of each.
+  bool bracket_pairs_ = false;
+  char open_pair_[2] = {};
+  char close_pair_[2] = {};
   count_field field_;
   char own_open_ = 0;   // 0 when the field written cannot be searched for
   char own_close_ = 0;
