@@ -32,8 +32,10 @@ size_t download_table::name_slot(std::string_view name) const {
 
 size_t download_table::group_slot(std::string_view name) const {
   for (size_t s = folded_name_hash(name) & mask_;; s = (s + 1) & mask_) {
-    const slot& at = by_group_[s];
-    if (at.group == 0 || (at.size == name.size() && equal_nocase(name_of(at), name))) return s;
+    const uint32_t group = by_group_[s];
+    if (group == 0) return s;
+    const slot& first = group_name_[group - 1];
+    if (first.size == name.size() && equal_nocase(name_of(first), name)) return s;
   }
 }
 
@@ -46,22 +48,21 @@ bool download_table::count_download(std::string_view name) {
   }
   const slot row{static_cast<uint32_t>(names_.size()), static_cast<uint16_t>(name.size()), 0};
   names_.append(name);
-  slot& group = by_group_[group_slot(name)];
-  if (group.group == 0) {
+  uint32_t& group = by_group_[group_slot(name)];
+  if (group == 0) {
     group_name_.push_back(row);
     group_sum_.push_back(0);
-    group = row;
-    group.group = static_cast<uint16_t>(group_sum_.size());
+    group = static_cast<uint32_t>(group_sum_.size());
   }
   by_name_[s] = row;
-  by_name_[s].group = group.group;
-  saturating_increment(group_sum_[group.group - 1]);
+  by_name_[s].group = static_cast<uint16_t>(group);
+  saturating_increment(group_sum_[group - 1]);
   ++rows_;
   return full();
 }
 
 bool download_table::lookup_nocase(std::string_view name, count_t* count) const {
-  const uint16_t group = by_group_[group_slot(name)].group;
+  const uint32_t group = by_group_[group_slot(name)];
   if (group == 0) return false;
   *count = group_sum_[group - 1];
   return true;

@@ -63,7 +63,7 @@ class download_table {
   std::vector<slot> by_name_;  // each row by its exact name
   // The rows whose names are equal ignoring case form a group, which keeps
   // the sum of their counts for the listing look-up.
-  std::vector<slot> by_group_;     // each group by the name of its first row
+  std::vector<uint32_t> by_group_;  // each group + 1 by the name of its first row
   std::vector<slot> group_name_;    // per group: the name of its first row
   std::vector<count_t> group_sum_;  // per group: the sum of its rows' counts
 };
