@@ -16,7 +16,8 @@ class download_table {
 
   // Counts one entry under its exact name (base name and extension). True
   // when the table is now full (the caller then warns). The callers call it
-  // only while it has room.
+  // only while it has room, with names cut from a log line (shorter than
+  // 65,536 bytes).
   bool count_download(std::string_view name);
 
   // Adds up the counts of every row whose name equals `name` ignoring the
@@ -28,14 +29,23 @@ class download_table {
   // look-up gives every name of the group.
   template <typename visitor>
   void for_each_group(visitor visit) const {
-    for (size_t g = 0; g < group_sum_.size(); ++g) visit(names_[group_row_[g]], group_sum_[g]);
+    for (size_t g = 0; g < group_sum_.size(); ++g) visit(name_of(group_name_[g]), group_sum_[g]);
   }
 
-  bool full() const { return names_.size() >= capacity_; }
-  uint32_t file_count() const { return static_cast<uint32_t>(names_.size()); }
+  bool full() const { return rows_ >= capacity_; }
+  uint32_t file_count() const { return rows_; }
   count_t duplicate_downloads() const { return duplicate_downloads_; }
 
  private:
+  // A slot of an index: where its name lies among the names, its length,
+  // and its group + 1 (0 when the slot is free). A probe reads 8 bytes and
+  // compares the name only when the lengths agree.
+  struct slot {
+    uint32_t start = 0;
+    uint16_t size = 0;
+    uint16_t group = 0;
+  };
+  std::string_view name_of(const slot& s) const { return {names_.data() + s.start, s.size}; }
   // The slot of the row named `name` exactly, or the free slot where it goes.
   size_t name_slot(std::string_view name) const;
   // The slot of the group of `name` (ignoring case), or the free slot where
@@ -43,19 +53,19 @@ class download_table {
   size_t group_slot(std::string_view name) const;
 
   uint16_t capacity_;
-  std::vector<std::string> names_;  // per row: its name
+  uint32_t rows_ = 0;
+  std::string names_;  // the names of the rows, one after another
   count_t duplicate_downloads_ = 0;
   // Two open-addressing indexes with linear probing, allocated once with at
-  // least twice as many slots as rows; a slot holds a number + 1, 0 when
-  // free. Counting an entry costs one probe of a small array.
+  // least twice as many slots as rows: counting an entry costs one probe of
+  // a small array and one compare of its name.
   size_t mask_;
-  std::vector<uint32_t> by_name_;  // row of each exact name
+  std::vector<slot> by_name_;  // each row by its exact name
   // The rows whose names are equal ignoring case form a group, which keeps
   // the sum of their counts for the listing look-up.
-  std::vector<uint32_t> by_group_;   // group of each name ignoring case
-  std::vector<uint32_t> group_of_;   // per row: its group
-  std::vector<uint32_t> group_row_;  // per group: its first row, whose name it goes by
-  std::vector<count_t> group_sum_;   // per group: the sum of its rows' counts
+  std::vector<uint32_t> by_group_;  // each group + 1 by the name of its first row
+  std::vector<slot> group_name_;    // per group: the name of its first row
+  std::vector<count_t> group_sum_;  // per group: the sum of its rows' counts
 };
 
 }  // namespace tallier

@@ -18,11 +18,29 @@ constexpr uint32_t upper_key(std::string_view s) {
          uint32_t{static_cast<unsigned char>(upper_char(s[2]))};
 }
 
-constexpr std::array<uint32_t, 12> month_keys = [] {
-  std::array<uint32_t, 12> keys{};
-  for (size_t i = 0; i < 12; ++i) keys[i] = upper_key(month_abbreviations[i]);
-  return keys;
+// The keys of the twelve months fall on twelve different places of 16
+// under this multiplier, so that a key is compared with one month only.
+constexpr uint64_t month_spread = 47852;
+constexpr size_t month_place(uint32_t key) { return (key * month_spread >> 20) & 15; }
+
+// Per place: the key of the month there and its number, 0 for none.
+struct month_slot {
+  uint32_t key = 0;
+  int number = 0;
+};
+constexpr std::array<month_slot, 16> month_slots = [] {
+  std::array<month_slot, 16> slots{};
+  for (int i = 0; i < 12; ++i) {
+    const uint32_t key = upper_key(month_abbreviations[i]);
+    slots[month_place(key)] = {key, i + 1};
+  }
+  return slots;
 }();
+static_assert([] {
+  int placed = 0;
+  for (const month_slot& slot : month_slots) placed += slot.number != 0;
+  return placed == 12;
+}(), "two months on one place");
 
 // A two-character field read as a formatted scan reads it; a field holding
 // no number keeps its value; true when a number was read. Two digits, as
@@ -36,6 +54,25 @@ bool read_field(std::string_view stamp, size_t first, int16_t& field) {
   int64_t value = 0;
   if (!scan_decimal(text, &value)) return false;
   field = static_cast<int16_t>(value);
+  return true;
+}
+
+// The day, hour, minute and second of a yearless timestamp whose four
+// numbers are all two digits, as every log writes them, read at once; false,
+// having read nothing, for any other text.
+bool read_two_digit_fields(std::string_view stamp, tm_record& parsed_date) {
+  if (stamp.size() < 15) return false;
+  const char* p = stamp.data();
+  for (size_t at : {0, 1, 7, 8, 10, 11, 13, 14}) {
+    if (!is_digit(p[at])) return false;
+  }
+  auto number_at = [p](size_t at) {
+    return static_cast<int16_t>((p[at] - '0') * 10 + (p[at + 1] - '0'));
+  };
+  parsed_date.tm_mday = number_at(0);
+  parsed_date.tm_hour = number_at(7);
+  parsed_date.tm_min = number_at(10);
+  parsed_date.tm_sec = number_at(13);
   return true;
 }
 
@@ -54,10 +91,12 @@ void parse_timestamp(std::string_view stamp, timestamp_form form, const tm_recor
                         form == timestamp_form::binkley;
   if (yearless) {
     parsed_date.tm_mon = static_cast<int16_t>(month_number(columns(stamp, 3, 3)));
-    read_field(stamp, 0, parsed_date.tm_mday);
-    read_field(stamp, 7, parsed_date.tm_hour);
-    read_field(stamp, 10, parsed_date.tm_min);
-    read_field(stamp, 13, parsed_date.tm_sec);
+    if (!read_two_digit_fields(stamp, parsed_date)) {
+      read_field(stamp, 0, parsed_date.tm_mday);
+      read_field(stamp, 7, parsed_date.tm_hour);
+      read_field(stamp, 10, parsed_date.tm_min);
+      read_field(stamp, 13, parsed_date.tm_sec);
+    }
     parsed_date.tm_year = run_date.tm_year;
   } else if (form == timestamp_form::dbridge) {
     read_field(stamp, 0, parsed_date.tm_mon);
@@ -82,10 +121,8 @@ int month_number(std::string_view abbreviation) {
   // upper-cased, as one number, are compared with those of each month.
   if (abbreviation.size() != 3) return 0;
   const uint32_t key = upper_key(abbreviation);
-  for (int i = 0; i < 12; ++i) {
-    if (key == month_keys[i]) return i + 1;
-  }
-  return 0;
+  const month_slot& slot = month_slots[month_place(key)];
+  return slot.key == key ? slot.number : 0;
 }
 
 }  // namespace tallier

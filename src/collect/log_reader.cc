@@ -3,12 +3,6 @@
 #include "platform/dos_path.h"
 
 namespace tallier {
-namespace {
-
-// A log line is read into a buffer of 255 bytes.
-constexpr size_t log_piece = 254;
-
-}  // namespace
 
 log_reader::log_reader(env& e, console& con, std::string_view name)
     : e_(e), con_(con), name_(name), host_(host_path(e, name)) {
@@ -21,7 +15,7 @@ log_reader::log_reader(env& e, console& con, std::string_view name)
   }
 }
 
-bool log_reader::next(std::string_view* line) {
+bool log_reader::next_piece(std::string_view* line) {
   std::string_view piece;
   while (reader_->read_piece(log_piece, &piece)) {
     const bool whole = piece.back() == '\n';

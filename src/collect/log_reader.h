@@ -27,9 +27,25 @@ class log_reader {
   // characters only the first 254 come, the rest is passed over; a piece of
   // a single character (as a rule a bare line end) is passed over. False at
   // the end of the log; a read error is reported there.
-  bool next(std::string_view* line);
+  bool next(std::string_view* line) {
+    // Inline, the common line: whole in the buffer and of a usual length.
+    std::string_view whole;
+    while (reader_->next_whole_line(log_piece, &whole)) {
+      if (!whole.empty()) {
+        *line = whole;
+        return true;
+      }
+    }
+    return next_piece(line);
+  }
 
  private:
+  // A log line is read into a buffer of 255 bytes.
+  static constexpr size_t log_piece = 254;
+
+  // Every other line, a piece at a time.
+  bool next_piece(std::string_view* line);
+
   env& e_;
   console& con_;
   std::string name_;

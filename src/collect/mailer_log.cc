@@ -13,10 +13,12 @@
 namespace tallier {
 namespace {
 
-// The texts cut from a mailer line, reused from line to line.
+// The texts cut from a sent-file line: views into the line, or into
+// `stamp_text`.
 struct sent_texts {
-  std::string path;
-  std::string stamp;
+  std::string_view path;
+  std::string_view stamp;
+  std::string stamp_text;
   // Frontdoor: the date of the latest date line, day and month name; the
   // sent lines carry only their time.
   std::string day_and_month = "25 OCT ";
@@ -36,41 +38,39 @@ bool frontdoor_sent(std::string_view line, sent_texts& t) {
     return false;
   }
   if (!marker_at(line, 12, "Sent")) return false;
-  t.path.assign(up_to(line, 17, ';'));
-  t.stamp.assign(t.day_and_month).append(columns(line, 2, 8));
+  t.path = up_to(line, 17, ';');
+  t.stamp = t.stamp_text.assign(t.day_and_month).append(columns(line, 2, 8));
   return true;
 }
 
 bool binkley_sent(std::string_view line, sent_texts& t) {
   if (!marker_at(line, 18, "BINK Sent")) return false;
-  t.path.assign(columns(line, 33));
-  upper(t.path);
-  t.stamp.assign(timestamp_columns(line));
+  t.path = columns(line, 33);
+  t.stamp = timestamp_columns(line);
   return true;
 }
 
 bool dbridge_sent(std::string_view line, sent_texts& t) {
   if (!marker_at(line, 20, "S:")) return false;
-  t.path.assign(up_to(line, 23, ','));
-  if (t.path.find('.') == std::string::npos) return false;
-  t.stamp.assign(columns(line, 0, 14));
+  t.path = up_to(line, 23, ',');
+  if (t.path.find('.') == std::string_view::npos) return false;
+  t.stamp = columns(line, 0, 14);
   return true;
 }
 
 // The mailer's own files (mail bundles, packets, control files), recognised
-// by their extension, which is upper-cased in place.
-bool mail_file(std::string& ext) {
-  upper(ext);
+// by their extension in any letter case.
+bool mail_file(std::string_view ext) {
   if (ext.size() >= 4 && is_digit(ext[3])) {
-    const std::string_view day = std::string_view(ext).substr(1, 2);
+    const std::string_view day = ext.substr(1, 2);
     for (std::string_view weekday : {"MO", "TU", "WE", "TH", "FR", "SA", "SU"}) {
-      if (day == weekday) return true;
+      if (equal_nocase(day, weekday)) return true;
     }
-  } else if (ext == ".PKT") {
+  } else if (equal_nocase(ext, ".PKT")) {
     return true;
   }
   for (std::string_view control : {".TIC", ".FLE", ".DLO", ".CLO", ".CUT"}) {
-    if (ext == control) return true;
+    if (equal_nocase(ext, control)) return true;
   }
   return false;
 }
@@ -80,16 +80,17 @@ struct mailer_layout {
   const char* name;
   bool (*sent_line)(std::string_view line, sent_texts& t);
   timestamp_form form;
+  bool upper_names;  // whether the names it logs are counted upper-cased
 };
 
 mailer_layout layout_of(mailer_type mailer) {
   switch (mailer) {
     case mailer_type::frontdoor:
-      return {"Frontdoor", frontdoor_sent, timestamp_form::frontdoor};
+      return {"Frontdoor", frontdoor_sent, timestamp_form::frontdoor, false};
     case mailer_type::binkley:
-      return {"Binkley", binkley_sent, timestamp_form::binkley};
+      return {"Binkley", binkley_sent, timestamp_form::binkley, true};
     default:
-      return {"D'Bridge", dbridge_sent, timestamp_form::dbridge};
+      return {"D'Bridge", dbridge_sent, timestamp_form::dbridge, false};
   }
 }
 
@@ -106,17 +107,18 @@ log_pass read_mailer_log(env& e, console& con, const settings& cfg, calendar_tim
   const count_t duplicates_before = table.duplicate_downloads();
 
   sent_texts t;
-  std::string ext;
+  std::string upper_name;
   pass_counts counts;
   std::string_view line;
   while (log.next(&line)) {
     if (!layout.sent_line(line, t)) continue;
-    const std::string_view name = file_name(t.path);
+    std::string_view name = file_name(t.path);
     if (cfg.skip_mailer_files) {
       const size_t dot = name.rfind('.');
-      ext.assign(dot == std::string_view::npos ? std::string_view() : name.substr(dot));
+      const std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot);
       if (mail_file(ext)) continue;
     }
+    if (layout.upper_names) name = upper_view(name, upper_name);
     tally_entry(con, st, table, layout.form, gate, name, t.stamp, counts);
   }
 

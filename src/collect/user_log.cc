@@ -24,14 +24,13 @@ std::optional<log_pass> read_user_log(env& e, console& con, std::string_view log
   con.progress("Processing                    : %s\n", std::string(logfile).c_str());
   st.counted_log = logfile;
 
-  // Work areas reused for every line.
-  std::string name;
+  // The name is a view into the line, or upper-cased into this buffer.
+  std::string upper_name;
   pass_counts counts;
   std::string_view line;
   while (log.next(&line)) {
     if (!marker_at(line, marker_column, "DL")) continue;
-    name.assign(file_name(columns(line, path_column)));
-    upper(name);
+    const std::string_view name = upper_view(file_name(columns(line, path_column)), upper_name);
     tally_entry(con, st, table, timestamp_form::maximus, gate, name,
                 timestamp_columns(line), counts);
   }

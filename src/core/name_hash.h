@@ -8,20 +8,10 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/letter_case.h"
+
 namespace tallier {
 namespace name_hash_detail {
-
-// Upper-cases the letters a-z among eight bytes at once: a byte is one when,
-// with its top bit clear, adding 0x80 - 'a' carries into the top bit and
-// adding 0x80 - 'z' - 1 does not, and its own top bit is clear.
-inline uint64_t upper_word(uint64_t w) {
-  constexpr uint64_t ones = 0x0101010101010101ull;
-  const uint64_t low7 = w & (0x7F * ones);
-  const uint64_t from_a = low7 + (0x80 - 'a') * ones;
-  const uint64_t past_z = low7 + (0x80 - 'z' - 1) * ones;
-  const uint64_t lower = from_a & ~past_z & ~w & (0x80 * ones);
-  return w ^ (lower >> 2);  // 0x80 >> 2 is the case bit 0x20
-}
 
 // The name taken eight bytes at a time (names are short), with the letters
 // upper-cased when `fold` is set. A name whose length is no multiple of

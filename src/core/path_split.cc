@@ -3,12 +3,24 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/byte_search.h"
+
 namespace tallier {
 
 size_t name_start(std::string_view path) {
-  size_t sep = path.find_last_of("\\/");
-  if (sep == std::string_view::npos) sep = path.find(':');
-  return sep == std::string_view::npos ? 0 : sep + 1;
+  // A backward search for the last separator, sixteen bytes at a time, then
+  // byte by byte: the name is short, the path before it need not be looked
+  // at (find_last_of searches its set for every byte).
+  size_t end = path.size();
+  for (; end >= 16; end -= 16) {
+    const size_t at = last_marked(marks_of(path.data() + end - 16, '\\', '/'));
+    if (at != 16) return end - 16 + at + 1;
+  }
+  for (size_t i = end; i > 0; --i) {
+    if (path[i - 1] == '\\' || path[i - 1] == '/') return i;
+  }
+  const size_t colon = path.find(':');
+  return colon == std::string_view::npos ? 0 : colon + 1;
 }
 
 void split_path(std::string& filepath, std::string& pathname, std::string& fname, std::string& ext) {

@@ -1,5 +1,6 @@
 #include "listing/line_rewriter.h"
 
+#include "platform/byte_search.h"
 #include "platform/letter_case.h"
 #include "core/decimal.h"
 
@@ -48,6 +49,13 @@ line_rewriter::line_rewriter(const settings& cfg)
       cut_room_(size_t{cfg.count_form.digits} + bracket_room) {
   for (char c : cfg.search_open) bracket_kind_[static_cast<unsigned char>(c)] |= opening;
   for (char c : cfg.search_close) bracket_kind_[static_cast<unsigned char>(c)] |= closing;
+  auto pair_of = [](const std::string& set, char* pair) {
+    if (set.empty() || set.size() > 2) return false;
+    pair[0] = set[0];
+    pair[1] = set.back();
+    return true;
+  };
+  bracket_pairs_ = pair_of(cfg.search_open, open_pair_) && pair_of(cfg.search_close, close_pair_);
   // The field this program writes, when the search would find it.
   if (!cfg.open_bracket.empty() && !cfg.close_bracket.empty() &&
       (bracket_kind_[static_cast<unsigned char>(cfg.open_bracket[0])] & opening) &&
@@ -61,7 +69,21 @@ line_rewriter::line_rewriter(const settings& cfg)
 void line_rewriter::find_brackets(std::string_view line, size_t from, size_t* p1,
                                   size_t* p2) const {
   // One walk for both: most lines hold no bracket and are walked to the end.
-  for (size_t i = from; i < line.size(); ++i) {
+  size_t i = from;
+  if (bracket_pairs_) {
+    for (; i + 16 <= line.size(); i += 16) {
+      if (*p1 == line.size()) {
+        const size_t at = first_marked(marks_of(line.data() + i, open_pair_[0], open_pair_[1]));
+        if (at != 16) *p1 = i + at;
+      }
+      if (*p2 == line.size()) {
+        const size_t at = first_marked(marks_of(line.data() + i, close_pair_[0], close_pair_[1]));
+        if (at != 16) *p2 = i + at;
+      }
+      if (*p1 != line.size() && *p2 != line.size()) return;
+    }
+  }
+  for (; i < line.size(); ++i) {
     const uint8_t kind = bracket_kind_[static_cast<unsigned char>(line[i])];
     if (kind == 0) continue;
     if ((kind & opening) != 0 && *p1 == line.size()) *p1 = i;
@@ -73,11 +95,20 @@ void line_rewriter::find_brackets(std::string_view line, size_t from, size_t* p1
 void line_rewriter::rewrite_line(std::string_view in, std::string& out,
                                  const download_table& downloads, top_table& top,
                                      listing_state& state) {
+  out.clear();
+  append_line(in, out, downloads, top, state);
+}
+
+void line_rewriter::append_line(std::string_view in, std::string& out,
+                                const download_table& downloads, top_table& top,
+                                listing_state& state) {
   // A line that passes through is copied only then: most lines get a field.
-  if (!rewrite_entry(in, out, downloads, top, state)) out.assign(in);
+  if (!rewrite_entry(in, out, downloads, top, state)) out.append(in);
 }
 
 count_t line_rewriter::settle_owed(std::string_view name, count_t total, listing_state& state) {
+  // Most entries have nothing to add and nothing to keep.
+  if (state.owed == nullptr && total == 0) return 0;
   owed_key_.assign(name);
   upper(owed_key_);
   if (state.owed != nullptr) {
@@ -165,7 +196,7 @@ bool line_rewriter::rewrite_entry(std::string_view in, std::string& out,
   }
 
   total = saturating_add(total, old_count);
-  insert_count_field(total, insertion_point, line, out);
+  append_count_field(total, insertion_point, line, out);
   if (total > 0 && state.feeds_top) {
     top.offer(name, state.area, description, total);
   }
@@ -213,16 +244,21 @@ bool line_rewriter::find_own_field(std::string_view line, size_t from, size_t in
 
 void line_rewriter::insert_count_field(count_t count, size_t insert_point, std::string_view in,
                                        std::string& out) const {
+  out.clear();
+  append_count_field(count, insert_point, in, out);
+}
+
+void line_rewriter::append_count_field(count_t count, size_t insert_point, std::string_view in,
+                                       std::string& out) const {
   const size_t n = in.size();
   const size_t k = insert_point;
   if (k > n) {
-    out.assign(in);
+    out.append(in);
     return;
   }
   // Near the limit the line gives up its last characters for the field.
   size_t m = n;
   if (n + cut_room_ > line_limit) m = n > cut_room_ ? n - cut_room_ : 0;
-  out.clear();
   if (k <= m) {
     out.append(in.substr(0, k));
     field_.append(out, count);

@@ -34,6 +34,9 @@ class line_rewriter {
   // unless state.feeds_top is clear. Other lines pass through.
   void rewrite_line(std::string_view in, std::string& out, const download_table& downloads,
                     top_table& top, listing_state& state);
+  // rewrite_line appending to `out` (a writer's buffer) what it writes.
+  void append_line(std::string_view in, std::string& out, const download_table& downloads,
+                   top_table& top, listing_state& state);
 
   // Writes into `out` the line `in` (at most 254 characters) without the
   // count field a run would read from it, and without a field that then
@@ -48,9 +51,12 @@ class line_rewriter {
   // for the field.
   void insert_count_field(count_t count, size_t insert_point, std::string_view in,
                           std::string& out) const;
+  // insert_count_field appending to `out`.
+  void append_count_field(count_t count, size_t insert_point, std::string_view in,
+                          std::string& out) const;
 
  private:
-  // rewrite_line for a file entry: false, having written nothing, for a
+  // append_line for a file entry: false, having written nothing, for a
   // line that passes through.
   bool rewrite_entry(std::string_view in, std::string& out, const download_table& downloads,
                      top_table& top, listing_state& state);
@@ -90,6 +96,11 @@ class line_rewriter {
   static constexpr uint8_t opening = 1;
   static constexpr uint8_t closing = 2;
   std::array<uint8_t, 256> bracket_kind_{};
+  // When each set holds one or two characters (as by default), the search
+  // takes sixteen bytes at a time for the two of each.
+  bool bracket_pairs_ = false;
+  char open_pair_[2] = {};
+  char close_pair_[2] = {};
   count_field field_;
   char own_open_ = 0;   // 0 when the field written cannot be searched for
   char own_close_ = 0;

@@ -21,17 +21,19 @@ void rewrite_lines(listing_run& run, listing_state& state, dos_text_reader& read
     if (line.size() + (newline ? 1 : 0) == 1) {
       // A line that is only its newline (or one last character) stays.
       if (writer != nullptr) writer->write(newline ? std::string_view("\n") : line);
-    } else {
-      std::string_view text = line;
-      if (line.size() <= max_entry_line) {
-        if (!run.s.strip_counts) {
-          run.rewriter.rewrite_line(line, run.rewritten, run.downloads, run.top, state);
-        } else if (run.rewriter.strip_count_fields(line, run.rewritten) > 0) {
-          saturating_increment(state.hits);  // in a strip run: the entries that lost a count
-        }
-        text = run.rewritten;
+    } else if (line.size() > max_entry_line) {
+      if (writer != nullptr) writer->write_line(line);
+    } else if (run.s.strip_counts) {
+      if (run.rewriter.strip_count_fields(line, run.rewritten) > 0) {
+        saturating_increment(state.hits);  // in a strip run: the entries that lost a count
       }
-      if (writer != nullptr) writer->write_line(text);
+      if (writer != nullptr) writer->write_line(run.rewritten);
+    } else if (writer != nullptr) {
+      // The line is rewritten straight into the writer's buffer.
+      run.rewriter.append_line(line, writer->line_buffer(), run.downloads, run.top, state);
+      writer->end_line();
+    } else {
+      run.rewriter.rewrite_line(line, run.rewritten, run.downloads, run.top, state);
     }
     // A write that failed will not be used: no need to read on.
     if (writer != nullptr && !writer->status().ok()) return;
@@ -51,7 +53,7 @@ constexpr int rewrite_tries = 3;
 // read: whatever of it the listing holds is what it should have received.
 owed_counts whole_table(const download_table& downloads) {
   owed_counts counts;
-  downloads.for_each_group([&](const std::string& name, count_t count) {
+  downloads.for_each_group([&](std::string_view name, count_t count) {
     if (count > 0) add_owed(counts, name, count);
   });
   return counts;
@@ -94,7 +96,7 @@ rewrite_result rewrite_once(listing_run& run, listing_state& state, const listin
   // what it held.
   if (writes) {
     // The new text takes the listing's permission bits, owner and group.
-    out.emplace(e, f.backup_host, f.listing_host);
+    out.emplace(e, f.backup_host, f.listing_host, run.write_buffer);
     if (const io_status created = out->open(); !created.ok()) {
       con.out("\tN/A\n");
       con.err("\t* Unable to open: %s for output!\n", f.backup.c_str());
@@ -102,7 +104,7 @@ rewrite_result rewrite_once(listing_run& run, listing_state& state, const listin
       return rewrite_result::failed;
     }
   }
-  dos_text_reader reader(*in);
+  dos_text_reader reader(*in, run.read_buffer);
   rewrite_lines(run, state, reader, out ? &out->writer() : nullptr);
   // A Ctrl-Z ends the text that is rewritten; what follows it is kept.
   if (out) out->writer().write_bytes(reader.rest_after_ctrl_z());

@@ -14,7 +14,7 @@ count_t visit_listing(listing_run& run, const listing_job& job);
 
 // Rewrites the listing line by line; its files are offered to the top table
 // under its area unless it is top-ignored. In the normal mode the new text is
-// kept, flushed, in a new file beside the backup, and the exchange that puts
+// kept in a new file beside the backup, on its way to disk, and the exchange that puts
 // it in the listing's place goes to run.results for the commit of the run.
 // Test mode writes the new text to the backup; the no-update mode writes
 // nothing. Every mode counts the hits and makes the offers to the top table.

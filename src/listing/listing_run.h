@@ -21,7 +21,8 @@ namespace tallier {
 
 // What the listing pass leaves for the commit of the run.
 struct listing_results {
-  // The listings whose new text lies ready, flushed, in a file of its own.
+  // The listings whose new text lies ready in a file of its own, on its way
+  // to disk: the commit makes it durable.
   std::vector<pending_exchange> exchanges;
   // Ledger sections of the listings whose counts could not be written.
   std::string owed;
@@ -45,6 +46,13 @@ struct listing_run {
     rewritten.reserve(2 * max_entry_line);
   }
 
+  // Frees the buffers once every listing is rewritten: the commit does not
+  // need them.
+  void release_buffers() {
+    std::vector<char>().swap(read_buffer);
+    std::string().swap(write_buffer);
+  }
+
   env& e;
   console& con;
   const settings& s;
@@ -52,6 +60,10 @@ struct listing_run {
   top_table& top;
   line_rewriter rewriter;
   std::string rewritten;  // the line to write, reused from line to line
+  // The buffers of the listing read and the new text written, kept from
+  // listing to listing.
+  std::vector<char> read_buffer;
+  std::string write_buffer;
   const owed_ledger* ledger = nullptr;  // what earlier runs could not write
   listing_results results;
 };

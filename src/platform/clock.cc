@@ -1,5 +1,6 @@
 #include "platform/clock.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -69,35 +70,94 @@ calendar_time make_calendar_time(tm_record& r) {
   return convert_by_system(r, local);
 }
 
-bool calendar_converter::same_minute(const tm_record& r) const {
-  return cached_ && r.tm_min == minute_.tm_min && r.tm_hour == minute_.tm_hour &&
-         r.tm_mday == minute_.tm_mday && r.tm_mon == minute_.tm_mon &&
-         r.tm_year == minute_.tm_year && r.tm_sec >= from_sec_ && r.tm_sec <= 59;
+namespace {
+
+constexpr int32_t seconds_of_day(const tm_record& r) {
+  return int32_t{r.tm_hour} * 3600 + int32_t{r.tm_min} * 60 + r.tm_sec;
+}
+
+constexpr calendar_time day_seconds = 86400;
+
+}  // namespace
+
+bool calendar_converter::covers(const tm_record& r) const {
+  if (!cached_ || r.tm_mday != day_.tm_mday || r.tm_mon != day_.tm_mon ||
+      r.tm_year != day_.tm_year) {
+    return false;
+  }
+  if (r.tm_hour < 0 || r.tm_hour > 23 || r.tm_min < 0 || r.tm_min > 59 || r.tm_sec < 0 ||
+      r.tm_sec > 59) {
+    return false;
+  }
+  const int32_t second = seconds_of_day(r);
+  return second >= from_second_ && second <= to_second_;
+}
+
+bool calendar_converter::even_between(calendar_time at, calendar_time from, calendar_time to,
+                                      long offset, int isdst) {
+  if (offset != even_offset_ || isdst != even_isdst_ || at < even_from_ || at > even_to_) {
+    even_from_ = even_to_ = at;
+    even_offset_ = offset;
+    even_isdst_ = isdst;
+  }
+  auto same_at = [&](calendar_time t) {
+    struct tm b;
+    return to_local(t, &b) && b.tm_gmtoff == offset && b.tm_isdst == isdst;
+  };
+  for (calendar_time t; even_to_ < to; even_to_ = t) {
+    t = std::min(even_to_ + 3600, to);
+    if (!same_at(t)) return false;
+  }
+  for (calendar_time t; even_from_ > from; even_from_ = t) {
+    t = std::max(even_from_ - 3600, from);
+    if (!same_at(t)) return false;
+  }
+  return true;
 }
 
 calendar_time calendar_converter::convert(tm_record& r) {
-  if (same_minute(r)) {
-    const int16_t sec = r.tm_sec;
-    r = minute_;
+  if (covers(r)) {
+    const int16_t hour = r.tm_hour, minute = r.tm_min, sec = r.tm_sec;
+    const int32_t second = seconds_of_day(r);
+    r = day_;
+    r.tm_hour = hour;
+    r.tm_min = minute;
     r.tm_sec = sec;
-    return base_ + sec;
+    return base_ + second;
   }
-  // The system converts. The conversions it would make for the later
-  // seconds of the minute start from the offset of this one (the system
-  // keeps it as its first guess) and find it again, as long as the end of
-  // the minute shows the same offset and daylight saving flag.
+  // Only the last system conversion is remembered: the system takes the
+  // offset of its last result as its first guess for the next one, and that
+  // guess must be the one it would have had with every time converted.
   struct tm local;
   const calendar_time result = convert_by_system(r, local);
   cached_ = false;
   if (result == no_time) return result;
-  const calendar_time base = result - r.tm_sec;
-  struct tm last = {};
-  if (base > 0 && to_local(base + 59, &last) && last.tm_sec == 59 && last.tm_min == r.tm_min &&
-      last.tm_hour == r.tm_hour && last.tm_isdst == local.tm_isdst &&
-      last.tm_gmtoff == local.tm_gmtoff) {
+  const int32_t second = seconds_of_day(r);
+  const calendar_time base = result - second;
+  // No time outside the three days around this one shows a time of it while
+  // they keep one offset (changes of offset are shorter than a day).
+  if (base - day_seconds > 0 &&
+      even_between(result, base - day_seconds, base + 2 * day_seconds - 1, local.tm_gmtoff,
+                   local.tm_isdst)) {
     cached_ = true;
-    minute_ = r;
-    from_sec_ = r.tm_sec;
+    from_second_ = 0;
+    to_second_ = day_seconds - 1;
+  } else {
+    // The conversions the system would make for the later seconds of the
+    // minute start from the offset of this one and find it again, as long as
+    // the end of the minute shows the same offset and flag.
+    const calendar_time minute_end = result - r.tm_sec + 59;
+    struct tm last = {};
+    if (result - r.tm_sec > 0 && to_local(minute_end, &last) && last.tm_sec == 59 &&
+        last.tm_min == r.tm_min && last.tm_hour == r.tm_hour &&
+        last.tm_isdst == local.tm_isdst && last.tm_gmtoff == local.tm_gmtoff) {
+      cached_ = true;
+      from_second_ = second;
+      to_second_ = second - r.tm_sec + 59;
+    }
+  }
+  if (cached_) {
+    day_ = r;
     base_ = base;
   }
   return result;

@@ -38,23 +38,37 @@ constexpr calendar_time no_time = -1;
 calendar_time make_calendar_time(tm_record& record);
 
 // make_calendar_time for a run of records in time order, such as the entries
-// of a log: it remembers the last minute it converted and gives the later
-// seconds of that minute without asking the system again. The results are
-// exactly those of make_calendar_time. It is used for a minute only when
-// the local time runs evenly to its end (no change of offset or daylight
-// saving time after the second converted; no zone changes twice within one
-// minute).
+// of a log: it remembers the day it converted last and, when the local time
+// keeps one offset and daylight saving flag from the day before it to the
+// day after it, gives every other time of that day from it without asking
+// the system again (the system could then find no other time for it). On a
+// day with a change of offset it remembers only the minute, when the local
+// time runs evenly from the second converted to the minute's end. The
+// results are exactly those of make_calendar_time. A zone is taken to change
+// its offset at most once in an hour.
 class calendar_converter {
  public:
   calendar_time convert(tm_record& record);
 
  private:
-  bool same_minute(const tm_record& r) const;
+  bool covers(const tm_record& r) const;
+  // Whether local time has the offset and flag of `at` from `from` to `to`.
+  bool even_between(calendar_time at, calendar_time from, calendar_time to, long offset,
+                    int isdst);
 
+  // The day of the last system conversion, normalised, and the seconds of
+  // it (from 00:00:00) that follow from it: `base_` plus the second.
   bool cached_ = false;
-  tm_record minute_;         // the minute, normalised, as last converted
-  int16_t from_sec_ = 0;     // the second converted: later ones follow from it
-  calendar_time base_ = 0;   // the calendar time of the minute's second 0
+  tm_record day_;
+  int32_t from_second_ = 0;
+  int32_t to_second_ = 0;
+  calendar_time base_ = 0;
+  // A span of calendar time over which local time was seen to keep one
+  // offset and flag, looked at hour by hour; kept from day to day.
+  calendar_time even_from_ = 0;
+  calendar_time even_to_ = -1;
+  long even_offset_ = 0;
+  int even_isdst_ = 0;
 };
 
 // The local-time breakdown of a calendar time.

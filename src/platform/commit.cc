@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <set>
 
 #include "platform/dos_path.h"
 #include "platform/dos_text.h"
@@ -24,6 +25,12 @@ enum class probe { ok, absent, unknown };
 probe look(env& e, const std::string& path, file_identity* id) {
   const io_status s = e.identify(path, id);
   return s.ok() ? probe::ok : s.error == ENOENT ? probe::absent : probe::unknown;
+}
+
+// The directory of a host path.
+std::string directory_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
 // Whether `path` names the file `id` (any version of it).
@@ -66,7 +73,7 @@ exchange_state rename_three_ways(env& e, console& con, const pending_exchange& x
 // listing's permission bits, owner and group from its creation): in one step
 // where the file system can, else by three renames.
 exchange_state exchange_with_backup(env& e, console& con, const pending_exchange& x) {
-  const io_status exchanged = e.exchange(x.listing, x.backup);
+  const io_status exchanged = e.exchange_unflushed(x.listing, x.backup);
   if (exchanged.error == EINVAL || exchanged.error == ENOSYS) return rename_three_ways(e, con, x, 1);
   if (exchanged.ok()) return exchange_state::made;
   // Any other failure leaves both files as they were.
@@ -97,7 +104,7 @@ exchange_state finish_exchange(env& e, console& con, const pending_exchange& x) 
     const probe has_prepared = look(e, x.prepared, &prepared);
     if (has_prepared == probe::unknown) return exchange_state::unknown;
     if (has_prepared == probe::ok && prepared.same_file(x.new_listing)) {
-      const io_status moved = e.rename_replace(x.prepared, x.backup);
+      const io_status moved = e.rename_replace_unflushed(x.prepared, x.backup);
       if (!moved.ok()) {
         report_file_error(con, e, "\t* Unable to write: " + x.backup_name, x.backup_name, x.backup,
                           moved);
@@ -131,6 +138,31 @@ bool write_whole_file(env& e, console& con, const pending_write& w, std::string_
   con.err("* Unable to open: %s for output!\n", w.name.c_str());
   explain_file_error(con, e, w.name, w.path, written);
   return false;
+}
+
+bool make_prepared_durable(env& e, console& con, std::vector<pending_exchange>& exchanges,
+                           std::string& owed) {
+  std::vector<std::string> paths;
+  paths.reserve(exchanges.size());
+  for (const pending_exchange& x : exchanges) paths.push_back(x.prepared);
+  std::vector<io_status> synced;
+  e.sync_files(paths, &synced);
+  size_t kept = 0;
+  for (size_t i = 0; i < exchanges.size(); ++i) {
+    pending_exchange& x = exchanges[i];
+    if (!synced[i].ok()) {
+      report_file_error(con, e, "* Unable to write: " + x.backup_name, x.backup_name, x.backup,
+                        synced[i]);
+      e.remove(x.prepared);
+      owed += x.owed;
+    } else {
+      if (&exchanges[kept] != &x) exchanges[kept] = std::move(x);
+      ++kept;
+    }
+  }
+  const bool all = kept == exchanges.size();
+  exchanges.erase(exchanges.begin() + static_cast<std::ptrdiff_t>(kept), exchanges.end());
+  return all;
 }
 
 io_status write_journal(env& e, const std::string& path, const journal& j) {
@@ -170,7 +202,12 @@ commit_outcome apply_journal(env& e, console& con, const std::string& path, cons
   std::string ledger = j.ledger.text;
   // False while a change must be finished by the next run.
   bool counts_kept = true;
+  // The exchanges leave their directories unflushed; each is flushed once
+  // after them, before anything that follows in the journal.
+  std::set<std::string> directories;
   for (const pending_exchange& x : j.exchanges) {
+    directories.insert(directory_of(x.listing));
+    directories.insert(directory_of(x.backup));
     const exchange_state state = finish_exchange(e, con, x);
     if (state == exchange_state::not_made) ledger += x.owed;
     if (state != exchange_state::made) outcome.failed = true;
@@ -190,6 +227,7 @@ commit_outcome apply_journal(env& e, console& con, const std::string& path, cons
       }
     }
   }
+  e.sync_directories(std::vector<std::string>(directories.begin(), directories.end()));
   for (const pending_write& w : j.writes) {
     if (!write_whole_file(e, con, w, w.text)) {
       outcome.failed = true;

@@ -5,12 +5,21 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/env.h"
 #include "platform/journal.h"
 
 namespace tallier {
+
+// Makes the prepared file of every exchange durable; their writeback began
+// when each was written, so that the flushes overlap. One that cannot be made
+// durable is reported ("* Unable to write: <backup>"), removed and left out:
+// its listing keeps its old text, and its counts go to `owed`. False when
+// any failed.
+bool make_prepared_durable(env& e, console& con, std::vector<pending_exchange>& exchanges,
+                           std::string& owed);
 
 // Writes the journal to `path` durably: a new file, flushed to disk, then
 // renamed into place with its directory flushed.

@@ -9,16 +9,22 @@ namespace tallier {
 namespace {
 
 constexpr size_t buffer_size = 1 << 16;
+// The reader's buffer has room after its text for the block of the
+// line-end search that reaches past it.
+constexpr size_t word_slack = 16;
 constexpr char ctrl_z = 0x1A;
 
 }  // namespace
 
-dos_text_reader::dos_text_reader(sequential_file& file) : file_(file), buf_(buffer_size) {}
+dos_text_reader::dos_text_reader(sequential_file& file, std::vector<char>& buffer)
+    : file_(file), buf_(buffer) {
+  buf_.resize(buffer_size + word_slack);
+}
 
 bool dos_text_reader::fill() {
   while (!done_) {
     size_t got = 0;
-    io_status s = file_.read(buf_.data(), buf_.size(), &got);
+    io_status s = file_.read(buf_.data(), buffer_size, &got);
     if (!s.ok()) {
       status_ = s;
       done_ = true;
@@ -93,7 +99,7 @@ std::string dos_text_reader::rest_after_ctrl_z() {
   std::string rest(buf_.data() + end_, raw_end_ - end_);
   for (;;) {
     size_t got = 0;
-    const io_status s = file_.read(buf_.data(), buf_.size(), &got);
+    const io_status s = file_.read(buf_.data(), buffer_size, &got);
     if (!s.ok()) {
       status_ = s;
       return {};
@@ -105,7 +111,11 @@ std::string dos_text_reader::rest_after_ctrl_z() {
   return only_ends ? std::string() : rest;
 }
 
-dos_text_writer::dos_text_writer(writable_file& file) : file_(file) { buf_.reserve(buffer_size); }
+dos_text_writer::dos_text_writer(writable_file& file, std::string& buffer)
+    : file_(file), buf_(buffer) {
+  buf_.clear();
+  buf_.reserve(buffer_size);
+}
 
 void dos_text_writer::drain() {
   if (status_.ok() && !buf_.empty()) status_ = file_.append(buf_);
@@ -134,15 +144,21 @@ void dos_text_writer::write_line(std::string_view line) {
   if (buf_.size() >= buffer_size) drain();
 }
 
+void dos_text_writer::end_line() {
+  buf_.append("\r\n", 2);
+  if (buf_.size() >= buffer_size) drain();
+}
+
 void dos_text_writer::write_bytes(std::string_view bytes) {
   buf_.append(bytes);
   if (buf_.size() >= buffer_size) drain();
 }
 
-io_status dos_text_writer::finish(bool durable) {
+io_status dos_text_writer::finish(ending how) {
   drain();
   if (status_.ok()) status_ = file_.flush();
-  if (status_.ok() && durable) status_ = file_.sync();
+  if (status_.ok() && how == ending::durable) status_ = file_.sync();
+  if (status_.ok() && how == ending::writeback_started) file_.start_sync();
   io_status closed = file_.close();
   if (status_.ok()) status_ = closed;
   return status_;
@@ -151,6 +167,12 @@ io_status dos_text_writer::finish(bool durable) {
 text_file_replacement::text_file_replacement(env& e, std::string host_path,
                                              std::string attributes_of)
     : e_(e), host_path_(std::move(host_path)), attributes_of_(std::move(attributes_of)) {}
+
+text_file_replacement::text_file_replacement(env& e, std::string host_path,
+                                             std::string attributes_of, std::string& buffer)
+    : text_file_replacement(e, std::move(host_path), std::move(attributes_of)) {
+  buffer_ = &buffer;
+}
 
 text_file_replacement::~text_file_replacement() {
   writer_.reset();
@@ -164,19 +186,23 @@ io_status text_file_replacement::open() {
   const bool has_like = e_.attributes(model, &like).ok() && like.regular;
   io_status s = e_.create_unique(host_path_, has_like ? &like : nullptr, &file_, &temp_path_);
   if (!s.ok()) return s;
-  writer_.emplace(*file_);
+  if (buffer_ != nullptr) {
+    writer_.emplace(*file_, *buffer_);
+  } else {
+    writer_.emplace(*file_);
+  }
   return s;
 }
 
 io_status text_file_replacement::commit() {
-  io_status s = writer_->finish(true);
+  io_status s = writer_->finish(dos_text_writer::ending::durable);
   if (s.ok()) s = e_.rename_replace(temp_path_, host_path_);
   committed_ = s.ok();
   return s;
 }
 
 io_status text_file_replacement::keep() {
-  io_status s = writer_->finish(true);
+  io_status s = writer_->finish(dos_text_writer::ending::writeback_started);
   committed_ = s.ok();
   return s;
 }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -11,13 +13,16 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/byte_search.h"
 #include "platform/env.h"
 
 namespace tallier {
 
 class dos_text_reader {
  public:
-  explicit dos_text_reader(sequential_file& file);
+  explicit dos_text_reader(sequential_file& file) : dos_text_reader(file, own_buffer_) {}
+  // Reads through `buffer`, which the caller keeps from text to text.
+  dos_text_reader(sequential_file& file, std::vector<char>& buffer);
 
   // The next piece of at most `max` characters, ending after the first
   // newline when one comes sooner (as a fixed line buffer reads a line).
@@ -32,6 +37,16 @@ class dos_text_reader {
   bool read_line(std::string_view* line, bool* newline) {
     constexpr size_t any_length = static_cast<size_t>(-1);
     return whole_line(any_length, false, line, newline) || take(any_length, false, line, newline);
+  }
+
+  // The next line without its newline, when it lies whole in the buffer,
+  // its newline within `max` characters, with no carriage return but the
+  // one of a CR LF line end: what read_piece(max) would give, newline
+  // removed. False, having taken nothing, otherwise (read_piece then takes
+  // the line). The view lasts until the next call.
+  bool next_whole_line(size_t max, std::string_view* line) {
+    bool newline = false;
+    return whole_line(max, false, line, &newline);
   }
 
   // Passes over the rest of the current line, its newline included: the
@@ -49,26 +64,41 @@ class dos_text_reader {
  private:
   // The common case, inline: the next line lies whole in the buffer within
   // `max` characters and has no carriage return but the one of a CR LF line
-  // end. False, having taken nothing, otherwise.
+  // end. False, having taken nothing, otherwise. One search finds the first
+  // line end or carriage return.
   bool whole_line(size_t max, bool keep_newline, std::string_view* out, bool* newline) {
     char* start = buf_.data() + pos_;
-    char* nl = static_cast<char*>(std::memchr(start, '\n', std::min(max, end_ - pos_)));
-    if (nl == nullptr) return false;
-    const size_t raw = static_cast<size_t>(nl - start);
-    const size_t n = raw > 0 && nl[-1] == '\r' ? raw - 1 : raw;
-    if (std::memchr(start, '\r', n) != nullptr) return false;
+    const size_t limit = std::min(max, end_ - pos_);
+    const size_t n = first_line_end(start, limit);
+    size_t raw = n;  // where the newline is
+    if (n == limit) return false;
+    if (start[n] == '\r') {
+      raw = n + 1;
+      if (raw == limit || start[raw] != '\n') return false;
+    }
     start[n] = '\n';  // the line feed takes the place of a carriage return before it
     pos_ += raw + 1;
     *newline = true;
     *out = std::string_view(start, keep_newline ? n + 1 : n);
     return true;
   }
+  // The offset of the first line feed or carriage return among the `count`
+  // bytes at `text`, `count` when there is none. Sixteen bytes at a time:
+  // the buffer has room for a block that reaches past its text.
+  static size_t first_line_end(const char* text, size_t count) {
+    for (size_t i = 0; i < count; i += 16) {
+      const size_t at = first_marked(marks_of(text + i, '\n', '\r'));
+      if (at != 16) return i + at < count ? i + at : count;
+    }
+    return count;
+  }
   // Every other case, one buffer at a time.
   bool fill();
   bool take(size_t max, bool keep_newline, std::string_view* out, bool* newline);
 
   sequential_file& file_;
-  std::vector<char> buf_;
+  std::vector<char> own_buffer_;
+  std::vector<char>& buf_;
   size_t pos_ = 0;
   size_t end_ = 0;
   bool done_ = false;
@@ -81,7 +111,9 @@ class dos_text_reader {
 
 class dos_text_writer {
  public:
-  explicit dos_text_writer(writable_file& file);
+  explicit dos_text_writer(writable_file& file) : dos_text_writer(file, own_buffer_) {}
+  // Writes through `buffer`, which the caller keeps from text to text.
+  dos_text_writer(writable_file& file, std::string& buffer);
 
   // Writes text, each newline as CR LF. Errors are kept, not thrown.
   void write(std::string_view text);
@@ -89,10 +121,17 @@ class dos_text_writer {
   void write_line(std::string_view line);
   // Writes bytes as they are.
   void write_bytes(std::string_view bytes);
+  // A line written in place, with no copy of its own: the caller appends
+  // its text to line_buffer(), then end_line() writes its CR LF.
+  std::string& line_buffer() { return buf_; }
+  void end_line();
 
-  // Hands the rest to the file, makes it durable when asked, and closes it.
-  // The first error of the whole write.
-  io_status finish(bool durable);
+  // How finish leaves the text: handed to the system, durable, or on its
+  // way to disk (env::sync_file makes it durable later).
+  enum class ending { handed_over, durable, writeback_started };
+  // Hands the rest to the file, ends it as asked, and closes it. The first
+  // error of the whole write.
+  io_status finish(ending how);
 
   const io_status& status() const { return status_; }
 
@@ -100,7 +139,8 @@ class dos_text_writer {
   void drain();
 
   writable_file& file_;
-  std::string buf_;
+  std::string own_buffer_;
+  std::string& buf_;
   io_status status_;
 };
 
@@ -115,6 +155,10 @@ class text_file_replacement {
   // and group, of `attributes_of` (by default the file it replaces) when
   // that exists.
   text_file_replacement(env& e, std::string host_path, std::string attributes_of = {});
+  // The same, written through `buffer`, which the caller keeps from file to
+  // file.
+  text_file_replacement(env& e, std::string host_path, std::string attributes_of,
+                        std::string& buffer);
   ~text_file_replacement();
   text_file_replacement(const text_file_replacement&) = delete;
   text_file_replacement& operator=(const text_file_replacement&) = delete;
@@ -126,8 +170,9 @@ class text_file_replacement {
   // Flushes the text to disk and renames it over the old name. The first
   // error of the whole write.
   io_status commit();
-  // Flushes the text to disk and keeps the new file under its own name, for
-  // the caller to put in place. The first error of the whole write.
+  // Starts writing the text to disk and keeps the new file under its own
+  // name, for the caller to make durable (env::sync_file) and put in place.
+  // The first error of the whole write.
   io_status keep();
   const std::string& new_path() const { return temp_path_; }
 
@@ -136,6 +181,7 @@ class text_file_replacement {
   std::string host_path_;
   std::string attributes_of_;
   std::string temp_path_;
+  std::string* buffer_ = nullptr;
   std::unique_ptr<writable_file> file_;
   std::optional<dos_text_writer> writer_;
   bool committed_ = false;

@@ -47,6 +47,10 @@ class writable_file {
   virtual io_status flush() = 0;
   // Makes the written text durable (fsync).
   virtual io_status sync() = 0;
+  // Starts writing the text to disk without waiting for it, so that the
+  // env::sync_file that makes it durable later finds it written; nothing
+  // where the system cannot.
+  virtual void start_sync() {}
   virtual io_status close() = 0;
 };
 
@@ -108,6 +112,30 @@ class env {
   // Exchanges two existing names in one step; EINVAL or ENOSYS when the file
   // system cannot.
   virtual io_status exchange(const std::string& a, const std::string& b) = 0;
+  // rename_replace and exchange that leave their directory unflushed, for
+  // many renames in few directories: sync_directory then makes them durable,
+  // once for each directory.
+  virtual io_status rename_replace_unflushed(const std::string& from, const std::string& to) {
+    return rename_replace(from, to);
+  }
+  virtual io_status exchange_unflushed(const std::string& a, const std::string& b) {
+    return exchange(a, b);
+  }
+  // Flushes the directory `dir`: its renames become durable. A failure
+  // changes nothing the run could mend and is not reported.
+  virtual void sync_directory(const std::string& dir) { (void)dir; }
+  // Makes a file written and closed earlier durable (what start_sync began).
+  virtual io_status sync_file(const std::string& path) = 0;
+  // sync_file and sync_directory for many at once, side by side where the
+  // system gains by it (a disk takes several flushes together); the status
+  // of each file in `results`.
+  virtual void sync_files(const std::vector<std::string>& paths, std::vector<io_status>* results) {
+    results->clear();
+    for (const std::string& path : paths) results->push_back(sync_file(path));
+  }
+  virtual void sync_directories(const std::vector<std::string>& dirs) {
+    for (const std::string& dir : dirs) sync_directory(dir);
+  }
   virtual io_status remove(const std::string& path) = 0;
 
   // Names of a directory's entries, without "." and "..".
@@ -164,6 +192,8 @@ class env_wrapper : public env {
   io_status exchange(const std::string& a, const std::string& b) override {
     return target_.exchange(a, b);
   }
+  void sync_directory(const std::string& d) override { target_.sync_directory(d); }
+  io_status sync_file(const std::string& p) override { return target_.sync_file(p); }
   io_status remove(const std::string& p) override { return target_.remove(p); }
   io_status list_dir(const std::string& d, std::vector<std::string>* n) override {
     return target_.list_dir(d, n);

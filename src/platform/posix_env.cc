@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,9 @@
 #include <fstream>
 #include <random>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "platform/env.h"
 
@@ -101,6 +106,9 @@ class posix_writable_file : public writable_file {
     return {};
   }
 
+  // Where the file system cannot, the later fsync does all the work.
+  void start_sync() override { ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE); }
+
   io_status close() override {
     int fd = fd_;
     fd_ = -1;
@@ -181,18 +189,42 @@ io_status set_attributes(int fd, const file_attributes* like) {
   return {};
 }
 
-// Makes a rename in the directory of `path` durable, so that a power loss
-// after the run cannot bring the old names back. The rename itself has been
-// made: a failure here changes nothing the run can mend, and is not reported.
-void sync_parent_directory(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string(".")
-                          : slash == 0                ? std::string("/")
-                                                      : path.substr(0, slash);
+// Makes the renames in a directory durable, so that a power loss after the
+// run cannot bring the old names back. The renames have been made: a
+// failure here changes nothing the run can mend, and is not reported.
+void sync_dir(const std::string& dir) {
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
+}
+
+void sync_parent_directory(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  sync_dir(slash == std::string::npos ? std::string(".")
+           : slash == 0                ? std::string("/")
+                                       : path.substr(0, slash));
+}
+
+// Calls work(0) to work(count - 1) on a few threads at once: flushes that
+// wait for the disk together cost little more than one.
+template <typename task>
+void side_by_side(size_t count, task work) {
+  constexpr size_t max_threads = 4;
+  std::atomic<size_t> next{0};
+  auto worker = [&] {
+    for (size_t i = next++; i < count; i = next++) work(i);
+  };
+  std::vector<std::thread> threads;
+  for (size_t t = 1; t < std::min(count, max_threads); ++t) {
+    try {
+      threads.emplace_back(worker);
+    } catch (const std::system_error&) {
+      break;  // no more threads: those there are do the rest
+    }
+  }
+  worker();
+  for (std::thread& t : threads) t.join();
 }
 
 class posix_env : public env {
@@ -296,17 +328,47 @@ class posix_env : public env {
   }
 
   io_status rename_replace(const std::string& from, const std::string& to) override {
-    if (::rename(from.c_str(), to.c_str()) != 0) return io_status::from_errno();
-    sync_parent_directory(to);
-    return {};
+    const io_status s = rename_replace_unflushed(from, to);
+    if (s.ok()) sync_parent_directory(to);
+    return s;
   }
 
   io_status exchange(const std::string& a, const std::string& b) override {
+    const io_status s = exchange_unflushed(a, b);
+    if (s.ok()) sync_parent_directory(b);
+    return s;
+  }
+
+  io_status rename_replace_unflushed(const std::string& from, const std::string& to) override {
+    if (::rename(from.c_str(), to.c_str()) != 0) return io_status::from_errno();
+    return {};
+  }
+
+  io_status exchange_unflushed(const std::string& a, const std::string& b) override {
     if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) != 0) {
       return io_status::from_errno();
     }
-    sync_parent_directory(b);
     return {};
+  }
+
+  void sync_directory(const std::string& dir) override { sync_dir(dir); }
+
+  void sync_files(const std::vector<std::string>& paths, std::vector<io_status>* results) override {
+    results->assign(paths.size(), io_status{});
+    side_by_side(paths.size(), [&](size_t i) { (*results)[i] = sync_file(paths[i]); });
+  }
+
+  void sync_directories(const std::vector<std::string>& dirs) override {
+    side_by_side(dirs.size(), [&](size_t i) { sync_dir(dirs[i]); });
+  }
+
+  io_status sync_file(const std::string& path) override {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return io_status::from_errno();
+    io_status s;
+    if (::fsync(fd) != 0) s = io_status::from_errno();
+    ::close(fd);
+    return s;
   }
 
   io_status remove(const std::string& path) override {

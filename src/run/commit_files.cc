@@ -98,6 +98,8 @@ std::optional<int> take_run_lock(env& e, console& con, const commit_files& files
 bool commit_run(env& e, console& con, const commit_files& files, const owed_ledger& ledger,
                 listing_results& results, std::vector<pending_write> writes,
                 std::vector<pending_append> appends) {
+  // Every prepared listing is durable before the journal that names it.
+  const bool lost = !make_prepared_durable(e, con, results.exchanges, results.owed);
   journal j;
   j.exchanges = std::move(results.exchanges);
   j.writes = std::move(writes);
@@ -114,7 +116,7 @@ bool commit_run(env& e, console& con, const commit_files& files, const owed_ledg
     return true;
   }
   const commit_outcome outcome = apply_journal(e, con, files.journal_host, j);
-  return outcome.failed || outcome.owed;
+  return outcome.failed || outcome.owed || lost;
 }
 
 }  // namespace tallier

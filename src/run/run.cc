@@ -291,6 +291,7 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
   pass.ledger = &ledger;
   count_t hits = 0;
   for (const listing_job& job : listings.jobs) hits = saturating_add(hits, visit_listing(pass, job));
+  pass.release_buffers();
   listing_results& results = pass.results;
   r.failed = r.failed || results.failed;
 

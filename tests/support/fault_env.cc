@@ -69,6 +69,7 @@ class fault_writable_file : public writable_file {
     io_status s = e_.count("sync", path_);
     return s.ok() ? f_->sync() : s;
   }
+  void start_sync() override { f_->start_sync(); }
   io_status close() override {
     io_status s = e_.count("close", path_);
     // The descriptor is released even when closing reports an error.
@@ -153,6 +154,11 @@ io_status fault_env::exchange(const std::string& a, const std::string& b) {
   if (no_exchange_) return io_status{EINVAL};
   io_status s = count("exchange", a + " <-> " + b);
   return s.ok() ? target_.exchange(a, b) : s;
+}
+
+io_status fault_env::sync_file(const std::string& p) {
+  io_status s = count("sync", p);
+  return s.ok() ? target_.sync_file(p) : s;
 }
 
 io_status fault_env::remove(const std::string& p) {

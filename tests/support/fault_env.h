@@ -56,6 +56,7 @@ class fault_env : public env_wrapper {
   io_status rename_no_replace(const std::string& a, const std::string& b) override;
   io_status rename_replace(const std::string& a, const std::string& b) override;
   io_status exchange(const std::string& a, const std::string& b) override;
+  io_status sync_file(const std::string& p) override;
   io_status remove(const std::string& p) override;
   io_status identify(const std::string& p, file_identity* id) override;
   io_status lock_file(const std::string& p, std::unique_ptr<file_lock>* l) override;

@@ -173,6 +173,10 @@ io_status memory_env::lock_file(const std::string& path, std::unique_ptr<file_lo
   return {};
 }
 
+io_status memory_env::sync_file(const std::string& path) {
+  return files_.count(path) != 0 ? io_status{} : io_status{ENOENT};
+}
+
 bool memory_env::exists(const std::string& path) {
   if (files_.count(path) != 0) return true;
   // A directory exists while a file lies below it.

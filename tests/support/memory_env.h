@@ -33,6 +33,7 @@ class memory_env : public env {
   io_status rename_no_replace(const std::string& from, const std::string& to) override;
   io_status rename_replace(const std::string& from, const std::string& to) override;
   io_status exchange(const std::string& a, const std::string& b) override;
+  io_status sync_file(const std::string& path) override;
   io_status remove(const std::string& path) override;
   io_status list_dir(const std::string& dir, std::vector<std::string>* names) override;
   io_status identify(const std::string& path, file_identity* identity) override;

@@ -64,6 +64,16 @@ std::vector<tm_record> log_times(calendar_time from, int count, int step) {
       out.push_back(odd);
       odd.tm_sec = -1;
       out.push_back(odd);
+      // Hours and days beyond their range, which carry into another day.
+      odd = out.back();
+      odd.tm_sec = 0;
+      odd.tm_hour = 24;
+      out.push_back(odd);
+      odd.tm_hour = 0;
+      odd.tm_mday = 0;
+      out.push_back(odd);
+      odd.tm_mday = 32;
+      out.push_back(odd);
     }
   }
   return out;
@@ -84,33 +94,48 @@ TEST(calendar_converter, gives_what_the_plain_conversion_gives) {
       // 1 March 2026, and 00:00:30 becomes 23:00:30 on 27 October.
       {"AAA0BBB,J60/0:00:30,J300/0:00:30", 1772323230},
       {"AAA0BBB,J60/0:00:30,J300/0:00:30", 1793059230},
+      // Changes at midnight: 00:00 becomes 01:00 on 1 March 2026, and on
+      // 27 October 00:00 becomes 23:00 of the day before, which comes twice.
+      {"AAA0BBB,J60/0,J300/0", 1772323200},
+      {"AAA0BBB,J60/0,J300/0", 1793059200},
+      // A change of a whole day: 30 December 2011 did not come.
+      {"Pacific/Apia", 1325239200},
   };
+  // The times of a log around the change: one every 7 seconds for four
+  // hours, then one every 97 seconds for four days.
+  struct span {
+    calendar_time before;
+    int count;
+    int step;
+  } spans[] = {{7200, 2000, 7}, {2 * 86400, 3600, 97}};
   for (const row& r : rows) {
-    SCOPED_TRACE(r.tz);
-    zone z(r.tz);
-    const std::vector<tm_record> times = log_times(r.around - 7200, 2000, 7);
-    // Both passes start after the same conversion of a time that is not
-    // ambiguous, so that the system's first guess is the same for both.
-    const tm_record settled = local_breakdown(r.around - 10 * 86400);
-    tm_record start = settled;
-    make_calendar_time(start);
-    std::vector<calendar_time> want;
-    std::vector<tm_record> want_records;
-    for (tm_record t : times) {
-      want.push_back(make_calendar_time(t));
-      want_records.push_back(t);
-      // A converted record holds the local breakdown of its time.
-      if (want.back() != no_time) {
-        ASSERT_TRUE(same(t, local_breakdown(want.back())));
+    for (const span& sp : spans) {
+      SCOPED_TRACE(std::string(r.tz) + ", step " + std::to_string(sp.step));
+      zone z(r.tz);
+      const std::vector<tm_record> times = log_times(r.around - sp.before, sp.count, sp.step);
+      // Both passes start after the same conversion of a time that is not
+      // ambiguous, so that the system's first guess is the same for both.
+      const tm_record settled = local_breakdown(r.around - 10 * 86400);
+      tm_record start = settled;
+      make_calendar_time(start);
+      std::vector<calendar_time> want;
+      std::vector<tm_record> want_records;
+      for (tm_record t : times) {
+        want.push_back(make_calendar_time(t));
+        want_records.push_back(t);
+        // A converted record holds the local breakdown of its time.
+        if (want.back() != no_time) {
+          ASSERT_TRUE(same(t, local_breakdown(want.back())));
+        }
       }
-    }
-    start = settled;
-    make_calendar_time(start);
-    calendar_converter converter;
-    for (size_t i = 0; i < times.size(); ++i) {
-      tm_record t = times[i];
-      ASSERT_EQ(converter.convert(t), want[i]) << "record " << i;
-      ASSERT_TRUE(same(t, want_records[i])) << "record " << i;
+      start = settled;
+      make_calendar_time(start);
+      calendar_converter converter;
+      for (size_t i = 0; i < times.size(); ++i) {
+        tm_record t = times[i];
+        ASSERT_EQ(converter.convert(t), want[i]) << "record " << i;
+        ASSERT_TRUE(same(t, want_records[i])) << "record " << i;
+      }
     }
   }
 }

@@ -81,6 +81,63 @@ TEST(dos_text_reader, whole_lines_of_any_length) {
   EXPECT_EQ(lines(big + "\n" + big, 70000), (strings{big + "|", big + "$"}));
 }
 
+// The pieces of at most `max` characters of a text without Ctrl-Z, as
+// read_piece gives them: its carriage returns dropped, a piece ending after
+// each line feed.
+strings pieces_by_rule(const std::string& bytes, size_t max) {
+  strings out(1);
+  for (char c : bytes) {
+    if (c == '\r') continue;
+    out.back() += c;
+    if (c == '\n' || out.back().size() == max) out.emplace_back();
+  }
+  if (out.back().empty()) out.pop_back();
+  return out;
+}
+
+TEST(dos_text_reader, line_ends_are_found_at_every_offset_among_their_neighbour_bytes) {
+  // Texts of the bytes next to the line feed and carriage return in value
+  // (0x08 to 0x0F, which the search looks at more closely) and letters, with
+  // line ends at every offset of a word, each read in pieces, in whole
+  // lines, and whole lines first as the log reader reads them.
+  const std::string alphabet = "\n\r\r\b\t\v\f\x0E\x0F\x01\x7F\x8A\xFF" "ab";
+  uint32_t seed = 12345;
+  auto next = [&seed] { return (seed = seed * 1103515245 + 12345) >> 16; };
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    const size_t length = next() % 80;
+    for (size_t i = 0; i < length; ++i) {
+      text += next() % 3 == 0 ? alphabet[next() % alphabet.size()] : 'x';
+    }
+    for (size_t max : {3, 8, 9, 17, 254}) {
+      const size_t step = 1 + next() % 40;
+      SCOPED_TRACE(::testing::PrintToString(text) + " max " + std::to_string(max) + " step " +
+                   std::to_string(step));
+      const strings want = pieces_by_rule(text, max);
+      EXPECT_EQ(pieces(text, max, step), want);
+      memory_file f(text, step);
+      dos_text_reader reader(f);
+      strings mixed;
+      std::string_view piece;
+      for (;;) {
+        if (reader.next_whole_line(max, &piece)) {
+          mixed.push_back(std::string(piece) + "\n");
+        } else if (reader.read_piece(max, &piece)) {
+          mixed.emplace_back(piece);
+        } else {
+          break;
+        }
+      }
+      EXPECT_EQ(mixed, want);
+    }
+    strings whole;
+    for (const std::string& p : pieces_by_rule(text, std::string::npos)) {
+      whole.push_back(p.back() == '\n' ? p.substr(0, p.size() - 1) + "|" : p + "$");
+    }
+    EXPECT_EQ(lines(text, 1 + next() % 40), whole) << ::testing::PrintToString(text);
+  }
+}
+
 // A file that fails after handing out some bytes.
 class failing_file : public sequential_file {
  public:
@@ -130,9 +187,29 @@ TEST(dos_text_writer, newlines_become_crlf) {
   w.write("a\nb");
   w.write("\n\n");
   w.write_line(std::string("n\0l", 3));
-  EXPECT_TRUE(w.finish(true).ok());
+  EXPECT_TRUE(w.finish(dos_text_writer::ending::durable).ok());
   EXPECT_EQ(sink.data, std::string("a\r\nb\r\n\r\nn\0l\r\n", 13));
   EXPECT_TRUE(sink.synced);
+}
+
+TEST(sync_files, gives_each_file_its_own_status_when_flushed_side_by_side) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("tallier-sync-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::vector<std::string> paths;
+  for (int i = 0; i < 20; ++i) {
+    paths.push_back((dir / ("F" + std::to_string(i))).string());
+    // Every seventh is missing.
+    if (i % 7 != 3) std::ofstream(paths.back()) << "text " << i;
+  }
+  std::vector<io_status> results;
+  env::system().sync_files(paths, &results);
+  ASSERT_EQ(results.size(), paths.size());
+  for (size_t i = 0; i < paths.size(); ++i) {
+    EXPECT_EQ(results[i].error, i % 7 == 3 ? ENOENT : 0) << paths[i];
+  }
+  env::system().sync_directories({dir.string(), (dir / "missing").string()});
+  fs::remove_all(dir);
 }
 
 TEST(replace_text_file, writes_whole_file_and_keeps_mode) {

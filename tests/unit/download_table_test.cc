@@ -51,6 +51,20 @@ TEST(download_table, indexed_lookup_equals_a_scan_of_the_rows) {
   EXPECT_FALSE(t.lookup_nocase("MISSING", &count));
 }
 
+TEST(download_table, an_empty_name_without_storage_is_a_name_like_any_other) {
+  // A log line that ends where its path would begin gives a view of no bytes
+  // and no storage.
+  download_table t(4);
+  EXPECT_FALSE(t.count_download(std::string_view()));
+  EXPECT_FALSE(t.count_download(std::string_view()));
+  EXPECT_FALSE(t.count_download("A"));
+  EXPECT_EQ(t.file_count(), 2u);
+  EXPECT_EQ(t.duplicate_downloads(), 1u);
+  count_t count = 0;
+  ASSERT_TRUE(t.lookup_nocase(std::string_view(), &count));
+  EXPECT_EQ(count, 2u);
+}
+
 TEST(download_table, every_byte_folds_as_a_scan_folds_it) {
   // Each byte value, at the first, a middle and the last place of the
   // eight-byte words that names are hashed by, in names of 5 to 16 bytes.

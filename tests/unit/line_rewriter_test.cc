@@ -285,5 +285,38 @@ TEST(rewriter, cuts_a_line_near_the_limit) {
   EXPECT_EQ(out, line.substr(0, 20) + "<123456789> " + line.substr(20, 222));
 }
 
+TEST_F(rewriter_test, brackets_are_found_alike_sixteen_bytes_at_a_time_and_byte_by_byte) {
+  // Sets of one or two characters are searched sixteen bytes at a time; the
+  // same sets spelt with a character twice more are searched byte by byte.
+  // Brackets at every place of lines of up to three blocks.
+  struct sets {
+    const char* open;
+    const char* close;
+  } pairs[] = {{"<[", ">]"}, {"(", ")"}, {"<", "<"}};
+  for (const sets& p : pairs) {
+    settings fast, slow;
+    fast.search_open = p.open;
+    fast.search_close = p.close;
+    slow.search_open = std::string(p.open) + p.open[0] + p.open[0];
+    slow.search_close = std::string(p.close) + p.close[0] + p.close[0];
+    line_rewriter by_blocks(fast), by_bytes(slow);
+    const std::string chars = std::string(p.open) + p.close + "7 x";
+    uint32_t seed = 99;
+    auto next = [&seed] { return (seed = seed * 1103515245 + 12345) >> 16; };
+    for (int round = 0; round < 3000; ++round) {
+      std::string line = next() % 2 ? "EDITOR.ZIP  " : "OTHER.ARJ ";
+      const size_t length = line.size() + next() % 50;
+      while (line.size() < length) line += next() % 4 == 0 ? chars[next() % chars.size()] : 'd';
+      top_table top_a(10), top_b(10);
+      listing_state state_a, state_b;
+      std::string a, b;
+      by_blocks.rewrite_line(line, a, downloads, top_a, state_a);
+      by_bytes.rewrite_line(line, b, downloads, top_b, state_b);
+      ASSERT_EQ(a, b) << line;
+      ASSERT_EQ(top_a.row(0).description, top_b.row(0).description) << line;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tallier

@@ -83,9 +83,12 @@ class listing_pass_test : public testing::Test {
     return "  " + (root_ / name).string() + ": " + reason + "\n";
   }
 
-  // The exchanges of a listing pass, made as the commit of a run makes them.
-  void commit(env& e, const listing_results& results) {
+  // The exchanges of a listing pass, made as the commit of a run makes them;
+  // what could not be made is owed in owed_.
+  void commit(env& e, listing_results& results) {
     journal j;
+    owed_ = results.owed;
+    make_prepared_durable(e, console_.con(), results.exchanges, owed_);
     j.exchanges = results.exchanges;
     j.ledger = {(root_ / "TALLIER.OWE").string(), "TALLIER.OWE", "", true};
     apply_journal(e, console_.con(), (root_ / "TALLIER.JNL").string(), j);
@@ -94,6 +97,7 @@ class listing_pass_test : public testing::Test {
   fs::path root_;
   board_env board_;
   bool exchanged_ = false;
+  std::string owed_;
   console_capture console_;
   settings s_;
   download_table rows_;
@@ -106,7 +110,6 @@ TEST_F(listing_pass_test, failed_write_of_the_backup_leaves_the_listing) {
     const char* text;
   } faults[] = {
       {{"append", 1, ENOSPC}, "No space left on device"},
-      {{"sync", 1, EIO}, "Input/output error"},
       {{"close", 1, EDQUOT}, "Disk quota exceeded"},
   };
   write("FILES/FILES.BAK", "previous backup");
@@ -122,6 +125,19 @@ TEST_F(listing_pass_test, failed_write_of_the_backup_leaves_the_listing) {
     EXPECT_EQ(read("FILES/FILES.BAK"), "previous backup") << f.text;
     EXPECT_EQ(files(), "FILES.BAK FILES.BBS ") << f.text;
   }
+}
+
+TEST_F(listing_pass_test, new_text_that_cannot_be_made_durable_leaves_the_listing_and_is_owed) {
+  // The new text is made durable at the commit, before the journal.
+  write("FILES/FILES.BAK", "previous backup");
+  EXPECT_EQ(rewrite(fault{"sync", 1, EIO}), 1u);
+  EXPECT_EQ(console_.out(), "    1 file(s) hit.\n");
+  EXPECT_EQ(console_.err(), "* Unable to write: C:\\FILES\\FILES.BAK: Input/output error\n" +
+                                tried("FILES/FILES.BAK", "Input/output error"));
+  EXPECT_EQ(read("FILES/FILES.BBS"), old_text);
+  EXPECT_EQ(read("FILES/FILES.BAK"), "previous backup");
+  EXPECT_EQ(files(), "FILES.BAK FILES.BBS ");
+  EXPECT_EQ(owed_, "listing " + (root_ / "FILES/FILES.BBS").string() + "\nEDITOR.ZIP 3\n");
 }
 
 TEST_F(listing_pass_test, failed_read_of_the_listing_leaves_it) {

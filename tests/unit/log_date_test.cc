@@ -5,6 +5,7 @@
 
 #include "console_capture.h"
 #include "collect/log_date.h"
+#include "platform/letter_case.h"
 
 namespace tallier {
 namespace {
@@ -137,6 +138,20 @@ TEST(month_number, whole_abbreviations_in_any_case) {
               {"Jul", 7}, {"Aug", 8}, {"Sep", 9}, {"Oct", 10}, {"Nov", 11}, {"DEC", 12},
               {"Sept", 0}, {"Ja", 0}, {"", 0}, {"J n", 0}, {"1", 0}};
   for (const row& r : rows) EXPECT_EQ(month_number(r.text), r.want) << r.text;
+  // Every text of three letters or other bytes near them, against the list.
+  const std::string bytes = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz@[`{ \xC1\xE1";
+  for (char a : bytes) {
+    for (char b : bytes) {
+      for (char c : bytes) {
+        const std::string text{a, b, c};
+        int want = 0;
+        for (int m = 0; m < 12; ++m) {
+          if (equal_nocase(text, month_abbreviations[m])) want = m + 1;
+        }
+        ASSERT_EQ(month_number(text), want) << text;
+      }
+    }
+  }
 }
 
 TEST(timestamp_columns, cuts_columns_2_to_16) {

@@ -45,6 +45,26 @@ TEST(split_path, splits_paths_into_their_three_parts) {
   }
 }
 
+TEST(split_path, the_name_starts_after_the_last_separator_wherever_it_stands) {
+  // Paths of every length up to three blocks of the search, with a backslash
+  // or slash (and a colon) at every place, against a walk back byte by byte.
+  for (size_t length = 0; length <= 40; ++length) {
+    for (size_t at = 0; at < length; ++at) {
+      for (char separator : {'\\', '/', ':'}) {
+        std::string path(length, 'N');
+        path[at] = separator;
+        if (at > 3) path[at / 2] = '\\';
+        size_t want = 0;
+        for (size_t i = path.size(); i > 0 && want == 0; --i) {
+          if (path[i - 1] == '\\' || path[i - 1] == '/') want = i;
+        }
+        if (want == 0 && path.find(':') != std::string::npos) want = path.find(':') + 1;
+        EXPECT_EQ(name_start(path), want) << path;
+      }
+    }
+  }
+}
+
 TEST(split_path, keeps_nul_bytes_as_ordinary_characters) {
   std::string path("A\\B\0C.D\0E", 9), pathname, fname, ext;
   split_path(path, pathname, fname, ext);
