@@ -119,6 +119,9 @@ class env {
   virtual io_status lock_file(const std::string& path, std::unique_ptr<file_lock>* lock) = 0;
   // True when the name exists (of any kind).
   virtual bool exists(const std::string& path) = 0;
+  // The absolute path of an existing file or directory with every link,
+  // "." and ".." resolved ("." is the current directory).
+  virtual io_status real_path(const std::string& path, std::string* resolved) = 0;
 
   // An environment variable, or nullptr.
   virtual const char* get_env(const char* name) = 0;
@@ -175,6 +178,7 @@ class env_wrapper : public env {
     return target_.lock_file(p, l);
   }
   bool exists(const std::string& p) override { return target_.exists(p); }
+  io_status real_path(const std::string& p, std::string* r) override { return target_.real_path(p, r); }
   const char* get_env(const char* name) override { return target_.get_env(name); }
   int64_t now_seconds() override { return target_.now_seconds(); }
   uint64_t available_memory() override { return target_.available_memory(); }

@@ -351,6 +351,14 @@ class posix_env : public env {
 
   bool exists(const std::string& path) override { return path_exists(path); }
 
+  io_status real_path(const std::string& path, std::string* resolved) override {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr) return io_status::from_errno();
+    *resolved = real;
+    std::free(real);
+    return {};
+  }
+
   const char* get_env(const char* name) override { return std::getenv(name); }
 
   int64_t now_seconds() override { return static_cast<int64_t>(std::time(nullptr)); }

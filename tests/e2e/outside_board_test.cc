@@ -270,6 +270,45 @@ TEST(dos_paths, never_climb_out_of_their_drive) {
   }
 }
 
+// A relative path climbs no higher than the root of the drive that holds
+// the current directory, as under DOS: a listing of -d, of INCLUDEAREA or of
+// AREA.DAT without a drive that climbs out names a file inside the board,
+// and the file beside the board is never touched.
+TEST(dos_paths, relative_paths_never_climb_out_of_the_board) {
+  const std::string area_file = "AREAFILE C:\\MAX\\AREA.DAT\n";
+  struct row {
+    const char* why;
+    const char* current;  // below the board
+    std::string config;
+    std::vector<std::string> args;
+  } rows[] = {
+      {"a listing of -d", "", "", {"-d..\\OUTSIDE\\X.BBS"}},
+      {"a listing of -d, run one level down", "MAX", "", {"-d..\\..\\..\\OUTSIDE\\X.BBS"}},
+      {"a listing of INCLUDEAREA", "", area_file + "INCLUDEAREA ..\\OUTSIDE\\X.BBS\n", {}},
+      {"a listing of AREA.DAT", "", area_file, {}},
+  };
+  for (const row& x : rows) {
+    scratch_dir top;
+    const std::string listing = dos("X.ZIP  A file\n");
+    top.write("board/" + std::string(x.current) + "/TALLIER.CFG", dos("NOLASTDATE\n" + x.config));
+    std::vector<area> areas{{"Files", "C:\\FILES\\", ""}};
+    if (x.config == area_file) areas.push_back({"Escape", "..\\OUTSIDE\\", "..\\OUTSIDE\\X.BBS"});
+    top.write("board/MAX/AREA.DAT", area_dat(areas));
+    top.write("board/FILES/FILES.BBS", listing);
+    top.write("OUTSIDE/X.BBS", listing);
+    top.write("board/OUTSIDE/X.BBS", listing);
+    std::vector<std::string> args = x.args;
+    args.push_back("-nolog");
+    const run_result r = run_tallier(top.at("board/" + std::string(x.current)), args,
+                                     {{"TALLIER_DRIVE_C", top.at("board")}});
+    EXPECT_EQ(r.exit_code, 0) << x.why << r.out << r.err;
+    EXPECT_EQ(top.list("OUTSIDE"), std::vector<std::string>{"X.BBS"}) << x.why;
+    EXPECT_EQ(top.read("OUTSIDE/X.BBS"), listing) << x.why;
+    EXPECT_EQ(top.read("board/OUTSIDE/X.BBS"), dos("X.ZIP  <0> A file\n")) << x.why;
+    EXPECT_EQ(top.read("board/OUTSIDE/X.BAK"), listing) << x.why;
+  }
+}
+
 // While a drive has its variable, a path on a drive without one is refused
 // with the variable to set, and is never taken as a host path.
 TEST(dos_paths, a_drive_without_its_variable_is_refused) {

@@ -38,6 +38,7 @@ class memory_env : public env {
   io_status identify(const std::string& path, file_identity* identity) override;
   io_status lock_file(const std::string& path, std::unique_ptr<file_lock>* lock) override;
   bool exists(const std::string& path) override;
+  io_status real_path(const std::string& path, std::string* resolved) override;
   const char* get_env(const char* name) override;
   int64_t now_seconds() override;
   uint64_t available_memory() override;
