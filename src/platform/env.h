@@ -109,6 +109,9 @@ class env {
   // system cannot.
   virtual io_status exchange(const std::string& a, const std::string& b) = 0;
   virtual io_status remove(const std::string& path) = 0;
+  // Removes `path` only when it is a regular file (no link) that the
+  // effective user owns; EPERM when it is anything else.
+  virtual io_status remove_if_owned(const std::string& path) = 0;
 
   // Names of a directory's entries, without "." and "..".
   virtual io_status list_dir(const std::string& dir, std::vector<std::string>* names) = 0;
@@ -168,6 +171,7 @@ class env_wrapper : public env {
     return target_.exchange(a, b);
   }
   io_status remove(const std::string& p) override { return target_.remove(p); }
+  io_status remove_if_owned(const std::string& p) override { return target_.remove_if_owned(p); }
   io_status list_dir(const std::string& d, std::vector<std::string>* n) override {
     return target_.list_dir(d, n);
   }
