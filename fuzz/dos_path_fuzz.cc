@@ -1,6 +1,7 @@
 // The DOS path resolver on any path: whatever the components, a path on a
-// drive stays in its drive's directory, "." and ".." never reach the host,
-// and a drive without its variable is refused.
+// drive, or relative to a current directory on one, stays in its drive's
+// directory, "." and ".." never reach the host, and a drive without its
+// variable is refused.
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -66,11 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       require(host.empty());
     }
   } else if (!dos.empty()) {
-    // A relative path may climb from the current directory, and only there.
-    size_t from = 0;
-    while (host.compare(from, 3, "../") == 0) from += 3;
-    require(host == "." || host.compare(from, std::string::npos, "..") == 0 ||
-            !has_dot_component(host, from));
+    // The current directory is the root of drive C: a relative path stays
+    // below it and never climbs.
+    require(host == "." || !has_dot_component(host, 0));
   }
   explain_file_error(fuzz_console(), e, dos, host, io_status{io_status::not_regular});
   return 0;

@@ -1,6 +1,9 @@
 #include "platform/dos_path.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <limits>
+#include <optional>
 #include <vector>
 
 namespace tallier {
@@ -55,6 +58,34 @@ char drive_of(std::string_view dos_path) {
   return is_rooted(dos_path) ? 'C' : 0;
 }
 
+// How many levels a relative path may climb above the current directory:
+// as far as the root of the drive the current directory lies on. With no
+// drive mapped that drive is the host root, which stops the climb itself;
+// a current directory on no mapped drive (or one that cannot be resolved)
+// is where the climb stops. Of nested drives the innermost holds it.
+size_t climb_allowance(env& e) {
+  if (!any_drive_mapped(e)) return std::numeric_limits<size_t>::max();
+  std::string current;
+  if (!e.real_path(".", &current).ok()) return 0;
+  // The host root as the empty path, so that every level is "/" and a name.
+  if (current == "/") current.clear();
+  size_t drive_root = std::string::npos;
+  for (char d = 'A'; d <= 'Z'; ++d) {
+    const char* base = e.get_env(drive_variable(d).c_str());
+    std::string root;
+    if (base == nullptr || !e.real_path(*base == '\0' ? "/" : base, &root).ok()) continue;
+    if (root == "/") root.clear();
+    const bool contains = current.compare(0, root.size(), root) == 0 &&
+                          (current.size() == root.size() || current[root.size()] == '/');
+    if (contains && (drive_root == std::string::npos || root.size() > drive_root)) {
+      drive_root = root.size();
+    }
+  }
+  if (drive_root == std::string::npos) return 0;
+  return static_cast<size_t>(std::count(current.begin() + static_cast<std::ptrdiff_t>(drive_root),
+                                         current.end(), '/'));
+}
+
 // The drive whose variable is missing while others are set, or 0.
 char refused_drive(env& e, std::string_view dos_path) {
   const char drive = drive_of(dos_path);
@@ -86,6 +117,9 @@ std::string host_path(env& e, std::string_view dos_path) {
   // Where each component appended so far begins: ".." takes back the last
   // one, and at the drive's own part there is none left to take.
   std::vector<size_t> starts;
+  // For a relative path: the levels it may still climb, found at its first
+  // climb.
+  std::optional<size_t> allowance;
   while (!rest.empty()) {
     const size_t sep = rest.find_first_of("\\/");
     const std::string_view component = rest.substr(0, sep);
@@ -94,8 +128,11 @@ std::string host_path(env& e, std::string_view dos_path) {
         host.resize(starts.back());
         starts.pop_back();
       } else if (drive == 0) {
-        // A relative path climbs from the current directory.
-        append_component(e, host, component);
+        if (!allowance) allowance = climb_allowance(e);
+        if (*allowance > 0) {
+          --*allowance;
+          append_component(e, host, component);
+        }
       }
     } else if (!component.empty() && component != ".") {
       starts.push_back(host.size());

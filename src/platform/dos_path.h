@@ -12,9 +12,12 @@ namespace tallier {
 
 // "\" and "/" separate directories; a drive "X:" becomes $TALLIER_DRIVE_X
 // (or is dropped while no such variable is set at all); a rooted path lies
-// on drive C; a relative path stays relative. "." and ".." are taken one
-// component at a time as DOS takes them: ".." at the root of a drive stays
-// there, so no path leaves its drive's directory. Each component that does
+// on drive C; a relative path stays relative to the current directory.
+// "." and ".." are taken one component at a time as DOS takes them: ".." at
+// the root of a drive stays there, so no path leaves its drive's directory.
+// A relative path climbs no higher than the directory of the drive that
+// holds the current directory, or than the current directory itself when
+// no mapped drive holds it. Each component that does
 // not exist as spelt takes the first entry of its directory, in byte order,
 // that is equal ignoring case; so does the name of a file about to be
 // created. A path on a drive without a variable, while others have one, is

@@ -137,6 +137,9 @@ class env {
     for (const std::string& dir : dirs) sync_directory(dir);
   }
   virtual io_status remove(const std::string& path) = 0;
+  // Removes `path` only when it is a regular file (no link) that the
+  // effective user owns; EPERM when it is anything else.
+  virtual io_status remove_if_owned(const std::string& path) = 0;
 
   // Names of a directory's entries, without "." and "..".
   virtual io_status list_dir(const std::string& dir, std::vector<std::string>* names) = 0;
@@ -147,6 +150,9 @@ class env {
   virtual io_status lock_file(const std::string& path, std::unique_ptr<file_lock>* lock) = 0;
   // True when the name exists (of any kind).
   virtual bool exists(const std::string& path) = 0;
+  // The absolute path of an existing file or directory with every link,
+  // "." and ".." resolved ("." is the current directory).
+  virtual io_status real_path(const std::string& path, std::string* resolved) = 0;
 
   // An environment variable, or nullptr.
   virtual const char* get_env(const char* name) = 0;
@@ -195,6 +201,7 @@ class env_wrapper : public env {
   void sync_directory(const std::string& d) override { target_.sync_directory(d); }
   io_status sync_file(const std::string& p) override { return target_.sync_file(p); }
   io_status remove(const std::string& p) override { return target_.remove(p); }
+  io_status remove_if_owned(const std::string& p) override { return target_.remove_if_owned(p); }
   io_status list_dir(const std::string& d, std::vector<std::string>* n) override {
     return target_.list_dir(d, n);
   }
@@ -205,6 +212,7 @@ class env_wrapper : public env {
     return target_.lock_file(p, l);
   }
   bool exists(const std::string& p) override { return target_.exists(p); }
+  io_status real_path(const std::string& p, std::string* r) override { return target_.real_path(p, r); }
   const char* get_env(const char* name) override { return target_.get_env(name); }
   int64_t now_seconds() override { return target_.now_seconds(); }
   uint64_t available_memory() override { return target_.available_memory(); }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/env.h"
+#include "platform/temporary_files.h"
 
 namespace tallier {
 namespace {
@@ -166,12 +167,12 @@ unsigned new_file_mode() {
   return 0666 & ~static_cast<unsigned>(mask);
 }
 
-// A random ending for a new file's name.
+// A random ending for a new file's name, in the form no file of a board has.
 std::string unique_ending(std::mt19937_64& random) {
   static constexpr char letters[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::string ending = ".";
-  for (int i = 0; i < 8; ++i) ending += letters[random() % (sizeof letters - 1)];
+  std::string ending(temporary_mark);
+  for (size_t i = 0; i < temporary_ending_size; ++i) ending += letters[random() % (sizeof letters - 1)];
   return ending;
 }
 
@@ -376,6 +377,13 @@ class posix_env : public env {
     return {};
   }
 
+  io_status remove_if_owned(const std::string& path) override {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return io_status::from_errno();
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return io_status{EPERM};
+    return remove(path);
+  }
+
   io_status list_dir(const std::string& dir, std::vector<std::string>* names) override {
     DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
     if (d == nullptr) return io_status::from_errno();
@@ -412,6 +420,14 @@ class posix_env : public env {
   }
 
   bool exists(const std::string& path) override { return path_exists(path); }
+
+  io_status real_path(const std::string& path, std::string* resolved) override {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr) return io_status::from_errno();
+    *resolved = real;
+    std::free(real);
+    return {};
+  }
 
   const char* get_env(const char* name) override { return std::getenv(name); }
 

@@ -8,6 +8,7 @@
 #include "core/path_split.h"
 #include "platform/dos_path.h"
 #include "platform/dos_text.h"
+#include "platform/temporary_files.h"
 
 namespace tallier {
 namespace {
@@ -51,6 +52,18 @@ commit_files beside_status_file(env& e, const settings& s) {
   f.journal_host = host_path(e, f.journal);
   f.ledger_host = host_path(e, f.ledger);
   return f;
+}
+
+void remove_orphaned_files(env& e, const commit_files& files, const settings& s,
+                           const std::vector<listing_job>& jobs) {
+  if (e.exists(files.journal_host)) return;
+  std::vector<std::string> written{files.journal_host, host_path(e, s.status_file),
+                                   host_path(e, s.top_report)};
+  if (!s.top_ansi.empty()) written.push_back(host_path(e, s.top_ansi));
+  for (const listing_job& job : jobs) {
+    if (!job.excluded) written.push_back(host_path(e, job.listing));
+  }
+  remove_orphaned_temporaries(e, written);
 }
 
 bool read_ledger(env& e, console& con, const commit_files& files, owed_ledger* ledger) {

@@ -10,6 +10,7 @@
 
 #include "core/owed_ledger.h"
 #include "core/settings.h"
+#include "listing/listing_job.h"
 #include "listing/listing_run.h"
 #include "platform/commit.h"
 #include "platform/console.h"
@@ -32,6 +33,12 @@ commit_files beside_status_file(env& e, const settings& s);
 // finished whole.
 std::optional<int> take_run_lock(env& e, console& con, const commit_files& files,
                                  std::unique_ptr<file_lock>* lock, bool* failed);
+
+// Removes the new files that a killed run left in the directories this run
+// writes to (of the listings, the status file, the top lists), under the
+// run lock. While a journal stands, its files are still wanted: nothing goes.
+void remove_orphaned_files(env& e, const commit_files& files, const settings& s,
+                           const std::vector<listing_job>& jobs);
 
 // The owed ledger; false when it exists and cannot be read.
 bool read_ledger(env& e, console& con, const commit_files& files, owed_ledger* ledger);

@@ -270,6 +270,83 @@ TEST(dos_paths, never_climb_out_of_their_drive) {
   }
 }
 
+// A relative path climbs no higher than the root of the drive that holds
+// the current directory, as under DOS: a listing of -d, of INCLUDEAREA or of
+// AREA.DAT without a drive that climbs out names a file inside the board,
+// and the file beside the board is never touched.
+TEST(dos_paths, relative_paths_never_climb_out_of_the_board) {
+  const std::string area_file = "AREAFILE C:\\MAX\\AREA.DAT\n";
+  struct row {
+    const char* why;
+    const char* current;  // below the board
+    std::string config;
+    std::vector<std::string> args;
+  } rows[] = {
+      {"a listing of -d", "", "", {"-d..\\OUTSIDE\\X.BBS"}},
+      {"a listing of -d, run one level down", "MAX", "", {"-d..\\..\\..\\OUTSIDE\\X.BBS"}},
+      {"a listing of INCLUDEAREA", "", area_file + "INCLUDEAREA ..\\OUTSIDE\\X.BBS\n", {}},
+      {"a listing of AREA.DAT", "", area_file, {}},
+  };
+  for (const row& x : rows) {
+    scratch_dir top;
+    const std::string listing = dos("X.ZIP  A file\n");
+    top.write("board/" + std::string(x.current) + "/TALLIER.CFG", dos("NOLASTDATE\n" + x.config));
+    std::vector<area> areas{{"Files", "C:\\FILES\\", ""}};
+    if (x.config == area_file) areas.push_back({"Escape", "..\\OUTSIDE\\", "..\\OUTSIDE\\X.BBS"});
+    top.write("board/MAX/AREA.DAT", area_dat(areas));
+    top.write("board/FILES/FILES.BBS", listing);
+    top.write("OUTSIDE/X.BBS", listing);
+    top.write("board/OUTSIDE/X.BBS", listing);
+    std::vector<std::string> args = x.args;
+    args.push_back("-nolog");
+    const run_result r = run_tallier(top.at("board/" + std::string(x.current)), args,
+                                     {{"TALLIER_DRIVE_C", top.at("board")}});
+    EXPECT_EQ(r.exit_code, 0) << x.why << r.out << r.err;
+    EXPECT_EQ(top.list("OUTSIDE"), std::vector<std::string>{"X.BBS"}) << x.why;
+    EXPECT_EQ(top.read("OUTSIDE/X.BBS"), listing) << x.why;
+    EXPECT_EQ(top.read("board/OUTSIDE/X.BBS"), dos("X.ZIP  <0> A file\n")) << x.why;
+    EXPECT_EQ(top.read("board/OUTSIDE/X.BAK"), listing) << x.why;
+  }
+}
+
+// The new files a killed run left ("<file>.~tallier-" and eight letters or
+// digits) are removed by the next run that holds the lock, in the
+// directories it writes to; a file of another form, a link, a file of
+// another user and the directories the run does not write keep theirs.
+TEST(orphaned_files, of_a_killed_run_are_removed_by_the_next_one) {
+  const std::vector<std::string> orphans{"FILES/FILES.BAK.~tallier-Ab3dE9xZ",
+                                         "TALLIER.DAT.~tallier-00000000",
+                                         "TOPLIST.TXT.~tallier-zzzzzzzz", "TALLIER.JNL.~tallier-q1w2e3r4"};
+  const std::vector<std::string> kept{"FILES/FILES.BAK.ABCDEFGH", "FILES/NOTES.~tallier-short",
+                                      "FILES/.~tallier-12345678", "MAX/MAX.LOG.~tallier-12345678"};
+  struct row {
+    std::vector<std::string> args;
+    bool removes;
+  } rows[] = {{{}, true}, {{"-t"}, true}, {{"-noupdate"}, false}};
+  for (const row& x : rows) {
+    scratch_dir dir, outside;
+    write_board(dir);
+    for (const std::string& name : orphans) dir.write(name, "left by a killed run\r\n");
+    for (const std::string& name : kept) dir.write(name, "a file of the board\r\n");
+    const victim v{outside.at("victim"), "victim\n"};
+    outside.write("victim", v.text);
+    ::chmod(v.path.c_str(), 0640);
+    fs::create_symlink(v.path, dir.at("FILES/LINK.~tallier-12345678"));
+    const bool as_root = ::geteuid() == 0;
+    if (as_root) {
+      dir.write("FILES/THEIRS.~tallier-12345678", "another user's\r\n");
+      EXPECT_EQ(::chown(dir.at("FILES/THEIRS.~tallier-12345678").c_str(), 65534, 65534), 0);
+    }
+    const run_result r = run_board(dir, x.args);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    for (const std::string& name : orphans) EXPECT_NE(dir.exists(name), x.removes) << name;
+    for (const std::string& name : kept) EXPECT_TRUE(dir.exists(name)) << name;
+    EXPECT_TRUE(is_link(dir.at("FILES/LINK.~tallier-12345678")));
+    expect_untouched(v);
+    EXPECT_EQ(dir.exists("FILES/THEIRS.~tallier-12345678"), as_root);
+  }
+}
+
 // While a drive has its variable, a path on a drive without one is refused
 // with the variable to set, and is never taken as a host path.
 TEST(dos_paths, a_drive_without_its_variable_is_refused) {

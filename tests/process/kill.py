@@ -3,7 +3,7 @@
 listings and checks, after each kill, that no listing is lost or cut short,
 that every backup, the status file and the top list are whole, and that the
 next run finishes what the kill left: every listing at exactly the counts of
-one run, none missing, nothing owed. Then starts pairs of runs together: one
+one run, none missing, nothing owed, no new file of the killed run left. Then starts pairs of runs together: one
 gets the lock message and exit 1 (or they run one after the other), and the
 counts are again those of one run.
 
@@ -20,6 +20,7 @@ import collections
 import errno
 import os
 import random
+import re
 import shutil
 import signal
 import sys
@@ -53,11 +54,25 @@ def kill_once(binary, expected, root, env, rnd, stats):
         stats["journal left for the next run"] += 1
     if any(files.get(l) is None for l, _ in expected.listings):
         stats["a listing missing between the renames, its texts in TEMP.SWP and the backup"] += 1
+    if temporaries(files):
+        stats["new files of the killed run left behind"] += 1
 
-    # The next run finishes what the kill left and counts nothing twice.
+    # The next run finishes what the kill left, counts nothing twice and
+    # removes the new files the kill left.
     code, out, err = b.run(binary, root, env)
-    wrong += expected.once(b.snapshot(root), code, err, "the next run")
+    files = b.snapshot(root)
+    wrong += expected.once(files, code, err, "the next run")
+    if left := temporaries(files):
+        wrong.append(f"the next run left the killed run's new files: {left}")
     return wrong
+
+
+def temporaries(files):
+    """The new files of a run, named "<file>.~tallier-<8 letters or digits>"."""
+    return sorted(name for name in files if TEMPORARY.search(name))
+
+
+TEMPORARY = re.compile(r"\.~tallier-[A-Za-z0-9]{8}$")
 
 
 def concurrent_once(binary, expected, root, env, rnd, stats):

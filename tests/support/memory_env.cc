@@ -185,6 +185,20 @@ bool memory_env::exists(const std::string& path) {
   return it != files_.end() && it->first.compare(0, prefix.size(), prefix) == 0;
 }
 
+// No links: a path is its own real path, and the current directory is the
+// root.
+io_status memory_env::real_path(const std::string& path, std::string* resolved) {
+  if (path == ".") {
+    // A character, not a literal: GCC's -Wrestrict misreads a one-letter copy.
+    *resolved = '/';
+    return {};
+  }
+  if (!exists(path)) return io_status{ENOENT};
+  *resolved = path;
+  if (resolved->size() > 1 && resolved->back() == '/') resolved->pop_back();
+  return {};
+}
+
 const char* memory_env::get_env(const char* name) {
   // Every drive is the root of the memory file system.
   if (std::strncmp(name, "TALLIER_DRIVE_", 14) == 0) return "/";

@@ -35,10 +35,13 @@ class memory_env : public env {
   io_status exchange(const std::string& a, const std::string& b) override;
   io_status sync_file(const std::string& path) override;
   io_status remove(const std::string& path) override;
+  // Every file of the memory file system is the user's.
+  io_status remove_if_owned(const std::string& path) override { return remove(path); }
   io_status list_dir(const std::string& dir, std::vector<std::string>* names) override;
   io_status identify(const std::string& path, file_identity* identity) override;
   io_status lock_file(const std::string& path, std::unique_ptr<file_lock>* lock) override;
   bool exists(const std::string& path) override;
+  io_status real_path(const std::string& path, std::string* resolved) override;
   const char* get_env(const char* name) override;
   int64_t now_seconds() override;
   uint64_t available_memory() override;

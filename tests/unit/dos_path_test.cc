@@ -13,18 +13,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The real file system with a chosen set of environment variables.
+// The real file system with a chosen set of environment variables and,
+// when `current` is given, that directory taken for the current one.
 class fixed_env : public env_wrapper {
  public:
-  explicit fixed_env(std::map<std::string, std::string> vars)
-      : env_wrapper(env::system()), vars_(std::move(vars)) {}
+  explicit fixed_env(std::map<std::string, std::string> vars, std::string current = "")
+      : env_wrapper(env::system()), vars_(std::move(vars)), current_(std::move(current)) {}
   const char* get_env(const char* name) override {
     auto it = vars_.find(name);
     return it == vars_.end() ? nullptr : it->second.c_str();
   }
+  io_status real_path(const std::string& path, std::string* resolved) override {
+    return env_wrapper::real_path(path == "." && !current_.empty() ? current_ : path, resolved);
+  }
 
  private:
   std::map<std::string, std::string> vars_;
+  std::string current_;
 };
 
 class dos_path_test : public testing::Test {
@@ -63,17 +68,49 @@ TEST_F(dos_path_test, drive_prefix_and_rooted_paths) {
       {"C:..\\.", r},
       {"/../FILES/../..", r},
       {"D:\\..\\A", "/srv/d/A"},
-      // A relative path climbs from the current directory.
-      {"..\\A", "../A"},
-      {"A\\..\\..\\B", "../B"},
+      // The current directory of the test lies on no mapped drive: a
+      // relative path climbs no higher than it.
+      {"..\\A", "A"},
+      {"A\\..\\..\\B", "B"},
       {"A\\.\\..", "."},
   };
   for (const row& x : rows) EXPECT_EQ(host_path(with_c, x.dos), x.host) << x.dos;
 
+  // With no drive mapped, the drive is the host root: the climb is the
+  // host's.
   fixed_env without({});
   EXPECT_EQ(host_path(without, "C:\\FILES"), "/FILES");
   EXPECT_EQ(host_path(without, "\\MAX\\MAX.LOG"), "/MAX/MAX.LOG");
   EXPECT_EQ(host_path(without, "C:\\..\\X"), "/X");
+  EXPECT_EQ(host_path(without, "..\\..\\X"), "../../X");
+}
+
+// A relative path climbs as far as the directory of the drive that holds
+// the current directory: the innermost of nested drives, found through
+// links.
+TEST_F(dos_path_test, relative_paths_stop_at_the_root_of_the_current_drive) {
+  fs::create_directory_symlink(root_, root_ / "drive-link");
+  const std::string r = root_.string(), upload = r + "/Files/upload";
+  struct row {
+    std::map<std::string, std::string> drives;
+    std::string current;
+    const char* dos;
+    const char* host;
+  } rows[] = {
+      {{{"TALLIER_DRIVE_C", r}}, upload, "..\\..\\..\\..\\OUTSIDE\\X.BBS", "../../OUTSIDE/X.BBS"},
+      {{{"TALLIER_DRIVE_C", r}}, upload, "..\\A\\..\\..\\..\\X", "../../X"},
+      {{{"TALLIER_DRIVE_C", r}}, r, "..\\X", "X"},
+      {{{"TALLIER_DRIVE_C", "/"}}, "/", "..\\X", "X"},
+      {{{"TALLIER_DRIVE_C", r + "/drive-link"}}, upload, "..\\..\\..\\X", "../../X"},
+      {{{"TALLIER_DRIVE_C", r}, {"TALLIER_DRIVE_D", r + "/Files"}}, upload, "..\\..\\X", "../X"},
+      // A drive whose name only begins like the current directory's.
+      {{{"TALLIER_DRIVE_C", r + "/File"}}, upload, "..\\X", "X"},
+      {{{"TALLIER_DRIVE_C", r}}, r + "/missing", "..\\X", "X"},
+  };
+  for (const row& x : rows) {
+    fixed_env e(x.drives, x.current);
+    EXPECT_EQ(host_path(e, x.dos), x.host) << x.dos << " in " << x.current;
+  }
 }
 
 TEST_F(dos_path_test, case_insensitive_components_take_first_in_byte_order) {
