@@ -115,6 +115,8 @@ class text_file_replacement {
   // and group, of `attributes_of` (by default the file it replaces) when
   // that exists.
   text_file_replacement(env& e, std::string host_path, std::string attributes_of = {});
+  // The new file takes the attributes `like` (as create_unique gives them).
+  text_file_replacement(env& e, std::string host_path, const file_attributes& like);
   ~text_file_replacement();
   text_file_replacement(const text_file_replacement&) = delete;
   text_file_replacement& operator=(const text_file_replacement&) = delete;
@@ -135,6 +137,7 @@ class text_file_replacement {
   env& e_;
   std::string host_path_;
   std::string attributes_of_;
+  const file_attributes* like_ = nullptr;
   std::string temp_path_;
   std::unique_ptr<writable_file> file_;
   std::optional<dos_text_writer> writer_;
@@ -145,5 +148,9 @@ class text_file_replacement {
 // A name that is a link stays one: the file it ends in is replaced (see
 // follow_links).
 io_status replace_text_file(env& e, const std::string& host_path, std::string_view text);
+
+// Writes a whole text file anew in one step as a file of this user alone
+// (env::private_file): whatever is at the name, a link included, is replaced.
+io_status replace_private_file(env& e, const std::string& host_path, std::string_view text);
 
 }  // namespace tallier

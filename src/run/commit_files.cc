@@ -55,7 +55,8 @@ commit_files beside_status_file(env& e, const settings& s) {
 
 bool read_ledger(env& e, console& con, const commit_files& files, owed_ledger* ledger) {
   std::unique_ptr<sequential_file> file;
-  const io_status opened = e.open_sequential(files.ledger_host, &file);
+  // Only a ledger this user alone wrote can say what a run adds.
+  const io_status opened = e.open_private(files.ledger_host, &file);
   if (opened.error == ENOENT) return true;
   std::string text;
   io_status read = opened;

@@ -280,7 +280,7 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
     if (std::optional<int> code = take_run_lock(e, con, files, &lock, &r.failed)) return *code;
   }
   owed_ledger ledger;
-  if (!read_ledger(e, con, files, &ledger)) return 1;
+  if (!read_ledger(e, con, files, &ledger)) return 2;
 
   // A strip run counts nothing: the next run counts from the saved times.
   r.mailer_log = s.mailer_log;
