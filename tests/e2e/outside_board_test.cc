@@ -115,6 +115,8 @@ TEST_P(planted_links, at_every_name_a_run_might_use_change_nothing_outside) {
     // keeps its old text and its counts are owed.
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_TRUE(dir.exists("TALLIER.OWE"));
+    // Only this user may write what a later run adds to a listing.
+    EXPECT_EQ(status_of(dir.at("TALLIER.OWE")).st_mode & 07777, 0600u);
     EXPECT_TRUE(contains(r.err, "* Rename old list to tempfile: File exists\n"));
     EXPECT_EQ(dir.read("FILES/FILES.BBS"), old_listing);
     EXPECT_EQ(dir.read("FILES/FILES.BAK"), clean.read("FILES/FILES.BBS"));
