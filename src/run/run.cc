@@ -165,7 +165,6 @@ bool read_logs(env& e, console& con, bool commits, run_state& r) {
   // The download log gets the entries of a run that keeps its counts.
   if (commits && !s.download_log.empty()) r.collect.counted = &r.counted;
   r.times = read_status_file(e, con, s);
-  r.failed = r.failed || r.times.failed;
   if (!s.skip_user_log) {
     const std::optional<log_pass> pass =
         read_user_log(e, con, s.user_log, r.times.user_log.gate, r.collect, *r.downloads);
@@ -299,8 +298,11 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
   } else {
     con.progress("File counts updated   : %u/%u.\n", hits, r.downloads->file_count());
     // With the settings or the set of listings unknown, or not one listing
-    // opened, writing the status file would lose the downloads of the run.
-    if (s.config_failed || !listings.known || (results.listings > 0 && results.opened == 0)) {
+    // opened, writing the status file would lose the downloads of the run;
+    // with a status file that exists but could not be read, it would make
+    // the counts of every download since the logs began permanent.
+    if (s.config_failed || !listings.known || (results.listings > 0 && results.opened == 0) ||
+        r.times.failed) {
       discard_prepared(e, results.exchanges);
       con.err("* Nothing saved: the next run counts these downloads again\n");
       con.progress("End of processing.\n");
