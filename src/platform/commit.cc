@@ -216,6 +216,7 @@ commit_outcome apply_journal(env& e, console& con, const std::string& path, cons
     }
   }
   outcome.owed = !ledger.empty();
+  outcome.ledger = ledger;
   if (outcome.owed) {
     // Only this user may write what the next run adds to the listings.
     counts_kept =

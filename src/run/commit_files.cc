@@ -98,7 +98,8 @@ std::optional<int> take_run_lock(env& e, console& con, const commit_files& files
 
 bool commit_run(env& e, console& con, const commit_files& files, const owed_ledger& ledger,
                 listing_results& results, std::vector<pending_write> writes,
-                std::vector<pending_append> appends) {
+                std::vector<pending_append> appends, owed_ledger* owed) {
+  *owed = ledger;
   journal j;
   j.exchanges = std::move(results.exchanges);
   j.writes = std::move(writes);
@@ -115,7 +116,14 @@ bool commit_run(env& e, console& con, const commit_files& files, const owed_ledg
     return true;
   }
   const commit_outcome outcome = apply_journal(e, con, files.journal_host, j);
+  *owed = owed_ledger(outcome.ledger);
   return outcome.failed || outcome.owed;
+}
+
+void report_owed(console& con, const commit_files& files, const owed_ledger& owed) {
+  owed.for_each_listing([&](const std::string& listing) {
+    con.err("* Counts owed to: %s, kept in %s\n", listing.c_str(), files.ledger.c_str());
+  });
 }
 
 }  // namespace tallier

@@ -237,13 +237,17 @@ void commit_or_write(env& e, console& con, bool commits, const commit_files& fil
   if (!commits) {
     for (const pending_write& w : writes) r.failed = !write_whole_file(e, con, w, w.text) || r.failed;
     r.failed = r.failed || !ledger.empty();
+    report_owed(con, files, ledger);
     return;
   }
   std::vector<pending_append> appends;
   if (std::optional<pending_append> lines = download_log_lines(e, con, r)) {
     appends.push_back(std::move(*lines));
   }
-  r.failed = commit_run(e, con, files, ledger, results, std::move(writes), std::move(appends)) || r.failed;
+  owed_ledger owed;
+  r.failed =
+      commit_run(e, con, files, ledger, results, std::move(writes), std::move(appends), &owed) || r.failed;
+  report_owed(con, files, owed);
 }
 
 int end_of_run(console& con, const run_state& r) {

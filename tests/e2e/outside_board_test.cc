@@ -117,6 +117,13 @@ TEST_P(planted_links, at_every_name_a_run_might_use_change_nothing_outside) {
     EXPECT_TRUE(dir.exists("TALLIER.OWE"));
     // Only this user may write what a later run adds to a listing.
     EXPECT_EQ(status_of(dir.at("TALLIER.OWE")).st_mode & 07777, 0600u);
+    // Exit status 2 says why, on this run and every later one that cannot
+    // pay the counts.
+    const std::string owed = "* Counts owed to: " + dir.at("FILES/FILES.BBS") + ", kept in TALLIER.OWE\n";
+    EXPECT_TRUE(contains(r.err, owed));
+    const run_result again = run_board(dir, GetParam().args, GetParam().env);
+    EXPECT_EQ(again.exit_code, 2);
+    EXPECT_TRUE(contains(again.err, owed));
     EXPECT_TRUE(contains(r.err, "* Rename old list to tempfile: File exists\n"));
     EXPECT_EQ(dir.read("FILES/FILES.BBS"), old_listing);
     EXPECT_EQ(dir.read("FILES/FILES.BAK"), clean.read("FILES/FILES.BBS"));
