@@ -18,6 +18,7 @@
 #include "board.h"
 #include "memory_env.h"
 #include "platform/commit.h"
+#include "platform/dos_text.h"
 
 namespace tallier {
 namespace {
@@ -301,6 +302,30 @@ TEST(run_lock, one_holder_at_a_time_on_the_real_system) {
     if (e != &env::system()) delete e;
   }
   std::filesystem::remove_all(dir);
+}
+
+// The journal and the ledger are made for this user alone, whatever the
+// umask or the mode of a ledger they replace, and read back as such.
+TEST(private_files, journal_and_ledger_are_made_mode_0600) {
+  e2e::scratch_dir dir;
+  const mode_t mask = ::umask(0);
+  memory_env memory;
+  env& e = env::system();
+  ASSERT_TRUE(write_journal(e, dir.at("TALLIER.JNL"), board_journal(memory, false)).ok());
+  dir.write("TALLIER.OWE", "old\r\n");
+  ::chmod(dir.at("TALLIER.OWE").c_str(), 0666);
+  ASSERT_TRUE(replace_private_file(e, dir.at("TALLIER.OWE"), "listing /A\nA.ZIP 1\n").ok());
+  ::umask(mask);
+  for (const char* name : {"TALLIER.JNL", "TALLIER.OWE"}) {
+    struct stat st {};
+    ASSERT_EQ(::lstat(dir.at(name).c_str(), &st), 0) << name;
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << name;
+    EXPECT_EQ(st.st_uid, ::geteuid()) << name;
+  }
+  journal back;
+  io_status error;
+  EXPECT_EQ(read_journal(e, dir.at("TALLIER.JNL"), &back, &error), journal_read::whole);
+  EXPECT_EQ(dir.read("TALLIER.OWE"), "listing /A\r\nA.ZIP 1\r\n");
 }
 
 // A journal or ledger that someone else could have written (another user's,
