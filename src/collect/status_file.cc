@@ -8,6 +8,7 @@
 #include "collect/status_tokens.h"
 #include "platform/dos_path.h"
 #include "platform/dos_text.h"
+#include "platform/file_links.h"
 
 namespace tallier {
 namespace {
@@ -78,7 +79,10 @@ saved_times read_status_file(env& e, console& con, const settings& s) {
   // Fields that cannot be read keep the values they hold.
   status_text saved{{}, times.user_log.last, {}, times.mailer.last};
   const std::string host = host_path(e, s.status_file);
-  const io_status opened = e.open_sequential(host, &file);
+  // Read through the links that writing it would follow, and no other.
+  std::string target;
+  io_status opened = follow_links(e, host, &target);
+  if (opened.ok()) opened = e.open_sequential(target, &file);
   const io_status read = opened.ok() ? read_status_text(*file, saved) : opened;
   if (!read.ok()) {
     con.err("* Unable to open: %s for input!\n", s.status_file.c_str());

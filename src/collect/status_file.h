@@ -32,7 +32,9 @@ struct saved_times {
 
 // Reads s.status_file. A saved time whose log name differs from the
 // configured one is ignored (gate -1). Nothing is read under NOLASTDATE; a
-// file that cannot be read gives nothing either (gates 0).
+// file that cannot be read gives nothing either (gates 0), and one that
+// exists (`failed`) must not be replaced: the run would count again what it
+// counted.
 saved_times read_status_file(env& e, console& con, const settings& s);
 
 // The text of the status file: the user log's name and its saved time, the

@@ -31,6 +31,11 @@ class owed_ledger {
   // The counts owed to `listing`, or nullptr.
   const owed_counts* owed_to(const std::string& listing) const;
   bool empty() const { return listings_.empty(); }
+  // Calls `visit` with each listing something is owed to, in order.
+  template <typename visitor>
+  void for_each_listing(visitor visit) const {
+    for (const auto& entry : listings_) visit(entry.first);
+  }
 
   // The text of the ledger without the listings for which `settled` is
   // true.

@@ -130,14 +130,19 @@ exchange_state finish_exchange(env& e, console& con, const pending_exchange& x) 
   return exchange_state::not_made;
 }
 
-}  // namespace
-
-bool write_whole_file(env& e, console& con, const pending_write& w, std::string_view text) {
-  const io_status written = replace_text_file(e, w.path, text);
+// True when `w` was written; else "* Unable to open: <name> for output!"
+// and the reason.
+bool written_or_reported(env& e, console& con, const pending_write& w, const io_status& written) {
   if (written.ok()) return true;
   con.err("* Unable to open: %s for output!\n", w.name.c_str());
   explain_file_error(con, e, w.name, w.path, written);
   return false;
+}
+
+}  // namespace
+
+bool write_whole_file(env& e, console& con, const pending_write& w, std::string_view text) {
+  return written_or_reported(e, con, w, replace_text_file(e, w.path, text));
 }
 
 bool make_prepared_durable(env& e, console& con, std::vector<pending_exchange>& exchanges,
@@ -168,7 +173,7 @@ bool make_prepared_durable(env& e, console& con, std::vector<pending_exchange>& 
 io_status write_journal(env& e, const std::string& path, const journal& j) {
   std::string temp;
   std::unique_ptr<writable_file> file;
-  io_status s = e.create_unique(path, nullptr, &file, &temp);
+  io_status s = e.create_unique(path, &private_file, &file, &temp);
   if (!s.ok()) return s;
   s = file->append(encode_journal(j));
   if (s.ok()) s = file->sync();
@@ -182,7 +187,7 @@ io_status write_journal(env& e, const std::string& path, const journal& j) {
 journal_read read_journal(env& e, const std::string& path, journal* j, io_status* error) {
   *error = {};
   std::unique_ptr<sequential_file> file;
-  io_status s = e.open_sequential(path, &file);
+  io_status s = e.open_private(path, &file);
   if (s.error == ENOENT) return journal_read::none;
   std::string text;
   char buf[1 << 14];
@@ -219,7 +224,11 @@ commit_outcome apply_journal(env& e, console& con, const std::string& path, cons
       }
       counts_kept = false;
     }
-    if (x.remove_backup) {
+    // NOBAKFILES: the backup goes once the exchange put the old text there,
+    // or when it still holds the new text of an exchange not made; any other
+    // file at its name is none of this journal's.
+    if (x.remove_backup && (state == exchange_state::made ||
+                            (state == exchange_state::not_made && is_file(e, x.backup, x.new_listing)))) {
       const io_status removed = e.remove(x.backup);
       if (!removed.ok() && removed.error != ENOENT) {
         con.err_system("* Erasing backup file", removed);
@@ -245,8 +254,11 @@ commit_outcome apply_journal(env& e, console& con, const std::string& path, cons
     }
   }
   outcome.owed = !ledger.empty();
+  outcome.ledger = ledger;
   if (outcome.owed) {
-    counts_kept = write_whole_file(e, con, j.ledger, ledger) && counts_kept;
+    // Only this user may write what the next run adds to the listings.
+    counts_kept =
+        written_or_reported(e, con, j.ledger, replace_private_file(e, j.ledger.path, ledger)) && counts_kept;
   } else if (const io_status removed = e.remove(j.ledger.path); !removed.ok() && removed.error != ENOENT) {
     report_file_error(con, e, "* Unable to remove: " + j.ledger.name, j.ledger.name, j.ledger.path,
                       removed);

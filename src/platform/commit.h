@@ -34,6 +34,7 @@ struct commit_outcome {
   bool finished = false;   // every change that keeps counts made; journal removed
   bool failed = false;     // something could not be done (reported)
   bool owed = false;       // the ledger holds counts
+  std::string ledger;      // its text: what is owed now
 };
 
 // Makes every change of the journal at `path`, in order: the exchanges (a

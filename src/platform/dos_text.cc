@@ -174,6 +174,9 @@ text_file_replacement::text_file_replacement(env& e, std::string host_path,
   buffer_ = &buffer;
 }
 
+text_file_replacement::text_file_replacement(env& e, std::string host_path, const file_attributes& like)
+    : e_(e), host_path_(std::move(host_path)), like_(&like) {}
+
 text_file_replacement::~text_file_replacement() {
   writer_.reset();
   file_.reset();
@@ -182,9 +185,12 @@ text_file_replacement::~text_file_replacement() {
 
 io_status text_file_replacement::open() {
   file_attributes like;
-  const std::string& model = attributes_of_.empty() ? host_path_ : attributes_of_;
-  const bool has_like = e_.attributes(model, &like).ok() && like.regular;
-  io_status s = e_.create_unique(host_path_, has_like ? &like : nullptr, &file_, &temp_path_);
+  const file_attributes* given = like_;
+  if (given == nullptr) {
+    const std::string& model = attributes_of_.empty() ? host_path_ : attributes_of_;
+    if (e_.attributes(model, &like).ok() && like.regular) given = &like;
+  }
+  io_status s = e_.create_unique(host_path_, given, &file_, &temp_path_);
   if (!s.ok()) return s;
   if (buffer_ != nullptr) {
     writer_.emplace(*file_, *buffer_);
@@ -207,15 +213,28 @@ io_status text_file_replacement::keep() {
   return s;
 }
 
-io_status replace_text_file(env& e, const std::string& host_path, std::string_view text) {
-  std::string target;
-  io_status s = follow_links(e, host_path, &target);
-  if (!s.ok()) return s;
-  text_file_replacement file(e, target);
-  s = file.open();
+namespace {
+
+io_status write_and_commit(text_file_replacement& file, std::string_view text) {
+  const io_status s = file.open();
   if (!s.ok()) return s;
   file.writer().write(text);
   return file.commit();
+}
+
+}  // namespace
+
+io_status replace_text_file(env& e, const std::string& host_path, std::string_view text) {
+  std::string target;
+  const io_status s = follow_links(e, host_path, &target);
+  if (!s.ok()) return s;
+  text_file_replacement file(e, target);
+  return write_and_commit(file, text);
+}
+
+io_status replace_private_file(env& e, const std::string& host_path, std::string_view text) {
+  text_file_replacement file(e, host_path, private_file);
+  return write_and_commit(file, text);
 }
 
 }  // namespace tallier

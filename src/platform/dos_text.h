@@ -159,6 +159,8 @@ class text_file_replacement {
   // file.
   text_file_replacement(env& e, std::string host_path, std::string attributes_of,
                         std::string& buffer);
+  // The new file takes the attributes `like` (as create_unique gives them).
+  text_file_replacement(env& e, std::string host_path, const file_attributes& like);
   ~text_file_replacement();
   text_file_replacement(const text_file_replacement&) = delete;
   text_file_replacement& operator=(const text_file_replacement&) = delete;
@@ -180,6 +182,7 @@ class text_file_replacement {
   env& e_;
   std::string host_path_;
   std::string attributes_of_;
+  const file_attributes* like_ = nullptr;
   std::string temp_path_;
   std::string* buffer_ = nullptr;
   std::unique_ptr<writable_file> file_;
@@ -191,5 +194,9 @@ class text_file_replacement {
 // A name that is a link stays one: the file it ends in is replaced (see
 // follow_links).
 io_status replace_text_file(env& e, const std::string& host_path, std::string_view text);
+
+// Writes a whole text file anew in one step as a file of this user alone
+// (env::private_file): whatever is at the name, a link included, is replaced.
+io_status replace_private_file(env& e, const std::string& host_path, std::string_view text);
 
 }  // namespace tallier

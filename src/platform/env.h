@@ -37,7 +37,14 @@ struct file_attributes {
   uint32_t owner = 0;
   uint32_t group = 0;
   bool regular = false;
+  // Given to create_unique: the new file keeps the owner and group it was
+  // created with, whoever runs the program.
+  bool keep_creator = false;
 };
+
+// What create_unique gives a file that only the user of the run may read or
+// write: the journal and the owed ledger, which say what a run changes.
+inline constexpr file_attributes private_file{0600, 0, 0, true, true};
 
 class writable_file {
  public:
@@ -85,6 +92,12 @@ class env {
                                     std::unique_ptr<sequential_file>* file) = 0;
   virtual io_status open_random(const std::string& path,
                                 std::unique_ptr<random_access_file>* file) = 0;
+  // Opens a file to read that only the user of the run can have written: a
+  // regular file, not a link, owned by the effective user and writable by
+  // no group or other user. Anything else is refused (io_status::not_private)
+  // and left as it is.
+  virtual io_status open_private(const std::string& path,
+                                 std::unique_ptr<sequential_file>* file) = 0;
   // Creates a new, empty file under a name that nothing had, in the
   // directory of `beside` (its name and a unique ending): never a link or a
   // file that someone else put there. The file takes the permission bits of
@@ -175,6 +188,9 @@ class env_wrapper : public env {
   }
   io_status open_random(const std::string& p, std::unique_ptr<random_access_file>* f) override {
     return target_.open_random(p, f);
+  }
+  io_status open_private(const std::string& p, std::unique_ptr<sequential_file>* f) override {
+    return target_.open_private(p, f);
   }
   io_status create_unique(const std::string& beside, const file_attributes* like,
                           std::unique_ptr<writable_file>* f, std::string* created) override {

@@ -8,6 +8,7 @@ namespace tallier {
 std::string io_status::text() const {
   if (error == not_regular) return "Not a regular file";
   if (error == untrusted_link) return "Link not made by the owner of its file";
+  if (error == not_private) return "Not a file of this user alone";
   return std::strerror(error);
 }
 

@@ -139,16 +139,19 @@ bool path_exists(const std::string& path) {
 
 // Opens a file to read. Only a regular file (after links) is read: a
 // directory, a device or a pipe could block the open, never end or fail
-// every read. The open itself never waits for a pipe's writer.
-io_status open_for_reading(const std::string& path, int* fd) {
-  *fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (*fd < 0) return io_status::from_errno();
+// every read. The open itself never waits for a pipe's writer. A `private_only`
+// file is no link and only the effective user can have written it.
+io_status open_for_reading(const std::string& path, int* fd, bool private_only = false) {
+  *fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (private_only ? O_NOFOLLOW : 0));
+  if (*fd < 0) return private_only && errno == ELOOP ? io_status{io_status::not_private} : io_status::from_errno();
   struct stat st;
   int error = 0;
   if (::fstat(*fd, &st) != 0) {
     error = errno;
   } else if (!S_ISREG(st.st_mode)) {
     error = S_ISDIR(st.st_mode) ? EISDIR : io_status::not_regular;
+  } else if (private_only && (st.st_uid != ::geteuid() || (st.st_mode & 022) != 0)) {
+    error = io_status::not_private;
   } else if (::fcntl(*fd, F_SETFL, 0) != 0) {
     // Reads of the file wait as on any other file.
     error = errno;
@@ -183,7 +186,7 @@ io_status set_attributes(int fd, const file_attributes* like) {
     if (::fchmod(fd, new_file_mode()) != 0) return io_status::from_errno();
     return {};
   }
-  if (::geteuid() == 0 && ::fchown(fd, like->owner, like->group) != 0) {
+  if (!like->keep_creator && ::geteuid() == 0 && ::fchown(fd, like->owner, like->group) != 0) {
     return io_status::from_errno();
   }
   if (::fchmod(fd, like->mode) != 0) return io_status::from_errno();
@@ -243,6 +246,14 @@ class posix_env : public env {
     int fd = -1;
     io_status s = open_for_reading(path, &fd);
     if (s.ok()) *file = std::make_unique<posix_random_access_file>(fd);
+    return s;
+  }
+
+  io_status open_private(const std::string& path,
+                         std::unique_ptr<sequential_file>* file) override {
+    int fd = -1;
+    io_status s = open_for_reading(path, &fd, true);
+    if (s.ok()) *file = std::make_unique<posix_sequential_file>(fd);
     return s;
   }
 

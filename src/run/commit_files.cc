@@ -68,7 +68,8 @@ void remove_orphaned_files(env& e, const commit_files& files, const settings& s,
 
 bool read_ledger(env& e, console& con, const commit_files& files, owed_ledger* ledger) {
   std::unique_ptr<sequential_file> file;
-  const io_status opened = e.open_sequential(files.ledger_host, &file);
+  // Only a ledger this user alone wrote can say what a run adds.
+  const io_status opened = e.open_private(files.ledger_host, &file);
   if (opened.error == ENOENT) return true;
   std::string text;
   io_status read = opened;
@@ -110,7 +111,8 @@ std::optional<int> take_run_lock(env& e, console& con, const commit_files& files
 
 bool commit_run(env& e, console& con, const commit_files& files, const owed_ledger& ledger,
                 listing_results& results, std::vector<pending_write> writes,
-                std::vector<pending_append> appends) {
+                std::vector<pending_append> appends, owed_ledger* owed) {
+  *owed = ledger;
   // Every prepared listing is durable before the journal that names it.
   const bool lost = !make_prepared_durable(e, con, results.exchanges, results.owed);
   journal j;
@@ -129,7 +131,14 @@ bool commit_run(env& e, console& con, const commit_files& files, const owed_ledg
     return true;
   }
   const commit_outcome outcome = apply_journal(e, con, files.journal_host, j);
+  *owed = owed_ledger(outcome.ledger);
   return outcome.failed || outcome.owed || lost;
+}
+
+void report_owed(console& con, const commit_files& files, const owed_ledger& owed) {
+  owed.for_each_listing([&](const std::string& listing) {
+    con.err("* Counts owed to: %s, kept in %s\n", listing.c_str(), files.ledger.c_str());
+  });
 }
 
 }  // namespace tallier

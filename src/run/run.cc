@@ -165,7 +165,6 @@ bool read_logs(env& e, console& con, bool commits, run_state& r) {
   // The download log gets the entries of a run that keeps its counts.
   if (commits && !s.download_log.empty()) r.collect.counted = &r.counted;
   r.times = read_status_file(e, con, s);
-  r.failed = r.failed || r.times.failed;
   if (!s.skip_user_log) {
     const std::optional<log_pass> pass =
         read_user_log(e, con, s.user_log, r.times.user_log.gate, r.collect, *r.downloads);
@@ -238,13 +237,17 @@ void commit_or_write(env& e, console& con, bool commits, const commit_files& fil
   if (!commits) {
     for (const pending_write& w : writes) r.failed = !write_whole_file(e, con, w, w.text) || r.failed;
     r.failed = r.failed || !ledger.empty();
+    report_owed(con, files, ledger);
     return;
   }
   std::vector<pending_append> appends;
   if (std::optional<pending_append> lines = download_log_lines(e, con, r)) {
     appends.push_back(std::move(*lines));
   }
-  r.failed = commit_run(e, con, files, ledger, results, std::move(writes), std::move(appends)) || r.failed;
+  owed_ledger owed;
+  r.failed =
+      commit_run(e, con, files, ledger, results, std::move(writes), std::move(appends), &owed) || r.failed;
+  report_owed(con, files, owed);
 }
 
 int end_of_run(console& con, const run_state& r) {
@@ -280,7 +283,7 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
     if (std::optional<int> code = take_run_lock(e, con, files, &lock, &r.failed)) return *code;
   }
   owed_ledger ledger;
-  if (!read_ledger(e, con, files, &ledger)) return 1;
+  if (!read_ledger(e, con, files, &ledger)) return 2;
 
   // A strip run counts nothing: the next run counts from the saved times.
   r.mailer_log = s.mailer_log;
@@ -301,8 +304,11 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
   } else {
     con.progress("File counts updated   : %u/%u.\n", hits, r.downloads->file_count());
     // With the settings or the set of listings unknown, or not one listing
-    // opened, writing the status file would lose the downloads of the run.
-    if (s.config_failed || !listings.known || (results.listings > 0 && results.opened == 0)) {
+    // opened, writing the status file would lose the downloads of the run;
+    // with a status file that exists but could not be read, it would make
+    // the counts of every download since the logs began permanent.
+    if (s.config_failed || !listings.known || (results.listings > 0 && results.opened == 0) ||
+        r.times.failed) {
       discard_prepared(e, results.exchanges);
       con.err("* Nothing saved: the next run counts these downloads again\n");
       con.progress("End of processing.\n");

@@ -68,7 +68,7 @@ TEST(error_lines, name_the_host_path_tried_and_the_reason) {
        [](const scratch_dir& d) {
          return "* Unable to open: C:\\TOP for output!\n  " + d.at("TOP") + ": Is a directory\n";
        }},
-      {"owed ledger that cannot be read", {"-nolog"}, {}, {"TALLIER.OWE"}, 1,
+      {"owed ledger that cannot be read", {"-nolog"}, {}, {"TALLIER.OWE"}, 2,
        [](const scratch_dir&) {
          return std::string("* Unable to open: TALLIER.OWE for input!\n  TALLIER.OWE: Is a directory\n");
        }},

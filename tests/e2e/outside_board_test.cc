@@ -115,6 +115,15 @@ TEST_P(planted_links, at_every_name_a_run_might_use_change_nothing_outside) {
     // keeps its old text and its counts are owed.
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_TRUE(dir.exists("TALLIER.OWE"));
+    // Only this user may write what a later run adds to a listing.
+    EXPECT_EQ(status_of(dir.at("TALLIER.OWE")).st_mode & 07777, 0600u);
+    // Exit status 2 says why, on this run and every later one that cannot
+    // pay the counts.
+    const std::string owed = "* Counts owed to: " + dir.at("FILES/FILES.BBS") + ", kept in TALLIER.OWE\n";
+    EXPECT_TRUE(contains(r.err, owed));
+    const run_result again = run_board(dir, GetParam().args, GetParam().env);
+    EXPECT_EQ(again.exit_code, 2);
+    EXPECT_TRUE(contains(again.err, owed));
     EXPECT_TRUE(contains(r.err, "* Rename old list to tempfile: File exists\n"));
     EXPECT_EQ(dir.read("FILES/FILES.BBS"), old_listing);
     EXPECT_EQ(dir.read("FILES/FILES.BAK"), clean.read("FILES/FILES.BBS"));
@@ -161,13 +170,24 @@ TEST(planted_links, made_by_another_user_are_not_followed) {
   // A second listing that can be rewritten, so that the run goes on to the
   // top list and the status file.
   dir.write("FILES/OTHER.BBS", old_listing);
-  const run_result r = run_board(dir, {"-dC:\\FILES\\OTHER.BBS"});
+  const std::string refused = ": Link not made by the owner of its file\n";
+  // Such a link is not read either: without its saved times the run commits
+  // nothing.
+  run_result r = run_board(dir, {"-dC:\\FILES\\OTHER.BBS"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_TRUE(contains(r.err, "* Unable to open: TALLIER.DAT for input!\n  TALLIER.DAT" + refused +
+                                  "\t* Unable to open: C:\\FILES\\FILES.BBS!\n"));
+  EXPECT_TRUE(contains(r.err, "* Nothing saved: the next run counts these downloads again\n"));
+  EXPECT_EQ(dir.read("FILES/OTHER.BBS"), old_listing);
+  for (const victim& v : victims) expect_untouched(v);
+  // With no saved times to read the run goes on to write them.
+  dir.write("TALLIER.CFG", dos("NOLASTDATE\n"));
+  r = run_board(dir, {"-dC:\\FILES\\OTHER.BBS"});
   EXPECT_EQ(r.exit_code, 2);
   for (const victim& v : victims) expect_untouched(v);
   for (const char* name : {"TALLIER.DAT", "TOPLIST.TXT", "FILES/FILES.BBS"}) {
     EXPECT_TRUE(is_link(dir.at(name))) << name;
   }
-  const std::string refused = ": Link not made by the owner of its file\n";
   EXPECT_TRUE(contains(r.err, "\t* Unable to open: C:\\FILES\\FILES.BBS!\n  " +
                                   dir.at("FILES/FILES.BBS") + refused));
   // The status file and the top list have relative names.

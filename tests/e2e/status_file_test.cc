@@ -135,29 +135,22 @@ TEST(status_file, nolastdate_reads_nothing_and_still_writes) {
 }
 
 TEST(status_file, a_file_that_cannot_be_read_or_written_is_reported) {
-  // A status file that cannot be written would have the next run count the
-  // same downloads again: the journal stays and the next run stops until
-  // the status file can be written.
+  // A status file that exists and cannot be read gives no saved times:
+  // replacing it would count every download of the logs again for good. The
+  // run commits nothing (a status file that cannot be written keeps the
+  // journal: see the commit tests).
   scratch_dir dir;
   dir.write("SUBDIR/KEEP", "kept");
   dir.write("TALLIER.CFG", dos("STATUSFILE SUBDIR\n"));
   run_result r = run_tallier(dir.path(), {"-nolog"});
   EXPECT_EQ(r.exit_code, 2);
-  const std::string not_writable = "* Unable to open: SUBDIR for output!\n  SUBDIR: Is a directory\n";
-  EXPECT_EQ(r.err, "* Unable to open: SUBDIR for input!\n  SUBDIR: Is a directory\n" + not_writable);
+  EXPECT_EQ(r.err, "* Unable to open: SUBDIR for input!\n  SUBDIR: Is a directory\n"
+                   "* Nothing saved: the next run counts these downloads again\n");
   EXPECT_EQ(after_memory(r.out), p("Not reading Maximus log file\n") +
                                      p("Reading status file           : SUBDIR\n") +
-                                     p("File counts updated   : 0/0.\n") +
-                                     p("Writing topfiles list : TOPLIST.TXT\n") +
-                                     p("Writing status file   : SUBDIR\n") + p("End of processing.\n"));
-  EXPECT_EQ(dir.list(), (std::vector<std::string>{"SUBDIR", "TALLIER.CFG", "TALLIER.JNL", "TALLIER.LCK",
-                                                  "TOPLIST.TXT"}));
+                                     p("File counts updated   : 0/0.\n") + p("End of processing.\n"));
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"SUBDIR", "TALLIER.CFG", "TALLIER.LCK"}));
   EXPECT_EQ(dir.read("SUBDIR/KEEP"), "kept");
-  r = run_tallier(dir.path(), {"-nolog"});
-  EXPECT_EQ(r.exit_code, 2);
-  EXPECT_EQ(r.err, not_writable);
-  EXPECT_EQ(after_memory(r.out), p("Not reading Maximus log file\n") +
-                                     p("Completing interrupted run    : TALLIER.JNL\n"));
 
   // In a directory that does not exist not even the lock can be taken.
   scratch_dir none;

@@ -1,6 +1,7 @@
 // Whole runs: a download from the user log to the listing, the top list and
 // the status file; the precedence of switches over keywords; the count format.
 #include <gtest/gtest.h>
+#include <filesystem>
 
 #include "board.h"
 #include "worked_examples.h"
@@ -71,6 +72,8 @@ TEST(whole_run, strip_then_count_afresh) {
 
   // Counts owed to the listing from an earlier run go with its counts.
   dir.write("TALLIER.OWE", dos("listing " + dir.at("FILES/FILES.BBS") + "\nEDITOR.ZIP 5\n"));
+  std::filesystem::permissions(dir.at("TALLIER.OWE"), std::filesystem::perms::owner_read |
+                                                          std::filesystem::perms::owner_write);
   run_result r = run_tallier(dir.path(), {area_switch, "-STRIP"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.err, "");

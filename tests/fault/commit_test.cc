@@ -4,16 +4,21 @@
 // listing changed since it was read or whose exchange fails keeps its counts
 // in the ledger; and the run lock admits one holder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "../unit/console_capture.h"
 #include "core/owed_ledger.h"
 #include "fault_env.h"
+#include "board.h"
 #include "memory_env.h"
 #include "platform/commit.h"
+#include "platform/dos_text.h"
 
 namespace tallier {
 namespace {
@@ -297,6 +302,101 @@ TEST(run_lock, one_holder_at_a_time_on_the_real_system) {
     if (e != &env::system()) delete e;
   }
   std::filesystem::remove_all(dir);
+}
+
+// The journal and the ledger are made for this user alone, whatever the
+// umask or the mode of a ledger they replace, and read back as such.
+TEST(private_files, journal_and_ledger_are_made_mode_0600) {
+  e2e::scratch_dir dir;
+  const mode_t mask = ::umask(0);
+  memory_env memory;
+  env& e = env::system();
+  ASSERT_TRUE(write_journal(e, dir.at("TALLIER.JNL"), board_journal(memory, false)).ok());
+  dir.write("TALLIER.OWE", "old\r\n");
+  ::chmod(dir.at("TALLIER.OWE").c_str(), 0666);
+  ASSERT_TRUE(replace_private_file(e, dir.at("TALLIER.OWE"), "listing /A\nA.ZIP 1\n").ok());
+  ::umask(mask);
+  for (const char* name : {"TALLIER.JNL", "TALLIER.OWE"}) {
+    struct stat st {};
+    ASSERT_EQ(::lstat(dir.at(name).c_str(), &st), 0) << name;
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << name;
+    EXPECT_EQ(st.st_uid, ::geteuid()) << name;
+  }
+  journal back;
+  io_status error;
+  EXPECT_EQ(read_journal(e, dir.at("TALLIER.JNL"), &back, &error), journal_read::whole);
+  EXPECT_EQ(dir.read("TALLIER.OWE"), "listing /A\r\nA.ZIP 1\r\n");
+}
+
+// A journal or ledger that someone else could have written (another user's,
+// writable by the group, or a link) is refused and left in place: the run
+// ends with 2 and counts nothing, and the files it names outside the board
+// (a write, an exchange, a backup to remove) keep their text.
+TEST(forged_journal, another_users_or_group_writable_changes_nothing) {
+  namespace fs = std::filesystem;
+  struct row {
+    const char* why;
+    const char* file;  // TALLIER.JNL or TALLIER.OWE
+    bool other_user;
+    unsigned mode;
+    bool as_link;
+  } rows[] = {{"journal of another user", "TALLIER.JNL", true, 0600, false},
+              {"group-writable journal", "TALLIER.JNL", false, 0620, false},
+              {"journal that is a link", "TALLIER.JNL", false, 0600, true},
+              {"ledger of another user", "TALLIER.OWE", true, 0600, false},
+              {"ledger writable by others", "TALLIER.OWE", false, 0602, false}};
+  for (const row& x : rows) {
+    SCOPED_TRACE(x.why);
+    if (x.other_user && ::geteuid() != 0) continue;  // only root can give a file away
+    e2e::scratch_dir dir, outside;
+    const std::vector<std::string> victims = {"WRITTEN", "EXCHANGED", "BACKUP"};
+    for (const std::string& v : victims) outside.write(v, "victim " + v + "\n");
+    dir.write("FILES/FILES.BBS", "EDITOR.ZIP  Editor\r\n");
+    dir.write("MAX/MAX.LOG", e2e::dos(e2e::dl_line("05 Oct 09:41:07", "C:\\FILES\\EDITOR.ZIP") + "\n"));
+
+    std::string text;
+    if (std::string(x.file) == "TALLIER.JNL") {
+      journal j;
+      pending_exchange& ex = j.exchanges.emplace_back();
+      ex.listing = outside.at("EXCHANGED");
+      ex.backup = outside.at("BACKUP");
+      ex.swap = outside.at("SWAP");
+      ex.prepared = outside.at("PREPARED");
+      env::system().identify(ex.listing, &ex.old_listing);
+      env::system().identify(ex.backup, &ex.new_listing);
+      ex.remove_backup = true;
+      j.writes.push_back({outside.at("WRITTEN"), "WRITTEN", "forged\n", true});
+      j.ledger = {dir.at("TALLIER.OWE"), "TALLIER.OWE", "", true};
+      text = encode_journal(j);
+    } else {
+      text = "listing " + dir.at("FILES/FILES.BBS") + "\nEDITOR.ZIP 500\n";
+    }
+    const std::string planted = x.as_link ? outside.at("PLANTED") : dir.at(x.file);
+    std::ofstream(planted, std::ios::binary) << text;
+    ASSERT_EQ(::chmod(planted.c_str(), x.mode), 0);
+    if (x.other_user) {
+      ASSERT_EQ(::chown(planted.c_str(), 65534, 65534), 0);
+    }
+    if (x.as_link) fs::create_symlink(planted, dir.at(x.file));
+
+    const e2e::run_result r = e2e::run_tallier(dir.path(), {"-dC:\\FILES\\FILES.BBS"});
+    EXPECT_EQ(r.exit_code, 2);
+    const std::string reason = std::string(x.file) + ": Not a file of this user alone\n";
+    const std::string refused = std::string(x.file) == "TALLIER.JNL"
+                                    ? "* Unable to read: " + reason
+                                    : "* Unable to open: TALLIER.OWE for input!\n";
+    EXPECT_EQ(r.err, refused + "  " + reason);
+    for (const std::string& v : victims) {
+      EXPECT_EQ(outside.read(v), "victim " + v + "\n") << v;
+    }
+    // Left in place as it was.
+    std::ifstream left(planted, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(left), {}), text);
+    EXPECT_EQ(fs::is_symlink(fs::symlink_status(dir.at(x.file))), x.as_link);
+    EXPECT_EQ(dir.read("FILES/FILES.BBS"), "EDITOR.ZIP  Editor\r\n");
+    EXPECT_FALSE(dir.exists("TALLIER.DAT"));
+    EXPECT_FALSE(dir.exists("FILES/FILES.BAK"));
+  }
 }
 
 }  // namespace

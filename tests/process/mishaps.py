@@ -70,6 +70,13 @@ def mishaps(board):
     area_dat = board.files["MAX/AREA.DAT"]
     config_without_includes = b"".join(line for line in board.files["TALLIER.CFG"].splitlines(True)
                                        if not line.startswith(b"INCLUDEAREA"))
+    nothing_saved = "* Nothing saved: the next run counts these downloads again\n"
+
+    def restore_status(root):
+        status = Path(root) / "TALLIER.DAT"
+        status.rmdir() if status.is_dir() else status.unlink()
+        status.write_bytes(board.files["TALLIER.DAT"])
+
     return [
         Mishap("another run holds the lock", hold_lock, 1,
                ["* Another run of TALLIER holds the lock: C:\\TALLIER.LCK\n"], release_lock, unchanged=True),
@@ -95,6 +102,17 @@ def mishaps(board):
                ["\t* Unable to open: ryrun!\n", "* Nothing saved: the next run counts these downloads again\n"],
                lambda r: (Path(r) / "TALLIER.CFG").write_bytes(board.files["TALLIER.CFG"]),
                args=("-dryrun",), unchanged=True),
+        Mishap("a status file the run cannot read",
+               lambda r: (chown_tree(r, NOBODY), os.chown(Path(r) / "TALLIER.DAT", 0, 0),
+                          os.chmod(Path(r) / "TALLIER.DAT", 0o600)), 2,
+               ["* Unable to open: C:\\TALLIER.DAT for input!\n", nothing_saved],
+               lambda r: os.chown(Path(r) / "TALLIER.DAT", NOBODY, NOBODY), nobody=True, unchanged=True),
+        Mishap("a FIFO in the status file's place",
+               lambda r: (os.unlink(Path(r) / "TALLIER.DAT"), os.mkfifo(Path(r) / "TALLIER.DAT")), 2,
+               ["* Unable to open: C:\\TALLIER.DAT for input!\n", nothing_saved], restore_status, unchanged=True),
+        Mishap("a directory in the status file's place",
+               lambda r: (os.unlink(Path(r) / "TALLIER.DAT"), os.mkdir(Path(r) / "TALLIER.DAT")), 2,
+               ["* Unable to open: C:\\TALLIER.DAT for input!\n", nothing_saved], restore_status, unchanged=True),
         Mishap("-t, the preview, then the real run", None, 0, [], args=("-t",),
                out=[b"TEST MODE: only .BAK files will be written.\n"], status_kept=True),
         Mishap("one listing reached twice, under another spelling",
@@ -131,11 +149,14 @@ def main():
             if not m.messages and err:
                 wrong.append(f"errors: {err}")
             if m.status_kept or m.unchanged:
-                if files.get("TALLIER.DAT") != expected.before["TALLIER.DAT"] or "Writing status file" in out:
+                # A status file the cause put out of the way is not looked for.
+                status = files.get("TALLIER.DAT", expected.before["TALLIER.DAT"])
+                if status != expected.before["TALLIER.DAT"] or "Writing status file" in out:
                     wrong.append("the status file was written")
             if m.unchanged:
                 wrong += [f"{name} changed" for name in expected.before
-                          if name not in ("TALLIER.CFG", "MAX/AREA.DAT") and files.get(name) != expected.before[name]]
+                          if name not in ("TALLIER.CFG", "MAX/AREA.DAT", "TALLIER.DAT")
+                          and files.get(name) != expected.before[name]]
             if m.code == 0 and not m.args:
                 # No cause to repair: the run itself counts once.
                 wrong += expected.once(files, code, err, "the run")

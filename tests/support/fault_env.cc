@@ -123,6 +123,11 @@ io_status fault_env::open_sequential(const std::string& p, std::unique_ptr<seque
                                              [&](auto* inner) { return target_.open_sequential(p, inner); });
 }
 
+io_status fault_env::open_private(const std::string& p, std::unique_ptr<sequential_file>* f) {
+  return open_counted<fault_sequential_file>(*this, "open", p, f,
+                                             [&](auto* inner) { return target_.open_private(p, inner); });
+}
+
 io_status fault_env::open_random(const std::string& p, std::unique_ptr<random_access_file>* f) {
   return open_counted<fault_random_access_file>(*this, "open", p, f,
                                                 [&](auto* inner) { return target_.open_random(p, inner); });

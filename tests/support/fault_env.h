@@ -49,6 +49,7 @@ class fault_env : public env_wrapper {
   void record_bytes(size_t bytes) { operations_.back().bytes = bytes; }
 
   io_status open_sequential(const std::string& p, std::unique_ptr<sequential_file>* f) override;
+  io_status open_private(const std::string& p, std::unique_ptr<sequential_file>* f) override;
   io_status open_random(const std::string& p, std::unique_ptr<random_access_file>* f) override;
   io_status create_unique(const std::string& beside, const file_attributes* like,
                           std::unique_ptr<writable_file>* f, std::string* created) override;

@@ -23,6 +23,10 @@ class memory_env : public env {
 
   io_status open_sequential(const std::string& path,
                             std::unique_ptr<sequential_file>* file) override;
+  // Every file here is the run's own.
+  io_status open_private(const std::string& path, std::unique_ptr<sequential_file>* file) override {
+    return open_sequential(path, file);
+  }
   io_status open_random(const std::string& path,
                         std::unique_ptr<random_access_file>* file) override;
   io_status create_unique(const std::string& beside, const file_attributes* like,
