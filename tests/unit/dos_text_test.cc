@@ -198,7 +198,7 @@ TEST(sync_files, gives_each_file_its_own_status_when_flushed_side_by_side) {
   fs::create_directories(dir);
   std::vector<std::string> paths;
   for (int i = 0; i < 20; ++i) {
-    paths.push_back((dir / ("F" + std::to_string(i))).string());
+    paths.push_back((dir / ('F' + std::to_string(i))).string());
     // Every seventh is missing.
     if (i % 7 != 3) std::ofstream(paths.back()) << "text " << i;
   }
