@@ -157,7 +157,7 @@ bool line_rewriter::find_old_field(std::string_view line, size_t filename_point,
   *p2 = len;
   find_brackets(line, filename_point, p1, p2);
   return (*p1 < *p2 && *p2 < len && read_old_count(line.substr(*p1 + 1, *p2 - *p1 - 1), count)) ||
-         find_own_field(line, filename_point, insertion_point, p1, p2, count);
+         find_own_field(line, *p1, insertion_point, p1, p2, count);
 }
 
 size_t line_rewriter::after_field(std::string_view line, size_t p2) {

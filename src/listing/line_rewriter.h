@@ -84,7 +84,9 @@ class line_rewriter {
   // stops at the first opening and the first closing bracket, so a field
   // written inside or after other brackets (a description "[Win] ..." gets
   // "[<3> Win] ...") would not be read back, and each run would add a field
-  // and lose the count. Sets the brackets' places and the count.
+  // and lose the count. `from` is the first opening bracket the first
+  // search found: no field opens before it. Sets the brackets' places and
+  // the count.
   bool find_own_field(std::string_view line, size_t from, size_t insertion_point, size_t* p1,
                       size_t* p2, count_t* count) const;
 

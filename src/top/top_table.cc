@@ -84,10 +84,12 @@ void top_table::unindex_row(uint32_t row) {
 
 void top_table::offer(std::string_view name, std::string_view area,
                       std::string_view description, count_t count) {
-  if (heap_.empty() || holds_name(name)) return;
+  if (heap_.empty()) return;
   const uint32_t candidate = heap_[0];
   top_entry& row = rows_[candidate];
-  if (row.count >= count) return;
+  // A full table turns most offers away on the count alone, before the
+  // name is looked up: a name already held is turned away either way.
+  if (row.count >= count || holds_name(name)) return;
   // Asked only of an offer that would be taken: most offers are not.
   if (!ignored_names_.empty() && ignored_names_.ignores(name)) return;
   if (row.count == 0) {
