@@ -63,7 +63,6 @@ line_rewriter::line_rewriter(const settings& cfg)
     own_open_ = cfg.open_bracket[0];
     own_close_ = cfg.close_bracket[0];
   }
-  without_old_field_.reserve(line_limit);
 }
 
 void line_rewriter::find_brackets(std::string_view line, size_t from, size_t* p1,
@@ -178,25 +177,22 @@ bool line_rewriter::rewrite_entry(std::string_view in, std::string& out,
   if (downloads.lookup_nocase(name, &total)) saturating_increment(state.hits);
   if (state.owed != nullptr || state.given != nullptr) total = settle_owed(name, total, state);
 
-  std::string_view line = in;
   std::string_view description;
   count_t old_count = 0;
   size_t p1 = 0, p2 = 0;
   if (find_old_field(in, filename_point, insertion_point, &p1, &p2, &old_count)) {
+    // The new field takes the old one's place: the line around it is
+    // written straight from the input.
     const size_t after = after_field(in, p2);
-    without_old_field_.assign(in.substr(0, p1));
-    without_old_field_.append(in.substr(after));
-    line = without_old_field_;
-    insertion_point = p1;
     description = in.substr(after);
-  } else if (insertion_point < in.size()) {
+    total = saturating_add(total, old_count);
+    append_field_between(total, in.substr(0, p1), description, out);
+  } else {
     // No field (or brackets around other text): the description runs from
     // the insertion point to the end of the line.
-    description = in.substr(insertion_point);
+    if (insertion_point < in.size()) description = in.substr(insertion_point);
+    append_count_field(total, insertion_point, in, out);
   }
-
-  total = saturating_add(total, old_count);
-  append_count_field(total, insertion_point, line, out);
   if (total > 0 && state.feeds_top) {
     top.offer(name, state.area, description, total);
   }
@@ -256,17 +252,24 @@ void line_rewriter::append_count_field(count_t count, size_t insert_point, std::
     out.append(in);
     return;
   }
+  append_field_between(count, in.substr(0, k), in.substr(k), out);
+}
+
+void line_rewriter::append_field_between(count_t count, std::string_view head,
+                                         std::string_view tail, std::string& out) const {
+  const size_t k = head.size();
+  const size_t n = k + tail.size();
   // Near the limit the line gives up its last characters for the field.
   size_t m = n;
   if (n + cut_room_ > line_limit) m = n > cut_room_ ? n - cut_room_ : 0;
   if (k <= m) {
-    out.append(in.substr(0, k));
+    out.append(head);
     field_.append(out, count);
-    out.append(in.substr(k, m - k));
+    out.append(tail.substr(0, m - k));
   } else {
-    out.append(in.substr(0, m));
+    out.append(head.substr(0, m));
     field_.append(out, count);
-    out.append(in.substr(k));
+    out.append(tail);
   }
 }
 

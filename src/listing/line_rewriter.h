@@ -54,6 +54,9 @@ class line_rewriter {
   // insert_count_field appending to `out`.
   void append_count_field(count_t count, size_t insert_point, std::string_view in,
                           std::string& out) const;
+  // The same for the line `head` + `tail` with the field between them.
+  void append_field_between(count_t count, std::string_view head, std::string_view tail,
+                            std::string& out) const;
 
  private:
   // append_line for a file entry: false, having written nothing, for a
@@ -110,7 +113,6 @@ class line_rewriter {
   bool skip_file_dates_;
   uint16_t insert_column_;
   size_t cut_room_;     // what a line near the limit gives up for the field
-  std::string without_old_field_;   // the line with its old field removed, reused
   std::string owed_key_;            // a name upper-cased, reused
 };
 
