@@ -1,5 +1,7 @@
 #include "listing/line_rewriter.h"
 
+#include <algorithm>
+
 #include "platform/byte_search.h"
 #include "platform/letter_case.h"
 #include "core/decimal.h"
@@ -263,14 +265,17 @@ void line_rewriter::append_field_between(count_t count, std::string_view head,
   size_t m = n;
   if (n + cut_room_ > line_limit) m = n > cut_room_ ? n - cut_room_ : 0;
   if (k <= m) {
-    out.append(head);
-    field_.append(out, count);
-    out.append(tail.substr(0, m - k));
+    tail = tail.substr(0, m - k);
   } else {
-    out.append(head.substr(0, m));
-    field_.append(out, count);
-    out.append(tail);
+    head = head.substr(0, m);
   }
+  // One growth for the whole line, then its three parts copied in place.
+  const size_t at = out.size();
+  out.resize(at + head.size() + field_.longest() + tail.size());
+  char* p = std::copy(head.begin(), head.end(), out.data() + at);
+  p = field_.write(p, count);
+  p = std::copy(tail.begin(), tail.end(), p);
+  out.resize(static_cast<size_t>(p - out.data()));
 }
 
 }  // namespace tallier
