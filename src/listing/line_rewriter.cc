@@ -131,18 +131,26 @@ bool line_rewriter::find_entry(std::string_view in, size_t* filename_point,
   // The name runs to the first blank; a tab does not end it.
   const size_t name_end = in.find(' ');
   if (name_end == std::string_view::npos || name_end > max_name_length) return false;
-  size_t start = 0;
-  for (size_t i = name_end; i < len; ++i) {
-    const char c = in[i];
-    if (honour_directives_ && c == '/') {
-      ++i;  // an embedded directive: the slash and the character after it
-      continue;
+  // The walk is taken in one of its forms, chosen once per line rather
+  // than per character.
+  const auto first_start = [&](auto is_start, auto is_directive) {
+    for (size_t i = name_end; i < len; ++i) {
+      const char c = in[i];
+      if (is_directive(c)) {
+        ++i;  // an embedded directive: the slash and the character after it
+        continue;
+      }
+      if (is_start(c)) return i;
     }
-    if (skip_file_dates_ ? is_letter(c) : !is_c_space(c)) {
-      start = i;
-      break;
-    }
-  }
+    return size_t{0};
+  };
+  const auto letter = [](char c) { return is_letter(c); };
+  const auto not_space = [](char c) { return !is_c_space(c); };
+  const auto slash = [](char c) { return c == '/'; };
+  const auto never = [](char) { return false; };
+  const size_t start =
+      honour_directives_ ? (skip_file_dates_ ? first_start(letter, slash) : first_start(not_space, slash))
+                         : (skip_file_dates_ ? first_start(letter, never) : first_start(not_space, never));
   if (start == 0 || name_end == 1) return false;
   *filename_point = name_end;
   // A configured column takes the place of the description start.
