@@ -132,6 +132,14 @@ TEST_F(rewriter_test, which_lines_are_file_entries) {
        "EDITOR.ZIP   /b<3> Full text", 1, 3, "Full text"},
       {"directives not skipped", [](settings& cfg) { cfg.honour_directives = false; },
        "UTILS.ARJ  /b Disk utilities", "UTILS.ARJ  /<0> b Disk utilities", 0, 0, ""},
+      {"directive, -nodates", nodates, "UTILS.ARJ  /b 12-01-93 Disk utilities",
+       "UTILS.ARJ  /b <0> 12-01-93 Disk utilities", 0, 0, ""},
+      {"directives not skipped, -nodates",
+       [](settings& cfg) {
+         cfg.honour_directives = false;
+         cfg.skip_file_dates = false;
+       },
+       "UTILS.ARJ  /b Disk utilities", "UTILS.ARJ  <0> /b Disk utilities", 0, 0, ""},
   };
   for (const line_case& c : cases) check(c);
 }
