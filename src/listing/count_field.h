@@ -13,15 +13,19 @@ class count_field {
   // Takes the brackets and the count format of the run.
   explicit count_field(const settings& cfg);
 
-  // Appends the opening bracket, the count in decimal (at least `width`
-  // places, filled with zeros or blanks) and the closing bracket.
-  void append(std::string& out, count_t count) const;
+  // Writes at `p`, which has room for longest(), the opening bracket, the
+  // count in decimal (at least `width` places, filled with zeros or blanks)
+  // and the closing bracket; returns the end of the field.
+  char* write(char* p, count_t count) const;
+  // The length of the field of the highest count.
+  size_t longest() const { return longest_; }
 
  private:
   std::string open_bracket_;
   std::string close_bracket_;
   size_t width_;
   char fill_;
+  size_t longest_;
 };
 
 }  // namespace tallier

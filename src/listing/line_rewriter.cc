@@ -1,5 +1,7 @@
 #include "listing/line_rewriter.h"
 
+#include <algorithm>
+
 #include "platform/byte_search.h"
 #include "platform/letter_case.h"
 #include "core/decimal.h"
@@ -63,7 +65,6 @@ line_rewriter::line_rewriter(const settings& cfg)
     own_open_ = cfg.open_bracket[0];
     own_close_ = cfg.close_bracket[0];
   }
-  without_old_field_.reserve(line_limit);
 }
 
 void line_rewriter::find_brackets(std::string_view line, size_t from, size_t* p1,
@@ -130,18 +131,26 @@ bool line_rewriter::find_entry(std::string_view in, size_t* filename_point,
   // The name runs to the first blank; a tab does not end it.
   const size_t name_end = in.find(' ');
   if (name_end == std::string_view::npos || name_end > max_name_length) return false;
-  size_t start = 0;
-  for (size_t i = name_end; i < len; ++i) {
-    const char c = in[i];
-    if (honour_directives_ && c == '/') {
-      ++i;  // an embedded directive: the slash and the character after it
-      continue;
+  // The walk is taken in one of its forms, chosen once per line rather
+  // than per character.
+  const auto first_start = [&](auto is_start, auto is_directive) {
+    for (size_t i = name_end; i < len; ++i) {
+      const char c = in[i];
+      if (is_directive(c)) {
+        ++i;  // an embedded directive: the slash and the character after it
+        continue;
+      }
+      if (is_start(c)) return i;
     }
-    if (skip_file_dates_ ? is_letter(c) : !is_c_space(c)) {
-      start = i;
-      break;
-    }
-  }
+    return size_t{0};
+  };
+  const auto letter = [](char c) { return is_letter(c); };
+  const auto not_space = [](char c) { return !is_c_space(c); };
+  const auto slash = [](char c) { return c == '/'; };
+  const auto never = [](char) { return false; };
+  const size_t start =
+      honour_directives_ ? (skip_file_dates_ ? first_start(letter, slash) : first_start(not_space, slash))
+                         : (skip_file_dates_ ? first_start(letter, never) : first_start(not_space, never));
   if (start == 0 || name_end == 1) return false;
   *filename_point = name_end;
   // A configured column takes the place of the description start.
@@ -157,7 +166,7 @@ bool line_rewriter::find_old_field(std::string_view line, size_t filename_point,
   *p2 = len;
   find_brackets(line, filename_point, p1, p2);
   return (*p1 < *p2 && *p2 < len && read_old_count(line.substr(*p1 + 1, *p2 - *p1 - 1), count)) ||
-         find_own_field(line, filename_point, insertion_point, p1, p2, count);
+         find_own_field(line, *p1, insertion_point, p1, p2, count);
 }
 
 size_t line_rewriter::after_field(std::string_view line, size_t p2) {
@@ -178,25 +187,22 @@ bool line_rewriter::rewrite_entry(std::string_view in, std::string& out,
   if (downloads.lookup_nocase(name, &total)) saturating_increment(state.hits);
   if (state.owed != nullptr || state.given != nullptr) total = settle_owed(name, total, state);
 
-  std::string_view line = in;
   std::string_view description;
   count_t old_count = 0;
   size_t p1 = 0, p2 = 0;
   if (find_old_field(in, filename_point, insertion_point, &p1, &p2, &old_count)) {
+    // The new field takes the old one's place: the line around it is
+    // written straight from the input.
     const size_t after = after_field(in, p2);
-    without_old_field_.assign(in.substr(0, p1));
-    without_old_field_.append(in.substr(after));
-    line = without_old_field_;
-    insertion_point = p1;
     description = in.substr(after);
-  } else if (insertion_point < in.size()) {
+    total = saturating_add(total, old_count);
+    append_field_between(total, in.substr(0, p1), description, out);
+  } else {
     // No field (or brackets around other text): the description runs from
     // the insertion point to the end of the line.
-    description = in.substr(insertion_point);
+    if (insertion_point < in.size()) description = in.substr(insertion_point);
+    append_count_field(total, insertion_point, in, out);
   }
-
-  total = saturating_add(total, old_count);
-  append_count_field(total, insertion_point, line, out);
   if (total > 0 && state.feeds_top) {
     top.offer(name, state.area, description, total);
   }
@@ -256,18 +262,28 @@ void line_rewriter::append_count_field(count_t count, size_t insert_point, std::
     out.append(in);
     return;
   }
+  append_field_between(count, in.substr(0, k), in.substr(k), out);
+}
+
+void line_rewriter::append_field_between(count_t count, std::string_view head,
+                                         std::string_view tail, std::string& out) const {
+  const size_t k = head.size();
+  const size_t n = k + tail.size();
   // Near the limit the line gives up its last characters for the field.
   size_t m = n;
   if (n + cut_room_ > line_limit) m = n > cut_room_ ? n - cut_room_ : 0;
   if (k <= m) {
-    out.append(in.substr(0, k));
-    field_.append(out, count);
-    out.append(in.substr(k, m - k));
+    tail = tail.substr(0, m - k);
   } else {
-    out.append(in.substr(0, m));
-    field_.append(out, count);
-    out.append(in.substr(k));
+    head = head.substr(0, m);
   }
+  // One growth for the whole line, then its three parts copied in place.
+  const size_t at = out.size();
+  out.resize(at + head.size() + field_.longest() + tail.size());
+  char* p = std::copy(head.begin(), head.end(), out.data() + at);
+  p = field_.write(p, count);
+  p = std::copy(tail.begin(), tail.end(), p);
+  out.resize(static_cast<size_t>(p - out.data()));
 }
 
 }  // namespace tallier

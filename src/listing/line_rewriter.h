@@ -54,6 +54,9 @@ class line_rewriter {
   // insert_count_field appending to `out`.
   void append_count_field(count_t count, size_t insert_point, std::string_view in,
                           std::string& out) const;
+  // The same for the line `head` + `tail` with the field between them.
+  void append_field_between(count_t count, std::string_view head, std::string_view tail,
+                            std::string& out) const;
 
  private:
   // append_line for a file entry: false, having written nothing, for a
@@ -84,7 +87,9 @@ class line_rewriter {
   // stops at the first opening and the first closing bracket, so a field
   // written inside or after other brackets (a description "[Win] ..." gets
   // "[<3> Win] ...") would not be read back, and each run would add a field
-  // and lose the count. Sets the brackets' places and the count.
+  // and lose the count. `from` is the first opening bracket the first
+  // search found: no field opens before it. Sets the brackets' places and
+  // the count.
   bool find_own_field(std::string_view line, size_t from, size_t insertion_point, size_t* p1,
                       size_t* p2, count_t* count) const;
 
@@ -108,7 +113,6 @@ class line_rewriter {
   bool skip_file_dates_;
   uint16_t insert_column_;
   size_t cut_room_;     // what a line near the limit gives up for the field
-  std::string without_old_field_;   // the line with its old field removed, reused
   std::string owed_key_;            // a name upper-cased, reused
 };
 

@@ -17,8 +17,19 @@ listing_files name_listing_files(env& e, std::string& dos_name) {
   std::string target;
   f.followed = follow_links(e, f.listing_host, &target);
   if (target.empty() || target == f.listing_host) {
-    f.backup_host = host_path(e, f.backup);
-    f.swap_host = host_path(e, f.swap);
+    // The three share the listing's directory: it is mapped once, and
+    // only the last names are looked up in it.
+    const std::string_view last = file_name(f.listing);
+    if (f.listing_host.empty() || last.empty() || last == "." || last == "..") {
+      f.backup_host = host_path(e, f.backup);
+      f.swap_host = host_path(e, f.swap);
+    } else {
+      const size_t slash = f.listing_host.rfind('/');
+      const std::string host_dir =
+          slash == std::string::npos ? std::string() : f.listing_host.substr(0, slash + 1);
+      f.backup_host = host_entry(e, host_dir, file_name(f.backup));
+      f.swap_host = host_entry(e, host_dir, "TEMP.SWP");
+    }
     return f;
   }
   // The backup of a linked listing takes the name of the file it ends in.

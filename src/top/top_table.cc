@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <utility>
 
 #include "core/name_hash.h"
@@ -13,6 +14,19 @@ namespace {
 // The room reserved in each row, so that an offer allocates nothing.
 constexpr size_t name_room = 12;
 constexpr size_t area_room = 40;
+
+// Whether one of the eight counts at `p` is above `limit`, compared as two
+// vectors of four (the compiler's vector extension).
+bool any_above(const count_t* p, count_t limit) {
+  using block = count_t __attribute__((vector_size(16)));
+  block low, high;
+  std::memcpy(&low, p, sizeof low);
+  std::memcpy(&high, p + 4, sizeof high);
+  const block above = (low > limit) | (high > limit);
+  uint64_t marks[2];
+  std::memcpy(marks, &above, sizeof marks);
+  return (marks[0] | marks[1]) != 0;
+}
 
 }  // namespace
 
@@ -84,10 +98,12 @@ void top_table::unindex_row(uint32_t row) {
 
 void top_table::offer(std::string_view name, std::string_view area,
                       std::string_view description, count_t count) {
-  if (heap_.empty() || holds_name(name)) return;
+  if (heap_.empty()) return;
   const uint32_t candidate = heap_[0];
   top_entry& row = rows_[candidate];
-  if (row.count >= count) return;
+  // A full table turns most offers away on the count alone, before the
+  // name is looked up: a name already held is turned away either way.
+  if (row.count >= count || holds_name(name)) return;
   // Asked only of an offer that would be taken: most offers are not.
   if (!ignored_names_.empty() && ignored_names_.ignores(name)) return;
   if (row.count == 0) {
@@ -111,20 +127,30 @@ void top_table::sort_for_report() {
   // pass), so the passes are repeated as they are, on counts and row numbers
   // only. Empty rows form the tail and never move (a count of 0 is never
   // higher), so only the filled places take part.
-  struct key {
-    count_t count;
-    uint32_t row;
-  };
-  std::vector<key> keys(filled_);
-  for (uint32_t x = 0; x < filled_; ++x) keys[x] = {rows_[order_[x]].count, order_[x]};
-  for (size_t i = 0; i + 1 < keys.size(); ++i) {
-    key held = keys[i];
-    for (size_t j = i + 1; j < keys.size(); ++j) {
-      if (keys[j].count > held.count) std::swap(held, keys[j]);
+  // The inner walk looks for a count above the one held, eight counts at
+  // a time: most places hold none, and only a block with one is walked.
+  const size_t n = filled_;
+  std::vector<count_t> counts(n);
+  for (size_t x = 0; x < n; ++x) counts[x] = rows_[order_[x]].count;
+  for (size_t i = 0; i + 1 < n; ++i) {
+    count_t held_count = counts[i];
+    uint32_t held_row = order_[i];
+    auto walk = [&](size_t from, size_t to) {
+      for (size_t j = from; j < to; ++j) {
+        if (counts[j] > held_count) {
+          std::swap(held_count, counts[j]);
+          std::swap(held_row, order_[j]);
+        }
+      }
+    };
+    size_t j = i + 1;
+    for (; j + 8 <= n; j += 8) {
+      if (any_above(counts.data() + j, held_count)) walk(j, j + 8);
     }
-    keys[i] = held;
+    walk(j, n);
+    counts[i] = held_count;
+    order_[i] = held_row;
   }
-  for (uint32_t x = 0; x < filled_; ++x) order_[x] = keys[x].row;
 }
 
 }  // namespace tallier

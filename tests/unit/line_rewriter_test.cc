@@ -132,6 +132,14 @@ TEST_F(rewriter_test, which_lines_are_file_entries) {
        "EDITOR.ZIP   /b<3> Full text", 1, 3, "Full text"},
       {"directives not skipped", [](settings& cfg) { cfg.honour_directives = false; },
        "UTILS.ARJ  /b Disk utilities", "UTILS.ARJ  /<0> b Disk utilities", 0, 0, ""},
+      {"directive, -nodates", nodates, "UTILS.ARJ  /b 12-01-93 Disk utilities",
+       "UTILS.ARJ  /b <0> 12-01-93 Disk utilities", 0, 0, ""},
+      {"directives not skipped, -nodates",
+       [](settings& cfg) {
+         cfg.honour_directives = false;
+         cfg.skip_file_dates = false;
+       },
+       "UTILS.ARJ  /b Disk utilities", "UTILS.ARJ  <0> /b Disk utilities", 0, 0, ""},
   };
   for (const line_case& c : cases) check(c);
 }
@@ -283,6 +291,33 @@ TEST(rewriter, cuts_a_line_near_the_limit) {
   // A count wider than the room reserved makes a longer line, kept whole.
   rewriter.insert_count_field(123456789, 20, line.substr(0, 249), out);
   EXPECT_EQ(out, line.substr(0, 20) + "<123456789> " + line.substr(20, 222));
+}
+
+// An old field of a line near the limit: the line is cut as the line
+// without its field would be, for every length around the limit and fields
+// with and without a blank after them, the field at its place and later.
+TEST_F(rewriter_test, old_field_of_a_line_near_the_limit_is_cut_as_the_line_without_it) {
+  settings cfg;
+  cfg.count_form = {4, false};
+  line_rewriter rewriter(cfg);
+  top_table top(10);
+  listing_state state;
+  std::string description;
+  for (int i = 0; i < 254; ++i) description += static_cast<char>('a' + i % 26);
+  for (const char* field : {"<12> ", "<12>", "[  7] "}) {
+    for (const char* head : {"EDITOR.ZIP   ", "EDITOR.ZIP   word "}) {
+      for (size_t len = 235; len <= 254; ++len) {
+        const std::string stripped = (std::string(head) + description).substr(0, len - std::string(field).size());
+        const std::string p1_text = stripped.substr(0, std::string(head).size());
+        const std::string line = p1_text + field + stripped.substr(p1_text.size());
+        const count_t old_count = field[1] == '1' ? 12 : 7;
+        std::string expected, out;
+        rewriter.insert_count_field(3 + old_count, p1_text.size(), stripped, expected);
+        rewriter.rewrite_line(line, out, downloads, top, state);
+        EXPECT_EQ(out, expected) << field << " " << head << " " << len;
+      }
+    }
+  }
 }
 
 TEST_F(rewriter_test, brackets_are_found_alike_sixteen_bytes_at_a_time_and_byte_by_byte) {

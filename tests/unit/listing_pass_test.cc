@@ -14,7 +14,9 @@
 #include "board_env.h"
 #include "console_capture.h"
 #include "fault_env.h"
+#include "listing/listing_files.h"
 #include "listing/listing_pass.h"
+#include "platform/dos_path.h"
 #include "platform/commit.h"
 
 namespace tallier {
@@ -338,6 +340,31 @@ TEST_F(listing_pass_test, listing_that_cannot_be_read_is_owed_once_however_often
   EXPECT_TRUE(run.results.failed);
   EXPECT_EQ(run.results.owed, "listing " + path + "\nEDITOR.ZIP 3\nlisting " +
                                   (root_ / "FILES/NONE.BBS").string() + "\nEDITOR.ZIP 3\n");
+}
+
+// The backup and the swap file are looked up in the listing's directory as
+// it was mapped for the listing: the same host names as mapping each whole
+// DOS path, for directories and names in other letter cases, existing or
+// not, relative paths and paths with "." and "..".
+TEST(listing_files, backup_and_swap_map_as_their_whole_paths) {
+  const fs::path root = fs::temp_directory_path() / ("tallier-names-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "Files" / "up");
+  for (const char* name : {"Files/up/files.bbs", "Files/up/Files.Bak", "Files/up/temp.swp", "FILES.BBS"}) {
+    std::ofstream(root / name) << "x";
+  }
+  board_env e(root.string());
+  for (const char* dos : {"C:\\FILES\\UP\\FILES.BBS", "C:\\files\\up\\files.bbs", "C:\\FILES\\NEW\\FILES.BBS",
+                          "C:FILES.BBS", "\\FILES.BBS", "C:\\FILES\\.\\UP\\..\\UP\\AREA.LST",
+                          "REL\\FILES.BBS", "FILES.BBS", "C:\\FILES\\UP\\..", "C:\\FILES\\UP\\.",
+                          "E:\\FILES.BBS"}) {
+    std::string name = dos;
+    const listing_files f = name_listing_files(e, name);
+    EXPECT_EQ(f.listing_host, host_path(e, f.listing)) << dos;
+    EXPECT_EQ(f.backup_host, host_path(e, f.backup)) << dos;
+    EXPECT_EQ(f.swap_host, host_path(e, f.swap)) << dos;
+  }
+  fs::remove_all(root);
 }
 
 }  // namespace
