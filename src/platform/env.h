@@ -78,10 +78,16 @@ struct file_identity {
   }
 };
 
-// An exclusive lock on a file, held until the object goes.
+// An exclusive lock on a file, held until the object goes. The lock file
+// also tells whether the run that held it last came to its end: the lock is
+// marked while it is held and the mark is cleared when it is let go, so a
+// mark found on taking it is a run that was killed.
 class file_lock {
  public:
   virtual ~file_lock() = default;
+  // True when the last holder did not come to its end. A lock that keeps no
+  // mark cannot tell, and says true.
+  virtual bool last_holder_unfinished() const { return true; }
 };
 
 class env {

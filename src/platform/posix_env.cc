@@ -121,14 +121,29 @@ class posix_writable_file : public writable_file {
   int fd_;
 };
 
+// The mark of a held lock is the text of the lock file: empty when its last
+// holder let it go.
 class posix_file_lock : public file_lock {
  public:
-  explicit posix_file_lock(int fd) : fd_(fd) {}
-  // Closing the descriptor releases the lock.
-  ~posix_file_lock() override { ::close(fd_); }
+  explicit posix_file_lock(int fd) : fd_(fd) {
+    struct stat st;
+    unfinished_ = ::fstat(fd_, &st) != 0 || st.st_size != 0;
+    // Durable, so that a run stopped by a crash of the machine is told too.
+    static constexpr char mark[] = "running\n";
+    if (::ftruncate(fd_, 0) == 0 && ::pwrite(fd_, mark, sizeof mark - 1, 0) > 0) ::fdatasync(fd_);
+  }
+  // Clearing the mark says the run came to its end (should that fail, the
+  // next run tidies up as after a kill); closing the descriptor releases the
+  // lock.
+  ~posix_file_lock() override {
+    [[maybe_unused]] const int cleared = ::ftruncate(fd_, 0);
+    ::close(fd_);
+  }
+  bool last_holder_unfinished() const override { return unfinished_; }
 
  private:
   int fd_;
+  bool unfinished_ = true;
 };
 
 // A directory path of a rename target, for the fallback checks.

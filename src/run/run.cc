@@ -290,7 +290,8 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
   if (!s.strip_counts && !read_logs(e, con, commits, r)) return 1;
 
   const run_listings listings = listings_of_run(e, con, s);
-  if (lock) remove_orphaned_files(e, files, s, listings.jobs);
+  // Only a run that was killed leaves new files behind.
+  if (lock && lock->last_holder_unfinished()) remove_orphaned_files(e, files, s, listings.jobs);
   listing_run pass(e, con, s, *r.downloads, *r.top);
   pass.ledger = &ledger;
   count_t hits = 0;

@@ -333,19 +333,23 @@ TEST(dos_paths, relative_paths_never_climb_out_of_the_board) {
 // digits) are removed by the next run that holds the lock, in the
 // directories it writes to; a file of another form, a link, a file of
 // another user and the directories the run does not write keep theirs.
-TEST(orphaned_files, of_a_killed_run_are_removed_by_the_next_one) {
+TEST(orphaned_files, of_a_killed_run_are_removed_by_the_next_one_only) {
   const std::vector<std::string> orphans{"FILES/FILES.BAK.~tallier-Ab3dE9xZ",
                                          "TALLIER.DAT.~tallier-00000000",
                                          "TOPLIST.TXT.~tallier-zzzzzzzz", "TALLIER.JNL.~tallier-q1w2e3r4"};
   const std::vector<std::string> kept{"FILES/FILES.BAK.ABCDEFGH", "FILES/NOTES.~tallier-short",
                                       "FILES/.~tallier-12345678", "MAX/MAX.LOG.~tallier-12345678"};
+  // A killed run leaves the mark of its lock; a run that came to its end
+  // clears it, and then nothing is looked for.
   struct row {
     std::vector<std::string> args;
+    bool killed;
     bool removes;
-  } rows[] = {{{}, true}, {{"-t"}, true}, {{"-noupdate"}, false}};
+  } rows[] = {{{}, true, true}, {{"-t"}, true, true}, {{"-noupdate"}, true, false}, {{}, false, false}};
   for (const row& x : rows) {
     scratch_dir dir, outside;
     write_board(dir);
+    if (x.killed) dir.write("TALLIER.LCK", "running\n");
     for (const std::string& name : orphans) dir.write(name, "left by a killed run\r\n");
     for (const std::string& name : kept) dir.write(name, "a file of the board\r\n");
     const victim v{outside.at("victim"), "victim\n"};
@@ -363,7 +367,10 @@ TEST(orphaned_files, of_a_killed_run_are_removed_by_the_next_one) {
     for (const std::string& name : kept) EXPECT_TRUE(dir.exists(name)) << name;
     EXPECT_TRUE(is_link(dir.at("FILES/LINK.~tallier-12345678")));
     expect_untouched(v);
-    EXPECT_EQ(dir.exists("FILES/THEIRS.~tallier-12345678"), as_root);
+    EXPECT_EQ(dir.exists("FILES/THEIRS.~tallier-12345678"), as_root || !x.removes);
+    if (x.args.empty()) {
+      EXPECT_EQ(dir.read("TALLIER.LCK"), "");
+    }
   }
 }
 

@@ -176,9 +176,27 @@ io_status fault_env::identify(const std::string& p, file_identity* id) {
   return s.ok() ? target_.identify(p, id) : s;
 }
 
+namespace {
+
+// A run stopped by a fault lets its lock go as a run that came to its end
+// does: the lock it hands on says its holder may have been killed, so the
+// next run tidies up as after a kill.
+class stopped_run_lock : public file_lock {
+ public:
+  explicit stopped_run_lock(std::unique_ptr<file_lock> held) : held_(std::move(held)) {}
+  bool last_holder_unfinished() const override { return true; }
+
+ private:
+  std::unique_ptr<file_lock> held_;
+};
+
+}  // namespace
+
 io_status fault_env::lock_file(const std::string& p, std::unique_ptr<file_lock>* l) {
   io_status s = count("lock", p);
-  return s.ok() ? target_.lock_file(p, l) : s;
+  if (s.ok()) s = target_.lock_file(p, l);
+  if (s.ok()) *l = std::make_unique<stopped_run_lock>(std::move(*l));
+  return s;
 }
 
 }  // namespace tallier
