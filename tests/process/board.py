@@ -4,6 +4,7 @@ log and a Binkley log that count downloads in every listing, the status file
 and the top list of an earlier run. Also the checks that every test of the
 files makes: what each listing, backup, swap file, status file and top list
 may hold."""
+import argparse
 import os
 import random
 import shutil
@@ -201,3 +202,12 @@ def exchange_supported(directory):
     a.unlink()
     b.unlink()
     return ok
+
+
+def argument_parser(doc):
+    """The command line of a test script: its text as the help, and --binary,
+    the tallier to run (by default the release build of this checkout)."""
+    parser = argparse.ArgumentParser(description=doc, formatter_class=argparse.RawDescriptionHelpFormatter)
+    root = Path(__file__).resolve().parents[2]
+    parser.add_argument("--binary", default=str(root / "build" / "release" / "tallier"))
+    return parser

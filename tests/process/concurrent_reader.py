@@ -23,7 +23,6 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import board as b  # noqa: E402
 
-ROOT = Path(__file__).resolve().parents[2]
 LISTING = "FILES/A000/AREA000.BBS"
 
 
@@ -41,8 +40,7 @@ def reader(path, stop):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--binary", default=str(ROOT / "build" / "release" / "tallier"))
+    parser = b.argument_parser(__doc__)
     parser.add_argument("--seconds", type=float, default=5)
     parser.add_argument("--no-exchange", action="store_true")
     parser.add_argument("--reader", nargs=2, help=argparse.SUPPRESS)

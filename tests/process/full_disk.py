@@ -10,7 +10,6 @@ limit) leaves every listing at exactly the counts of one run.
 
     tests/process/full_disk.py [--binary PATH]
 """
-import argparse
 import resource
 import shutil
 import signal
@@ -20,7 +19,6 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import board as b  # noqa: E402
 
-ROOT = Path(__file__).resolve().parents[2]
 
 
 def limited(limit):
@@ -74,8 +72,7 @@ def repaired(expected, binary, root):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--binary", default=str(ROOT / "build" / "release" / "tallier"))
+    parser = b.argument_parser(__doc__)
     args = parser.parse_args()
     root = b.scratch_root()
     failures = 0

@@ -15,7 +15,6 @@ between them may leave a listing missing with its old text in TEMP.SWP and
 its new text in the backup, which the next run puts back. Exits non-zero when
 any rule was broken.
 """
-import argparse
 import collections
 import errno
 import os
@@ -30,7 +29,6 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import board as b  # noqa: E402
 
-ROOT = Path(__file__).resolve().parents[2]
 
 
 def kill_once(binary, expected, root, env, rnd, stats):
@@ -109,8 +107,7 @@ def bucket(n, total):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--binary", default=str(ROOT / "build" / "release" / "tallier"))
+    parser = b.argument_parser(__doc__)
     parser.add_argument("--kills", type=int, default=200, help="kills per mode")
     parser.add_argument("--seed", type=int, default=20261222)
     parser.add_argument("--mode", choices=["exchange", "fallback", "both"], default="both")

@@ -11,7 +11,6 @@ Disk full is tests/process/full_disk.py, a kill and two runs at once are
 tests/process/kill.py; an exchange the file system refuses and an entry
 appended while a listing is rewritten are in the unit and fault tests.
 """
-import argparse
 import fcntl
 import os
 import re
@@ -22,7 +21,6 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import board as b  # noqa: E402
 
-ROOT = Path(__file__).resolve().parents[2]
 NOBODY = 65534
 
 
@@ -122,8 +120,7 @@ def mishaps(board):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--binary", default=str(ROOT / "build" / "release" / "tallier"))
+    parser = b.argument_parser(__doc__)
     args = parser.parse_args()
     root = b.scratch_root()
     failures = 0
