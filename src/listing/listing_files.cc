@@ -27,8 +27,9 @@ listing_files name_listing_files(env& e, std::string& dos_name) {
       const size_t slash = f.listing_host.rfind('/');
       const std::string host_dir =
           slash == std::string::npos ? std::string() : f.listing_host.substr(0, slash + 1);
-      f.backup_host = host_entry(e, host_dir, file_name(f.backup));
-      f.swap_host = host_entry(e, host_dir, "TEMP.SWP");
+      auto hosts = host_entries(e, host_dir, {file_name(f.backup), "TEMP.SWP"});
+      f.backup_host = std::move(hosts[0]);
+      f.swap_host = std::move(hosts[1]);
     }
     return f;
   }
@@ -37,8 +38,10 @@ listing_files name_listing_files(env& e, std::string& dos_name) {
   const std::string target_dir =
       slash == std::string::npos ? std::string() : target.substr(0, slash == 0 ? 1 : slash);
   const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  f.backup_host = host_entry(e, target_dir, base.substr(0, base.rfind('.')) + ".BAK");
-  f.swap_host = host_entry(e, target_dir, "TEMP.SWP");
+  const std::string backup_name = base.substr(0, base.rfind('.')) + ".BAK";
+  auto hosts = host_entries(e, target_dir, {backup_name, "TEMP.SWP"});
+  f.backup_host = std::move(hosts[0]);
+  f.swap_host = std::move(hosts[1]);
   f.listing_host = std::move(target);
   return f;
 }

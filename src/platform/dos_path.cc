@@ -4,33 +4,45 @@
 #include <cstddef>
 #include <limits>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace tallier {
 namespace {
 
-// Appends one DOS component to a host path, taking the spelling of an existing
-// entry that differs only in letter case when the exact one does not exist.
-void append_component(env& e, std::string& host, std::string_view component) {
-  std::string candidate = host;
-  if (!candidate.empty() && candidate.back() != '/') candidate += '/';
-  std::string dir = candidate.empty() ? std::string(".") : candidate;
-  candidate.append(component);
-  if (component == ".." || e.exists(candidate)) {
-    host = std::move(candidate);
-    return;
-  }
-  std::vector<std::string> names;
-  if (e.list_dir(dir, &names).ok()) {
-    std::sort(names.begin(), names.end());
-    auto match = std::find_if(names.begin(), names.end(),
-                              [&](const std::string& n) { return equal_nocase(n, component); });
-    if (match != names.end()) {
-      candidate.resize(candidate.size() - component.size());
-      candidate += *match;
+// Maps each of `components` to an entry of the host directory `host`: the
+// name as spelt when it exists, else the first entry in byte order that is
+// equal ignoring case. The directory is read at most once for them all.
+std::vector<std::string> map_components(env& e, const std::string& host,
+                                        std::span<const std::string_view> components) {
+  std::string prefix = host;
+  if (!prefix.empty() && prefix.back() != '/') prefix += '/';
+  std::vector<std::string> mapped;
+  mapped.reserve(components.size());
+  std::optional<std::vector<std::string>> names;
+  for (const std::string_view component : components) {
+    std::string candidate = prefix + std::string(component);
+    if (component != ".." && !e.exists(candidate)) {
+      if (!names) {
+        names.emplace();
+        if (e.list_dir(prefix.empty() ? std::string(".") : prefix, &*names).ok()) {
+          std::sort(names->begin(), names->end());
+        } else {
+          names->clear();
+        }
+      }
+      auto match = std::find_if(names->begin(), names->end(),
+                                [&](const std::string& n) { return equal_nocase(n, component); });
+      if (match != names->end()) candidate = prefix + *match;
     }
+    mapped.push_back(std::move(candidate));
   }
-  host = std::move(candidate);
+  return mapped;
+}
+
+// Appends one DOS component to a host path.
+void append_component(env& e, std::string& host, std::string_view component) {
+  host = std::move(map_components(e, host, std::span(&component, 1)).front());
 }
 
 std::string drive_variable(char drive) { return std::string("TALLIER_DRIVE_") + drive; }
@@ -146,10 +158,9 @@ std::string host_path(env& e, std::string_view dos_path) {
   return host;
 }
 
-std::string host_entry(env& e, const std::string& dir, std::string_view name) {
-  std::string host = dir;
-  append_component(e, host, name);
-  return host;
+std::vector<std::string> host_entries(env& e, const std::string& dir,
+                                      std::initializer_list<std::string_view> names) {
+  return map_components(e, dir, std::span(names.begin(), names.size()));
 }
 
 void explain_file_error(console& con, env& e, std::string_view dos_path,

@@ -1,8 +1,10 @@
 // Maps the DOS paths of the board onto host paths.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/env.h"
@@ -24,9 +26,11 @@ namespace tallier {
 // refused: it maps to "", which nothing can open.
 std::string host_path(env& e, std::string_view dos_path);
 
-// The entry `name` of the host directory `dir`, spelt as host_path spells a
-// component.
-std::string host_entry(env& e, const std::string& dir, std::string_view name);
+// The entries `names` of the host directory `dir`, each spelt as host_path
+// spells a component; the directory is read once for all that do not exist
+// as spelt.
+std::vector<std::string> host_entries(env& e, const std::string& dir,
+                                      std::initializer_list<std::string_view> names);
 
 // After an error line that names the file `dos_path`: the one line on the
 // standard error stream that says what was tried, "  <host path>: <reason>".
