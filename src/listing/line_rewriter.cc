@@ -69,42 +69,49 @@ line_rewriter::line_rewriter(const settings& cfg)
 
 void line_rewriter::find_brackets(std::string_view line, size_t from, size_t* p1,
                                   size_t* p2) const {
-  // One walk for both: most lines hold no bracket and are walked to the end.
-  size_t i = from;
+  const size_t len = line.size();
   if (bracket_pairs_) {
-    for (; i + 16 <= line.size(); i += 16) {
-      if (*p1 == line.size()) {
-        const size_t at = first_marked(marks_of(line.data() + i, open_pair_[0], open_pair_[1]));
-        if (at != 16) *p1 = i + at;
-      }
-      if (*p2 == line.size()) {
-        const size_t at = first_marked(marks_of(line.data() + i, close_pair_[0], close_pair_[1]));
-        if (at != 16) *p2 = i + at;
-      }
-      if (*p1 != line.size() && *p2 != line.size()) return;
+    // One search for either kind: most lines hold no bracket, or the count
+    // field first.
+    const auto opens = [this](byte_block b) {
+      return bits_of(equal_to(b, open_pair_[0]) | equal_to(b, open_pair_[1]));
+    };
+    const auto closes = [this](byte_block b) {
+      return bits_of(equal_to(b, close_pair_[0]) | equal_to(b, close_pair_[1]));
+    };
+    const size_t first = first_marked_byte(line, from, [&](byte_block b) { return opens(b) | closes(b); });
+    if (first == len) return;
+    const uint8_t kind = bracket_kind_[static_cast<unsigned char>(line[first])];
+    if ((kind & opening) != 0) {
+      *p1 = first;
+      *p2 = (kind & closing) != 0 ? first : first_marked_byte(line, first + 1, closes);
+    } else {
+      *p2 = first;
+      *p1 = first_marked_byte(line, first + 1, opens);
     }
+    return;
   }
-  for (; i < line.size(); ++i) {
+  for (size_t i = from; i < len; ++i) {
     const uint8_t kind = bracket_kind_[static_cast<unsigned char>(line[i])];
     if (kind == 0) continue;
-    if ((kind & opening) != 0 && *p1 == line.size()) *p1 = i;
-    if ((kind & closing) != 0 && *p2 == line.size()) *p2 = i;
-    if (*p1 != line.size() && *p2 != line.size()) return;
+    if ((kind & opening) != 0 && *p1 == len) *p1 = i;
+    if ((kind & closing) != 0 && *p2 == len) *p2 = i;
+    if (*p1 != len && *p2 != len) return;
   }
 }
 
 void line_rewriter::rewrite_line(std::string_view in, std::string& out,
                                  const download_table& downloads, top_table& top,
-                                     listing_state& state) {
-  out.clear();
-  append_line(in, out, downloads, top, state);
+                                 listing_state& state) {
+  out.resize(in.size() + longest_growth());
+  out.resize(static_cast<size_t>(write_line(in, out.data(), downloads, top, state) - out.data()));
 }
 
-void line_rewriter::append_line(std::string_view in, std::string& out,
-                                const download_table& downloads, top_table& top,
-                                listing_state& state) {
+char* line_rewriter::write_line(std::string_view in, char* out, const download_table& downloads,
+                                top_table& top, listing_state& state) {
   // A line that passes through is copied only then: most lines get a field.
-  if (!rewrite_entry(in, out, downloads, top, state)) out.append(in);
+  if (char* end = rewrite_entry(in, out, downloads, top, state)) return end;
+  return std::copy(in.begin(), in.end(), out);
 }
 
 count_t line_rewriter::settle_owed(std::string_view name, count_t total, listing_state& state) {
@@ -124,34 +131,35 @@ count_t line_rewriter::settle_owed(std::string_view name, count_t total, listing
 bool line_rewriter::find_entry(std::string_view in, size_t* filename_point,
                                size_t* insertion_point) const {
   const size_t len = in.size();
-  if (len == 0) return false;
-  const auto first = static_cast<unsigned char>(in[0]);
+  const auto first = static_cast<unsigned char>(in.empty() ? 0 : in[0]);
   if (first < 0x21 || first > 0x7E || len < min_entry_length || is_reserved_first(in[0])) return false;
 
   // The name runs to the first blank; a tab does not end it.
-  const size_t name_end = in.find(' ');
-  if (name_end == std::string_view::npos || name_end > max_name_length) return false;
-  // The walk is taken in one of its forms, chosen once per line rather
-  // than per character.
-  const auto first_start = [&](auto is_start, auto is_directive) {
-    for (size_t i = name_end; i < len; ++i) {
-      const char c = in[i];
-      if (is_directive(c)) {
-        ++i;  // an embedded directive: the slash and the character after it
-        continue;
-      }
-      if (is_start(c)) return i;
+  const size_t name_end = first_marked_byte(in, 1, [](byte_block b) { return bits_of(equal_to(b, ' ')); });
+  if (name_end > max_name_length || name_end == 1) return false;
+  // The description starts at the first letter (or, with file dates
+  // counted as text, the first character that is no white space) after
+  // the name; an embedded directive, a slash and the character after it,
+  // is passed over. The search takes one of its forms, chosen once per
+  // line rather than per character.
+  const auto first_start = [&](auto test) {
+    for (size_t i = name_end;;) {
+      i = first_marked_byte(in, i, test);
+      if (i == len) return len;
+      if (!honour_directives_ || in[i] != '/') return i;
+      i += 2;
     }
-    return size_t{0};
   };
-  const auto letter = [](char c) { return is_letter(c); };
-  const auto not_space = [](char c) { return !is_c_space(c); };
-  const auto slash = [](char c) { return c == '/'; };
-  const auto never = [](char) { return false; };
+  const auto letter = [](byte_block b) { return within(b | 0x20, 'a', 'z'); };
+  const auto white = [](byte_block b) { return equal_to(b, ' ') | within(b, '\t', '\r'); };
+  const auto slash = [](byte_block b) { return equal_to(b, '/'); };
   const size_t start =
-      honour_directives_ ? (skip_file_dates_ ? first_start(letter, slash) : first_start(not_space, slash))
-                         : (skip_file_dates_ ? first_start(letter, never) : first_start(not_space, never));
-  if (start == 0 || name_end == 1) return false;
+      honour_directives_
+          ? (skip_file_dates_ ? first_start([&](byte_block b) { return bits_of(letter(b) | slash(b)); })
+                              : first_start([&](byte_block b) { return bits_of(~white(b)); }))
+          : (skip_file_dates_ ? first_start([&](byte_block b) { return bits_of(letter(b)); })
+                              : first_start([&](byte_block b) { return bits_of(~white(b)); }));
+  if (start == len) return false;
   *filename_point = name_end;
   // A configured column takes the place of the description start.
   *insertion_point = insert_column_ != 0 ? insert_column_ - 1u : start;
@@ -176,11 +184,11 @@ size_t line_rewriter::after_field(std::string_view line, size_t p2) {
   return after;
 }
 
-bool line_rewriter::rewrite_entry(std::string_view in, std::string& out,
-                                  const download_table& downloads, top_table& top,
-                                  listing_state& state) {
+char* line_rewriter::rewrite_entry(std::string_view in, char* out,
+                                   const download_table& downloads, top_table& top,
+                                   listing_state& state) {
   size_t filename_point = 0, insertion_point = 0;
-  if (!find_entry(in, &filename_point, &insertion_point)) return false;
+  if (!find_entry(in, &filename_point, &insertion_point)) return nullptr;
 
   const std::string_view name = in.substr(0, filename_point);
   count_t total = 0;
@@ -190,23 +198,24 @@ bool line_rewriter::rewrite_entry(std::string_view in, std::string& out,
   std::string_view description;
   count_t old_count = 0;
   size_t p1 = 0, p2 = 0;
+  char* end = nullptr;
   if (find_old_field(in, filename_point, insertion_point, &p1, &p2, &old_count)) {
     // The new field takes the old one's place: the line around it is
     // written straight from the input.
     const size_t after = after_field(in, p2);
     description = in.substr(after);
     total = saturating_add(total, old_count);
-    append_field_between(total, in.substr(0, p1), description, out);
+    end = write_field_between(total, in.substr(0, p1), description, out);
   } else {
     // No field (or brackets around other text): the description runs from
     // the insertion point to the end of the line.
     if (insertion_point < in.size()) description = in.substr(insertion_point);
-    append_count_field(total, insertion_point, in, out);
+    end = write_count_field(total, insertion_point, in, out);
   }
   if (total > 0 && state.feeds_top) {
     top.offer(name, state.area, description, total);
   }
-  return true;
+  return end;
 }
 
 size_t line_rewriter::strip_count_fields(std::string_view in, std::string& out) const {
@@ -250,23 +259,18 @@ bool line_rewriter::find_own_field(std::string_view line, size_t from, size_t in
 
 void line_rewriter::insert_count_field(count_t count, size_t insert_point, std::string_view in,
                                        std::string& out) const {
-  out.clear();
-  append_count_field(count, insert_point, in, out);
+  out.resize(in.size() + longest_growth());
+  out.resize(static_cast<size_t>(write_count_field(count, insert_point, in, out.data()) - out.data()));
 }
 
-void line_rewriter::append_count_field(count_t count, size_t insert_point, std::string_view in,
-                                       std::string& out) const {
-  const size_t n = in.size();
-  const size_t k = insert_point;
-  if (k > n) {
-    out.append(in);
-    return;
-  }
-  append_field_between(count, in.substr(0, k), in.substr(k), out);
+char* line_rewriter::write_count_field(count_t count, size_t insert_point, std::string_view in,
+                                       char* out) const {
+  if (insert_point > in.size()) return std::copy(in.begin(), in.end(), out);
+  return write_field_between(count, in.substr(0, insert_point), in.substr(insert_point), out);
 }
 
-void line_rewriter::append_field_between(count_t count, std::string_view head,
-                                         std::string_view tail, std::string& out) const {
+char* line_rewriter::write_field_between(count_t count, std::string_view head, std::string_view tail,
+                                         char* out) const {
   const size_t k = head.size();
   const size_t n = k + tail.size();
   // Near the limit the line gives up its last characters for the field.
@@ -277,13 +281,9 @@ void line_rewriter::append_field_between(count_t count, std::string_view head,
   } else {
     head = head.substr(0, m);
   }
-  // One growth for the whole line, then its three parts copied in place.
-  const size_t at = out.size();
-  out.resize(at + head.size() + field_.longest() + tail.size());
-  char* p = std::copy(head.begin(), head.end(), out.data() + at);
+  char* p = std::copy(head.begin(), head.end(), out);
   p = field_.write(p, count);
-  p = std::copy(tail.begin(), tail.end(), p);
-  out.resize(static_cast<size_t>(p - out.data()));
+  return std::copy(tail.begin(), tail.end(), p);
 }
 
 }  // namespace tallier

@@ -34,8 +34,12 @@ class line_rewriter {
   // unless state.feeds_top is clear. Other lines pass through.
   void rewrite_line(std::string_view in, std::string& out, const download_table& downloads,
                     top_table& top, listing_state& state);
-  // rewrite_line appending to `out` (a writer's buffer) what it writes.
-  void append_line(std::string_view in, std::string& out, const download_table& downloads,
+  // The most a line grows when it is rewritten: by its count field.
+  size_t longest_growth() const { return field_.longest(); }
+  // rewrite_line writing at `out`, which has room for in.size() +
+  // longest_growth() bytes (a writer's buffer); returns the end of what it
+  // wrote.
+  char* write_line(std::string_view in, char* out, const download_table& downloads,
                    top_table& top, listing_state& state);
 
   // Writes into `out` the line `in` (at most 254 characters) without the
@@ -51,18 +55,19 @@ class line_rewriter {
   // for the field.
   void insert_count_field(count_t count, size_t insert_point, std::string_view in,
                           std::string& out) const;
-  // insert_count_field appending to `out`.
-  void append_count_field(count_t count, size_t insert_point, std::string_view in,
-                          std::string& out) const;
-  // The same for the line `head` + `tail` with the field between them.
-  void append_field_between(count_t count, std::string_view head, std::string_view tail,
-                            std::string& out) const;
+  // insert_count_field writing at `out`, which has room for in.size() +
+  // longest_growth() bytes; returns the end of what it wrote.
+  char* write_count_field(count_t count, size_t insert_point, std::string_view in, char* out) const;
 
  private:
-  // append_line for a file entry: false, having written nothing, for a
+  // write_line for a file entry: nullptr, having written nothing, for a
   // line that passes through.
-  bool rewrite_entry(std::string_view in, std::string& out, const download_table& downloads,
-                     top_table& top, listing_state& state);
+  char* rewrite_entry(std::string_view in, char* out, const download_table& downloads,
+                      top_table& top, listing_state& state);
+  // The line `head` + `tail` with the field between them, cut near the
+  // length limit, written at `out`; returns its end.
+  char* write_field_between(count_t count, std::string_view head, std::string_view tail,
+                            char* out) const;
 
   // For a file entry: the end of its name (the first blank) and where its
   // count field goes (the description start, or the configured column).
