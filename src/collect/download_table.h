@@ -49,8 +49,10 @@ class download_table {
   // The slot of the row named `name` exactly, or the free slot where it goes.
   size_t name_slot(std::string_view name) const;
   // The slot of the group of `name` (ignoring case), or the free slot where
-  // it goes.
-  size_t group_slot(std::string_view name) const;
+  // it goes; `hash` is the name's folded hash.
+  size_t group_slot(std::string_view name, size_t hash) const;
+  // The bit of the group filter for a folded hash.
+  size_t filter_bit(size_t hash) const { return (hash >> 32) & filter_mask_; }
 
   uint16_t capacity_;
   uint32_t rows_ = 0;
@@ -66,6 +68,13 @@ class download_table {
   std::vector<uint32_t> by_group_;  // each group + 1 by the name of its first row
   std::vector<slot> group_name_;    // per group: the name of its first row
   std::vector<count_t> group_sum_;  // per group: the sum of its rows' counts
+  // A bit per folded hash (other bits of it than the index's) set for every
+  // group: a listing looks up every entry and most have no downloads, so a
+  // look-up most often ends on this small array, which stays in the cache,
+  // instead of on a probe of the index, which the listings' text pushes
+  // out of it.
+  size_t filter_mask_;
+  std::vector<uint64_t> group_filter_;
 };
 
 }  // namespace tallier
