@@ -32,7 +32,11 @@ class top_table {
   // first such row, so empty rows fill in order) when its count is higher,
   // unless its name is one of ignored_names().
   void offer(std::string_view name, std::string_view area,
-             std::string_view description, count_t count);
+             std::string_view description, count_t count) {
+    // Most offers are turned away on the count alone, here in the caller:
+    // a name already held is turned away either way.
+    if (count > lowest_count_) take_offer(name, area, description, count);
+  }
 
   // Puts the rows in report order, highest count first, exactly as an
   // exchange sort over the whole table orders them.
@@ -46,23 +50,31 @@ class top_table {
   const top_entry& row(size_t x) const { return rows_[order_[x]]; }
 
  private:
-  // The min-heap of row numbers by (count, row number): its root is the
-  // row an offer competes with.
-  bool heap_less(uint32_t a, uint32_t b) const;
+  // An offer whose count beats the lowest one held.
+  void take_offer(std::string_view name, std::string_view area,
+                  std::string_view description, count_t count);
+
+  // The min-heap of the rows by (count, row number), each entry the key
+  // count << 32 | row number, so that a sift reads the heap alone: its root
+  // is the row an offer competes with.
   void sift_down_root();
 
   // The hash index of the names held, letters folded: slots hold a row
-  // number + 1, or 0 when free (linear probing).
-  size_t home_slot(std::string_view name) const;
-  bool holds_name(std::string_view name) const;
+  // number + 1, or 0 when free (linear probing). Each row keeps the hash of
+  // its name, so that a name is hashed once and a probe or a move reads the
+  // row itself only when the hashes agree.
+  bool holds_name(std::string_view name, uint32_t hash) const;
   void index_row(uint32_t row);
   void unindex_row(uint32_t row);
 
   std::vector<top_entry> rows_;
   std::vector<uint32_t> order_;
-  std::vector<uint32_t> heap_;
+  std::vector<uint64_t> heap_;
+  std::vector<uint32_t> name_hashes_;
   std::vector<uint32_t> slots_;
-  size_t slot_mask_ = 0;
+  uint32_t slot_mask_ = 0;
+  // The count of the heap's root; no count is above it in a table of no rows.
+  count_t lowest_count_ = 0;
   // Rows 0 to filled_ - 1 are filled: empty rows are taken in order and a
   // filled row is never emptied.
   uint32_t filled_ = 0;

@@ -9,6 +9,16 @@
 namespace tallier {
 namespace {
 
+// The exchange sort, as the board sorts its table: for each place i, every
+// later place j whose count is strictly higher swaps with it.
+void exchange_sort(std::vector<top_entry>& rows) {
+  for (size_t i = 0; i + 1 < rows.size(); ++i) {
+    for (size_t j = i + 1; j < rows.size(); ++j) {
+      if (rows[j].count > rows[i].count) std::swap(rows[i], rows[j]);
+    }
+  }
+}
+
 // The table as the board keeps it: a scan per offer and the exchange sort
 // over whole rows.
 class reference_table {
@@ -26,13 +36,7 @@ class reference_table {
     }
   }
 
-  void sort() {
-    for (size_t i = 0; i + 1 < rows_.size(); ++i) {
-      for (size_t j = i + 1; j < rows_.size(); ++j) {
-        if (rows_[j].count > rows_[i].count) std::swap(rows_[i], rows_[j]);
-      }
-    }
-  }
+  void sort() { exchange_sort(rows_); }
 
   const std::vector<top_entry>& rows() const { return rows_; }
 
@@ -147,6 +151,55 @@ TEST(top_table, matches_the_plain_table_on_random_offers) {
       t.sort_for_report();
       ref.sort();
       expect_same(t, ref, when + " sorted");
+    }
+  }
+}
+
+// Tables of every shape, up to the largest size: the order after sorting
+// is the one the exchange sort gives the rows as they stood, equal counts
+// included. The counts come in runs (rising, falling, level or at random)
+// over a few or many values, and a second round of offers replaces rows
+// so that the table order is not the order of the offers.
+TEST(top_table, sorts_every_table_as_the_exchange_sort_does) {
+  std::mt19937 rng(2026);
+  enum class run_shape { rising, falling, level, random };
+  const size_t sizes[] = {0, 1, 2, 3, 5, 8, 13, 31, 64, 200, 5000};
+  const count_t spreads[] = {1, 2, 3, 7, 50, 100000};
+  for (const size_t n : sizes) {
+    const int tables = n >= 5000 ? 4 : 60;
+    for (int table = 0; table < tables; ++table) {
+      const count_t spread = spreads[rng() % std::size(spreads)];
+      const size_t max_run = 1 + rng() % (n + 1);
+      std::vector<count_t> counts;
+      while (counts.size() < 2 * n) {
+        const auto shape = static_cast<run_shape>(rng() % 4);
+        const size_t length = 1 + rng() % max_run;
+        count_t c = 1 + static_cast<count_t>(rng() % spread);
+        for (size_t k = 0; k < length && counts.size() < 2 * n; ++k) {
+          counts.push_back(c);
+          const count_t step = static_cast<count_t>(rng() % 3);
+          if (shape == run_shape::rising) c += step;
+          if (shape == run_shape::falling && c > step) c -= step;
+          if (shape == run_shape::random) c = 1 + static_cast<count_t>(rng() % spread);
+        }
+      }
+      top_table t(static_cast<uint16_t>(n));
+      // The first n offers fill the rows in order; the rest, of higher
+      // counts, replace some of the lowest ones.
+      const size_t offers = table % 2 ? 2 * n : n;
+      for (size_t k = 0; k < offers; ++k) {
+        const count_t count = k < n ? counts[k] : counts[k] + spread / 2;
+        t.offer('F' + std::to_string(k), "A", "", count);
+      }
+      std::vector<top_entry> expected;
+      for (size_t x = 0; x < t.size(); ++x) expected.push_back(t.row(x));
+      exchange_sort(expected);
+      t.sort_for_report();
+      ASSERT_EQ(t.size(), expected.size());
+      for (size_t x = 0; x < t.size(); ++x) {
+        ASSERT_EQ(shown(t.row(x)), shown(expected[x]))
+            << "size " << n << " table " << table << " spread " << spread << ", place " << x;
+      }
     }
   }
 }
