@@ -1,6 +1,7 @@
 #include "listing/line_rewriter.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "platform/byte_search.h"
 #include "platform/letter_case.h"
@@ -57,7 +58,15 @@ line_rewriter::line_rewriter(const settings& cfg)
     pair[1] = set.back();
     return true;
   };
-  bracket_pairs_ = pair_of(cfg.search_open, open_pair_) && pair_of(cfg.search_close, close_pair_);
+  char open_pair[2] = {}, close_pair[2] = {};
+  bracket_pairs_ = pair_of(cfg.search_open, open_pair) && pair_of(cfg.search_close, close_pair);
+  for (int k = 0; k < 2; ++k) {
+    opens_[k] = spread(open_pair[k]);
+    closes_[k] = spread(close_pair[k]);
+  }
+  start_form_ = !skip_file_dates_ ? start_form::not_white
+                : honour_directives_ ? start_form::letter_or_slash
+                                     : start_form::letter;
   // The field this program writes, when the search would find it.
   if (!cfg.open_bracket.empty() && !cfg.close_bracket.empty() &&
       (bracket_kind_[static_cast<unsigned char>(cfg.open_bracket[0])] & opening) &&
@@ -67,28 +76,104 @@ line_rewriter::line_rewriter(const settings& cfg)
   }
 }
 
-void line_rewriter::find_brackets(std::string_view line, size_t from, size_t* p1,
-                                  size_t* p2) const {
+namespace {
+
+// The first place at or after `from` that `test` marks: from the line's
+// marks when it lies among its first 64 bytes, else by a search of the
+// rest.
+template <class Test>
+size_t first_marked_at(std::string_view line, uint64_t marks, size_t from, Test test) {
+  if (from < 64) {
+    const uint64_t later = marks & (~uint64_t{0} << from);
+    if (later != 0) return static_cast<size_t>(std::countr_zero(later));
+    if (line.size() <= 64) return line.size();
+    from = 64;
+  }
+  return first_marked_byte(line, from, test);
+}
+
+}  // namespace
+
+template <line_rewriter::start_form form>
+inline uint32_t line_rewriter::start_bits(byte_block b) {
+  if constexpr (form == start_form::not_white) {
+    return bits_of(~(equal_to(b, ' ') | within(b, '\t', '\r')));
+  } else {
+    const byte_block letters = within(b | 0x20, 'a', 'z');
+    if constexpr (form == start_form::letter) return bits_of(letters);
+    return bits_of(letters | equal_to(b, '/'));
+  }
+}
+
+uint32_t line_rewriter::start_bits(byte_block b) const {
+  switch (start_form_) {
+    case start_form::letter:
+      return start_bits<start_form::letter>(b);
+    case start_form::letter_or_slash:
+      return start_bits<start_form::letter_or_slash>(b);
+    case start_form::not_white:
+      break;
+  }
+  return start_bits<start_form::not_white>(b);
+}
+
+inline uint32_t line_rewriter::open_bits(byte_block b) const {
+  return bits_of(equal_to(b, opens_[0]) | equal_to(b, opens_[1]));
+}
+
+inline uint32_t line_rewriter::close_bits(byte_block b) const {
+  return bits_of(equal_to(b, closes_[0]) | equal_to(b, closes_[1]));
+}
+
+template <line_rewriter::start_form form>
+[[gnu::always_inline]] inline line_rewriter::line_marks line_rewriter::mark_line_as(std::string_view line) const {
+  // Four blocks, every test on each, and no branch on what they find.
+  line_marks m;
+#pragma GCC unroll 4
+  for (size_t k = 0; k < 64; k += 16) {
+    const byte_block b = load_block(line.data() + k);
+    m.blanks |= uint64_t{bits_of(equal_to(b, ' '))} << k;
+    m.starts |= uint64_t{start_bits<form>(b)} << k;
+    if (bracket_pairs_) {
+      m.opens |= uint64_t{open_bits(b)} << k;
+      m.closes |= uint64_t{close_bits(b)} << k;
+    }
+  }
+  if (line.size() < 64) {
+    const uint64_t in_line = (uint64_t{1} << line.size()) - 1;
+    m.blanks &= in_line;
+    m.starts &= in_line;
+    m.opens &= in_line;
+    m.closes &= in_line;
+  }
+  return m;
+}
+
+[[gnu::always_inline]] inline line_rewriter::line_marks line_rewriter::mark_line(std::string_view line) const {
+  // The form of the start test is chosen once per line.
+  switch (start_form_) {
+    case start_form::letter:
+      return mark_line_as<start_form::letter>(line);
+    case start_form::letter_or_slash:
+      return mark_line_as<start_form::letter_or_slash>(line);
+    case start_form::not_white:
+      break;
+  }
+  return mark_line_as<start_form::not_white>(line);
+}
+
+std::string_view line_rewriter::padded(std::string_view line) {
+  padded_.assign(line);
+  padded_.append(line_padding, '\0');
+  return std::string_view(padded_.data(), line.size());
+}
+
+[[gnu::always_inline]] inline void line_rewriter::find_brackets(std::string_view line, const line_marks& m, size_t from,
+                                  size_t* p1, size_t* p2) const {
   const size_t len = line.size();
   if (bracket_pairs_) {
-    // One search for either kind: most lines hold no bracket, or the count
-    // field first.
-    const auto opens = [this](byte_block b) {
-      return bits_of(equal_to(b, open_pair_[0]) | equal_to(b, open_pair_[1]));
-    };
-    const auto closes = [this](byte_block b) {
-      return bits_of(equal_to(b, close_pair_[0]) | equal_to(b, close_pair_[1]));
-    };
-    const size_t first = first_marked_byte(line, from, [&](byte_block b) { return opens(b) | closes(b); });
-    if (first == len) return;
-    const uint8_t kind = bracket_kind_[static_cast<unsigned char>(line[first])];
-    if ((kind & opening) != 0) {
-      *p1 = first;
-      *p2 = (kind & closing) != 0 ? first : first_marked_byte(line, first + 1, closes);
-    } else {
-      *p2 = first;
-      *p1 = first_marked_byte(line, first + 1, opens);
-    }
+    *p1 = first_marked_at(line, m.opens, from, [this](byte_block b) { return open_bits(b); });
+    *p2 = first_marked_at(line, m.closes, from, [this](byte_block b) { return close_bits(b); });
     return;
   }
   for (size_t i = from; i < len; ++i) {
@@ -103,8 +188,9 @@ void line_rewriter::find_brackets(std::string_view line, size_t from, size_t* p1
 void line_rewriter::rewrite_line(std::string_view in, std::string& out,
                                  const download_table& downloads, top_table& top,
                                  listing_state& state) {
-  out.resize(in.size() + longest_growth());
-  out.resize(static_cast<size_t>(write_line(in, out.data(), downloads, top, state) - out.data()));
+  const std::string_view line = padded(in);
+  out.resize(line.size() + longest_growth());
+  out.resize(static_cast<size_t>(write_line(line, out.data(), downloads, top, state) - out.data()));
 }
 
 char* line_rewriter::write_line(std::string_view in, char* out, const download_table& downloads,
@@ -128,51 +214,42 @@ count_t line_rewriter::settle_owed(std::string_view name, count_t total, listing
   return total;
 }
 
-bool line_rewriter::find_entry(std::string_view in, size_t* filename_point,
+[[gnu::always_inline]] inline bool line_rewriter::find_entry(std::string_view in, const line_marks& m, size_t* filename_point,
                                size_t* insertion_point) const {
   const size_t len = in.size();
   const auto first = static_cast<unsigned char>(in.empty() ? 0 : in[0]);
   if (first < 0x21 || first > 0x7E || len < min_entry_length || is_reserved_first(in[0])) return false;
 
-  // The name runs to the first blank; a tab does not end it.
-  const size_t name_end = first_marked_byte(in, 1, [](byte_block b) { return bits_of(equal_to(b, ' ')); });
-  if (name_end > max_name_length || name_end == 1) return false;
+  // The name runs to the first blank (a tab does not end it), at most 12
+  // characters on.
+  constexpr uint64_t name_places = (uint64_t{1} << (max_name_length + 1)) - 1;
+  if ((m.blanks & name_places) == 0) return false;
+  const size_t name_end = static_cast<size_t>(std::countr_zero(m.blanks));
+  if (name_end == 1) return false;
   // The description starts at the first letter (or, with file dates
   // counted as text, the first character that is no white space) after
   // the name; an embedded directive, a slash and the character after it,
-  // is passed over. The search takes one of its forms, chosen once per
-  // line rather than per character.
-  const auto first_start = [&](auto test) {
-    for (size_t i = name_end;;) {
-      i = first_marked_byte(in, i, test);
-      if (i == len) return len;
-      if (!honour_directives_ || in[i] != '/') return i;
-      i += 2;
-    }
-  };
-  const auto letter = [](byte_block b) { return within(b | 0x20, 'a', 'z'); };
-  const auto white = [](byte_block b) { return equal_to(b, ' ') | within(b, '\t', '\r'); };
-  const auto slash = [](byte_block b) { return equal_to(b, '/'); };
-  const size_t start =
-      honour_directives_
-          ? (skip_file_dates_ ? first_start([&](byte_block b) { return bits_of(letter(b) | slash(b)); })
-                              : first_start([&](byte_block b) { return bits_of(~white(b)); }))
-          : (skip_file_dates_ ? first_start([&](byte_block b) { return bits_of(letter(b)); })
-                              : first_start([&](byte_block b) { return bits_of(~white(b)); }));
-  if (start == len) return false;
+  // is passed over.
+  size_t start = name_end;
+  for (;;) {
+    start = first_marked_at(in, m.starts, start, [this](byte_block b) { return start_bits(b); });
+    if (start >= len) return false;
+    if (!honour_directives_ || in[start] != '/') break;
+    start += 2;
+  }
   *filename_point = name_end;
   // A configured column takes the place of the description start.
   *insertion_point = insert_column_ != 0 ? insert_column_ - 1u : start;
   return true;
 }
 
-bool line_rewriter::find_old_field(std::string_view line, size_t filename_point,
+[[gnu::always_inline]] inline bool line_rewriter::find_old_field(std::string_view line, const line_marks& m, size_t filename_point,
                                    size_t insertion_point, size_t* p1, size_t* p2,
                                    count_t* count) const {
   const size_t len = line.size();
   *p1 = len;
   *p2 = len;
-  find_brackets(line, filename_point, p1, p2);
+  find_brackets(line, m, filename_point, p1, p2);
   return (*p1 < *p2 && *p2 < len && read_old_count(line.substr(*p1 + 1, *p2 - *p1 - 1), count)) ||
          find_own_field(line, *p1, insertion_point, p1, p2, count);
 }
@@ -184,11 +261,12 @@ size_t line_rewriter::after_field(std::string_view line, size_t p2) {
   return after;
 }
 
-char* line_rewriter::rewrite_entry(std::string_view in, char* out,
+[[gnu::always_inline]] inline char* line_rewriter::rewrite_entry(std::string_view in, char* out,
                                    const download_table& downloads, top_table& top,
                                    listing_state& state) {
   size_t filename_point = 0, insertion_point = 0;
-  if (!find_entry(in, &filename_point, &insertion_point)) return nullptr;
+  const line_marks marks = mark_line(in);
+  if (!find_entry(in, marks, &filename_point, &insertion_point)) return nullptr;
 
   const std::string_view name = in.substr(0, filename_point);
   count_t total = 0;
@@ -199,7 +277,7 @@ char* line_rewriter::rewrite_entry(std::string_view in, char* out,
   count_t old_count = 0;
   size_t p1 = 0, p2 = 0;
   char* end = nullptr;
-  if (find_old_field(in, filename_point, insertion_point, &p1, &p2, &old_count)) {
+  if (find_old_field(in, marks, filename_point, insertion_point, &p1, &p2, &old_count)) {
     // The new field takes the old one's place: the line around it is
     // written straight from the input.
     const size_t after = after_field(in, p2);
@@ -218,17 +296,20 @@ char* line_rewriter::rewrite_entry(std::string_view in, char* out,
   return end;
 }
 
-size_t line_rewriter::strip_count_fields(std::string_view in, std::string& out) const {
+size_t line_rewriter::strip_count_fields(std::string_view in, std::string& out) {
   out.assign(in);
   size_t filename_point = 0, insertion_point = 0;
-  if (!find_entry(in, &filename_point, &insertion_point)) return 0;
+  const std::string_view line = padded(in);
+  if (!find_entry(line, mark_line(line), &filename_point, &insertion_point)) return 0;
   size_t removed = 0;
   size_t p1 = 0, p2 = 0;
   count_t count = 0;
   // The field a run would read goes; so does a field that then stands in its
   // place (fields stacked by runs with other brackets). A bracket later in
   // the description stays: it is text, not a count this program wrote.
-  while (find_old_field(out, filename_point, insertion_point, &p1, &p2, &count)) {
+  for (;;) {
+    const std::string_view now = padded(out);
+    if (!find_old_field(now, mark_line(now), filename_point, insertion_point, &p1, &p2, &count)) break;
     if (removed > 0 && p1 != insertion_point) break;
     out.erase(p1, after_field(out, p2) - p1);
     insertion_point = p1;

@@ -28,6 +28,12 @@ inline byte_block equal_to(byte_block bytes, char c) {
   return reinterpret_cast<byte_block>(bytes == static_cast<unsigned char>(c));
 }
 
+// The same for a block of sixteen copies of a byte (made once by spread).
+inline byte_block equal_to(byte_block bytes, byte_block c) {
+  return reinterpret_cast<byte_block>(bytes == c);
+}
+inline byte_block spread(char c) { return byte_block{} + static_cast<unsigned char>(c); }
+
 // The bytes from `low` to `high` (as unsigned bytes).
 inline byte_block within(byte_block bytes, unsigned char low, unsigned char high) {
   return reinterpret_cast<byte_block>(static_cast<byte_block>(bytes - low) <=
@@ -63,6 +69,14 @@ inline uint32_t bits_of(byte_block marks) {
 inline uint32_t bits_equal(const char* p, char a, char b) {
   const byte_block bytes = load_block(p);
   return bits_of(equal_to(bytes, a) | equal_to(bytes, b));
+}
+
+// The bits `test` gives the 64 bytes at `p`, bit k for byte k: a test of
+// the bytes with no branch on where the first lies.
+template <class Test>
+uint64_t bits_of_64(const char* p, Test test) {
+  return uint64_t{test(load_block(p))} | uint64_t{test(load_block(p + 16))} << 16 |
+         uint64_t{test(load_block(p + 32))} << 32 | uint64_t{test(load_block(p + 48))} << 48;
 }
 
 // The place of the first byte at or after `from` in `text` that `test`

@@ -9,16 +9,13 @@ namespace tallier {
 namespace {
 
 constexpr size_t buffer_size = 1 << 16;
-// The reader's buffer has room after its text for the block of the
-// line-end search that reaches past it.
-constexpr size_t word_slack = 16;
 constexpr char ctrl_z = 0x1A;
 
 }  // namespace
 
 dos_text_reader::dos_text_reader(sequential_file& file, std::vector<char>& buffer)
     : file_(file), buf_(buffer) {
-  buf_.resize(buffer_size + word_slack);
+  buf_.resize(buffer_size + padding);
 }
 
 bool dos_text_reader::fill() {
@@ -78,7 +75,9 @@ bool dos_text_reader::take(size_t max, bool keep_newline, std::string_view* out,
     if (complete) break;
   }
   if (carry_.empty() && !*newline) return false;
-  *out = carry_;
+  const size_t length = carry_.size();
+  carry_.append(padding, '\0');
+  *out = std::string_view(carry_.data(), length);
   return true;
 }
 

@@ -32,6 +32,11 @@ class dos_text_reader {
     return whole_line(max, true, piece, &newline) || take(max, true, piece, &newline);
   }
 
+  // Every line and piece given is followed by this many bytes that can be
+  // read (the text after it, or filler), so that a search may test whole
+  // blocks past its end.
+  static constexpr size_t padding = 64;
+
   // The next whole line without its newline; *newline tells whether it had
   // one. False at the end of the text. The view lasts until the next call.
   bool read_line(std::string_view* line, bool* newline) {
@@ -83,10 +88,16 @@ class dos_text_reader {
     return true;
   }
   // The offset of the first line feed or carriage return among the `count`
-  // bytes at `text`, `count` when there is none. Sixteen bytes at a time:
-  // the buffer has room for a block that reaches past its text.
+  // bytes at `text`, `count` when there is none. The first 64 bytes at
+  // once, where most lines end, then sixteen at a time: the buffer has room
+  // for the blocks that reach past its text.
   static size_t first_line_end(const char* text, size_t count) {
-    for (size_t i = 0; i < count; i += 16) {
+    const uint64_t ends = bits_of_64(text, [](byte_block b) { return bits_of(equal_to(b, '\n') | equal_to(b, '\r')); });
+    if (ends != 0) {
+      const size_t at = static_cast<size_t>(std::countr_zero(ends));
+      return at < count ? at : count;
+    }
+    for (size_t i = 64; i < count; i += 16) {
       if (const uint32_t bits = bits_equal(text + i, '\n', '\r')) {
         const size_t at = i + static_cast<size_t>(std::countr_zero(bits));
         return at < count ? at : count;

@@ -341,7 +341,7 @@ TEST_F(rewriter_test, brackets_are_found_alike_sixteen_bytes_at_a_time_and_byte_
     auto next = [&seed] { return (seed = seed * 1103515245 + 12345) >> 16; };
     for (int round = 0; round < 3000; ++round) {
       std::string line = next() % 2 ? "EDITOR.ZIP  " : "OTHER.ARJ ";
-      const size_t length = line.size() + next() % 50;
+      const size_t length = line.size() + next() % 120;
       while (line.size() < length) line += next() % 4 == 0 ? chars[next() % chars.size()] : 'd';
       top_table top_a(10), top_b(10);
       listing_state state_a, state_b;
@@ -372,7 +372,7 @@ TEST_F(rewriter_test, description_start_is_the_one_a_walk_byte_by_byte_finds) {
     line_rewriter rewriter(cfg);
     for (int round = 0; round < 3000; ++round) {
       std::string line = next() % 2 ? "EDITOR.ZIP" : "A.B";
-      const size_t length = line.size() + next() % 60;
+      const size_t length = line.size() + next() % 100;
       while (line.size() < length) line += chars[next() % chars.size()];
       size_t start = line.find(' ');
       if (start != std::string::npos) {
