@@ -189,7 +189,7 @@ void line_rewriter::rewrite_line(std::string_view in, std::string& out,
                                  const download_table& downloads, top_table& top,
                                  listing_state& state) {
   const std::string_view line = padded(in);
-  out.resize(line.size() + longest_growth());
+  out.resize(line.size() + extra_room());
   out.resize(static_cast<size_t>(write_line(line, out.data(), downloads, top, state) - out.data()));
 }
 
@@ -197,7 +197,7 @@ char* line_rewriter::write_line(std::string_view in, char* out, const download_t
                                 top_table& top, listing_state& state) {
   // A line that passes through is copied only then: most lines get a field.
   if (char* end = rewrite_entry(in, out, downloads, top, state)) return end;
-  return std::copy(in.begin(), in.end(), out);
+  return copy_blocks(out, in.data(), in.size());
 }
 
 count_t line_rewriter::settle_owed(std::string_view name, count_t total, listing_state& state) {
@@ -339,14 +339,15 @@ bool line_rewriter::find_own_field(std::string_view line, size_t from, size_t in
 }
 
 void line_rewriter::insert_count_field(count_t count, size_t insert_point, std::string_view in,
-                                       std::string& out) const {
-  out.resize(in.size() + longest_growth());
-  out.resize(static_cast<size_t>(write_count_field(count, insert_point, in, out.data()) - out.data()));
+                                       std::string& out) {
+  const std::string_view line = padded(in);
+  out.resize(line.size() + extra_room());
+  out.resize(static_cast<size_t>(write_count_field(count, insert_point, line, out.data()) - out.data()));
 }
 
 char* line_rewriter::write_count_field(count_t count, size_t insert_point, std::string_view in,
                                        char* out) const {
-  if (insert_point > in.size()) return std::copy(in.begin(), in.end(), out);
+  if (insert_point > in.size()) return copy_blocks(out, in.data(), in.size());
   return write_field_between(count, in.substr(0, insert_point), in.substr(insert_point), out);
 }
 
@@ -362,9 +363,10 @@ char* line_rewriter::write_field_between(count_t count, std::string_view head, s
   } else {
     head = head.substr(0, m);
   }
-  char* p = std::copy(head.begin(), head.end(), out);
+  // Each copy may write past its end what the next overwrites.
+  char* p = copy_blocks(out, head.data(), head.size());
   p = field_.write(p, count);
-  return std::copy(tail.begin(), tail.end(), p);
+  return copy_blocks(p, tail.data(), tail.size());
 }
 
 }  // namespace tallier

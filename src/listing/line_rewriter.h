@@ -37,11 +37,13 @@ class line_rewriter {
   // unless state.feeds_top is clear. Other lines pass through.
   void rewrite_line(std::string_view in, std::string& out, const download_table& downloads,
                     top_table& top, listing_state& state);
-  // The most a line grows when it is rewritten: by its count field.
-  size_t longest_growth() const { return field_.longest(); }
+  // The room write_line needs at its output beyond the line's length: for
+  // the count field, and for the bytes a copy by blocks writes past its
+  // end.
+  size_t extra_room() const { return field_.longest() + block_slack; }
   // rewrite_line writing at `out`, which has room for in.size() +
-  // longest_growth() bytes (a writer's buffer); returns the end of what it
-  // wrote. `in` is followed by line_padding bytes that can be read, as
+  // extra_room() bytes (a writer's buffer); returns the end of the line
+  // written. `in` is followed by line_padding bytes that can be read, as
   // the lines of a dos_text_reader are.
   char* write_line(std::string_view in, char* out, const download_table& downloads,
                    top_table& top, listing_state& state);
@@ -58,9 +60,10 @@ class line_rewriter {
   // line near the length limit first loses its last characters to make room
   // for the field.
   void insert_count_field(count_t count, size_t insert_point, std::string_view in,
-                          std::string& out) const;
+                          std::string& out);
   // insert_count_field writing at `out`, which has room for in.size() +
-  // longest_growth() bytes; returns the end of what it wrote.
+  // extra_room() bytes, from `in` followed by line_padding bytes that can
+  // be read; returns the end of the line written.
   char* write_count_field(count_t count, size_t insert_point, std::string_view in, char* out) const;
 
  private:

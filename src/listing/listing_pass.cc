@@ -33,7 +33,7 @@ void rewrite_lines(listing_run& run, listing_state& state, dos_text_reader& read
       if (writer != nullptr) writer->write_line(run.rewritten);
     } else if (writer != nullptr) {
       // The line is rewritten straight into the writer's buffer.
-      char* at = writer->line_space(line.size() + run.rewriter.longest_growth());
+      char* at = writer->line_space(line.size() + run.rewriter.extra_room());
       writer->end_line(run.rewriter.write_line(line, at, run.downloads, run.top, state));
     } else {
       run.rewriter.rewrite_line(line, run.rewritten, run.downloads, run.top, state);

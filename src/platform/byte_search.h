@@ -79,6 +79,15 @@ uint64_t bits_of_64(const char* p, Test test) {
          uint64_t{test(load_block(p + 32))} << 32 | uint64_t{test(load_block(p + 48))} << 48;
 }
 
+// Copies `n` bytes from `from` to `to` sixteen at a time and returns the
+// end of the copy: up to block_slack bytes past either end are read and
+// written, so both must have that room after them.
+constexpr size_t block_slack = 16;
+inline char* copy_blocks(char* to, const char* from, size_t n) {
+  for (size_t i = 0; i < n; i += 16) std::memcpy(to + i, from + i, 16);
+  return to + n;
+}
+
 // The place of the first byte at or after `from` in `text` that `test`
 // marks, `text.size()` when there is none; `test` takes a block and gives
 // its marks as bits. Only bytes of the text are read: the last block is the
