@@ -201,8 +201,6 @@ char* line_rewriter::write_line(std::string_view in, char* out, const download_t
 }
 
 count_t line_rewriter::settle_owed(std::string_view name, count_t total, listing_state& state) {
-  // Most entries have nothing to add and nothing to keep.
-  if (state.owed == nullptr && total == 0) return 0;
   owed_key_.assign(name);
   upper(owed_key_);
   if (state.owed != nullptr) {
@@ -250,6 +248,8 @@ count_t line_rewriter::settle_owed(std::string_view name, count_t total, listing
   *p1 = len;
   *p2 = len;
   find_brackets(line, m, filename_point, p1, p2);
+  // With no opening bracket there is no field of either kind.
+  if (*p1 == len) return false;
   return (*p1 < *p2 && *p2 < len && read_old_count(line.substr(*p1 + 1, *p2 - *p1 - 1), count)) ||
          find_own_field(line, *p1, insertion_point, p1, p2, count);
 }
@@ -271,7 +271,8 @@ size_t line_rewriter::after_field(std::string_view line, size_t p2) {
   const std::string_view name = in.substr(0, filename_point);
   count_t total = 0;
   if (downloads.lookup_nocase(name, &total)) saturating_increment(state.hits);
-  if (state.owed != nullptr || state.given != nullptr) total = settle_owed(name, total, state);
+  // Most entries have nothing owed and no downloads to keep.
+  if (state.owed != nullptr || (state.given != nullptr && total > 0)) total = settle_owed(name, total, state);
 
   std::string_view description;
   count_t old_count = 0;
