@@ -127,24 +127,22 @@ inline uint32_t line_rewriter::close_bits(byte_block b) const {
 
 template <line_rewriter::start_form form>
 [[gnu::always_inline]] inline line_rewriter::line_marks line_rewriter::mark_line_as(std::string_view line) const {
-  // Four blocks, every test on each, and no branch on what they find.
+  // Four blocks, every test on each, and no branch on what they find; each
+  // mark a chain of its own.
+  const char* p = line.data();
+  const byte_block b0 = load_block(p), b1 = load_block(p + 16), b2 = load_block(p + 32),
+                   b3 = load_block(p + 48);
+  const auto marks = [&](auto test) {
+    return uint64_t{test(b0)} | uint64_t{test(b1)} << 16 | uint64_t{test(b2)} << 32 |
+           uint64_t{test(b3)} << 48;
+  };
+  const uint64_t in_line = line.size() < 64 ? (uint64_t{1} << line.size()) - 1 : ~uint64_t{0};
   line_marks m;
-#pragma GCC unroll 4
-  for (size_t k = 0; k < 64; k += 16) {
-    const byte_block b = load_block(line.data() + k);
-    m.blanks |= uint64_t{bits_of(equal_to(b, ' '))} << k;
-    m.starts |= uint64_t{start_bits<form>(b)} << k;
-    if (bracket_pairs_) {
-      m.opens |= uint64_t{open_bits(b)} << k;
-      m.closes |= uint64_t{close_bits(b)} << k;
-    }
-  }
-  if (line.size() < 64) {
-    const uint64_t in_line = (uint64_t{1} << line.size()) - 1;
-    m.blanks &= in_line;
-    m.starts &= in_line;
-    m.opens &= in_line;
-    m.closes &= in_line;
+  m.blanks = marks([](byte_block b) { return bits_of(equal_to(b, ' ')); }) & in_line;
+  m.starts = marks([](byte_block b) { return start_bits<form>(b); }) & in_line;
+  if (bracket_pairs_) {
+    m.opens = marks([this](byte_block b) { return open_bits(b); }) & in_line;
+    m.closes = marks([this](byte_block b) { return close_bits(b); }) & in_line;
   }
   return m;
 }
