@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <type_traits>
 
 #include "platform/byte_search.h"
 #include "platform/letter_case.h"
@@ -105,16 +106,22 @@ inline uint32_t line_rewriter::start_bits(byte_block b) {
   }
 }
 
-uint32_t line_rewriter::start_bits(byte_block b) const {
+// Calls f with the form of the start test as a constant of the type.
+template <class F>
+[[gnu::always_inline]] inline auto line_rewriter::with_start_form(F f) const {
   switch (start_form_) {
     case start_form::letter:
-      return start_bits<start_form::letter>(b);
+      return f(std::integral_constant<start_form, start_form::letter>{});
     case start_form::letter_or_slash:
-      return start_bits<start_form::letter_or_slash>(b);
+      return f(std::integral_constant<start_form, start_form::letter_or_slash>{});
     case start_form::not_white:
       break;
   }
-  return start_bits<start_form::not_white>(b);
+  return f(std::integral_constant<start_form, start_form::not_white>{});
+}
+
+uint32_t line_rewriter::start_bits(byte_block b) const {
+  return with_start_form([b](auto form) { return start_bits<form.value>(b); });
 }
 
 inline uint32_t line_rewriter::open_bits(byte_block b) const {
@@ -149,15 +156,8 @@ template <line_rewriter::start_form form>
 
 [[gnu::always_inline]] inline line_rewriter::line_marks line_rewriter::mark_line(std::string_view line) const {
   // The form of the start test is chosen once per line.
-  switch (start_form_) {
-    case start_form::letter:
-      return mark_line_as<start_form::letter>(line);
-    case start_form::letter_or_slash:
-      return mark_line_as<start_form::letter_or_slash>(line);
-    case start_form::not_white:
-      break;
-  }
-  return mark_line_as<start_form::not_white>(line);
+  return with_start_form(
+      [&](auto form) __attribute__((always_inline)) { return mark_line_as<form.value>(line); });
 }
 
 std::string_view line_rewriter::padded(std::string_view line) {

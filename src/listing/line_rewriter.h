@@ -95,6 +95,8 @@ class line_rewriter {
   template <start_form form>
   static uint32_t start_bits(byte_block b);
   uint32_t start_bits(byte_block b) const;
+  template <class F>
+  auto with_start_form(F f) const;
   uint32_t open_bits(byte_block b) const;
   uint32_t close_bits(byte_block b) const;
   // A copy of `line` followed by line_padding bytes, valid until the next
