@@ -29,15 +29,20 @@ constexpr bool is_reserved_first(char c) {
 // when the text holds nothing but digits and white space; the count is the
 // first number in it (0 when none), stopping at the highest count.
 bool read_old_count(std::string_view inner, count_t* count) {
-  for (char c : inner) {
-    if (!is_digit(c) && !is_c_space(c)) return false;
-  }
-  size_t i = 0;
-  while (i < inner.size() && is_c_space(inner[i])) ++i;
+  // One walk: the first number is read while the rest is checked.
   count_t n = 0;
-  for (; i < inner.size() && is_digit(inner[i]); ++i) {
-    const count_t digit = static_cast<count_t>(inner[i] - '0');
-    n = n > (max_count - digit) / 10 ? max_count : n * 10 + digit;
+  bool in_number = false, number_done = false;
+  for (char c : inner) {
+    if (is_digit(c)) {
+      if (number_done) continue;
+      in_number = true;
+      const count_t digit = static_cast<count_t>(c - '0');
+      n = n > (max_count - digit) / 10 ? max_count : n * 10 + digit;
+    } else if (is_c_space(c)) {
+      number_done = number_done || in_number;
+    } else {
+      return false;
+    }
   }
   *count = n;
   return true;
