@@ -27,7 +27,7 @@ void append_decimal(std::string& text, uint64_t value, size_t width, char fill) 
 std::string top_report_text(const settings& cfg, const top_table& top) {
   std::string text = "\n" + cfg.top_title + "\n\n";
   for (size_t x = 0; x < top.size(); ++x) {
-    const top_entry& row = top.row(x);
+    const top_row row = top.row(x);
     if (row.count == 0) {
       text += "\nThere are not enough 'Top Downloads' currently to fill this list.\n";
       break;
@@ -40,7 +40,7 @@ std::string top_report_text(const settings& cfg, const top_table& top) {
     text += "> ";
     // The name cut or padded to its column.
     const size_t shown = std::min(row.name.size(), name_width);
-    text.append(row.name, 0, shown);
+    text += row.name.substr(0, shown);
     text.append(name_width - shown + 1, ' ');
     if (cfg.top_shows_area) {
       text += " (Area: ";
