@@ -81,6 +81,7 @@ class top_table {
     uint8_t name_size = 0;          // long_name when the name is spilled
     uint8_t description_size = 0;
   };
+  static_assert(sizeof(stored_row) == 16);
   // A name longer than its slot (the listings offer none) is kept whole in
   // spilled_names_, at the row's number.
   static constexpr uint8_t long_name = 0xFF;

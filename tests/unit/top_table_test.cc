@@ -118,27 +118,43 @@ TEST(top_table, cuts_descriptions_to_65_characters) {
   EXPECT_EQ(t.row(2).description, "");
 }
 
+// The rows after each offer: a long name held turns away its other cases,
+// one alike in its first 12 characters is a name of its own, a long name
+// takes a short one's row and a short one a long one's, and a long name
+// replaced can come back.
 TEST(top_table, keeps_names_longer_than_their_slot_whole) {
+  struct offer_step {
+    const char* name;
+    count_t count;
+    const char* rows;
+  };
+  const offer_step steps[] = {
+      {"LONGFILENAME1.ZIP", 5, "LONGFILENAME1.ZIP5 0 0 "},
+      {"longfilename1.zip", 9, "LONGFILENAME1.ZIP5 0 0 "},
+      {"LONGFILENAME2.ZIP", 6, "LONGFILENAME1.ZIP5 LONGFILENAME2.ZIP6 0 "},
+      {"SHORT.ZIP", 7, "LONGFILENAME1.ZIP5 LONGFILENAME2.ZIP6 SHORT.ZIP7 "},
+      {"S.ZIP", 8, "S.ZIP8 LONGFILENAME2.ZIP6 SHORT.ZIP7 "},
+      {"LONGFILENAME1.ZIP", 9, "S.ZIP8 LONGFILENAME1.ZIP9 SHORT.ZIP7 "},
+      {"LongFileName1.Zip", 11, "S.ZIP8 LONGFILENAME1.ZIP9 SHORT.ZIP7 "},
+      {"LONGFILENAME3.ZIP", 11, "S.ZIP8 LONGFILENAME1.ZIP9 LONGFILENAME3.ZIP11 "},
+      {"T.ZIP", 12, "T.ZIP12 LONGFILENAME1.ZIP9 LONGFILENAME3.ZIP11 "},
+      {"U.ZIP", 13, "T.ZIP12 U.ZIP13 LONGFILENAME3.ZIP11 "},
+      {"longfilename1.zip", 14, "T.ZIP12 U.ZIP13 longfilename1.zip14 "},
+  };
   top_table t(3);
-  t.offer("LONGFILENAME1.ZIP", "A", "", 5);
-  t.offer("longfilename1.zip", "B", "", 9);
-  // Alike in the first 12 characters: a name of its own.
-  t.offer("LONGFILENAME2.ZIP", "C", "", 6);
-  t.offer("SHORT.ZIP", "D", "", 7);
-  EXPECT_EQ(names(t), "LONGFILENAME1.ZIP5 LONGFILENAME2.ZIP6 SHORT.ZIP7 ");
-  // A long name takes a short one's row, a short one a long one's, and a
-  // long name replaced can come back.
-  t.offer("S.ZIP", "E", "", 8);
-  t.offer("LONGFILENAME1.ZIP", "F", "", 9);
-  t.offer("LongFileName1.Zip", "G", "", 11);
-  t.offer("LONGFILENAME3.ZIP", "H", "d", 11);
-  EXPECT_EQ(names(t), "S.ZIP8 LONGFILENAME1.ZIP9 LONGFILENAME3.ZIP11 ");
-  EXPECT_EQ(t.row(2).area, "H");
-  EXPECT_EQ(t.row(2).description, "d");
-  t.offer("T.ZIP", "I", "", 12);
-  t.offer("U.ZIP", "J", "", 13);
-  t.offer("longfilename1.zip", "K", "", 14);
-  EXPECT_EQ(names(t), "T.ZIP12 U.ZIP13 longfilename1.zip14 ");
+  for (const offer_step& step : steps) {
+    // Each offer its own area and description, to see they go with the name.
+    const std::string text = std::string(step.name) + std::to_string(step.count);
+    t.offer(step.name, text, text, step.count);
+    EXPECT_EQ(names(t), step.rows) << "after " << text;
+    for (size_t x = 0; x < t.size(); ++x) {
+      const top_row row = t.row(x);
+      if (row.count == 0) continue;
+      const std::string expected = std::string(row.name) + std::to_string(row.count);
+      EXPECT_EQ(row.area, expected) << "after " << text << ", row " << x;
+      EXPECT_EQ(row.description, expected) << "after " << text << ", row " << x;
+    }
+  }
 }
 
 TEST(top_table, one_row_keeps_its_file_until_a_higher_count_comes) {
