@@ -8,6 +8,10 @@ namespace tallier {
 namespace {
 
 constexpr size_t name_width = 12;
+// The most one line of the report and its description line take beside the
+// area and the description: a place of five digits, a count of ten, the
+// name's column and the text around them.
+constexpr size_t row_room = 64;
 
 // `value` in decimal, filled on the left with `fill` to at least `width`
 // characters (as printf's "%3u" and "%04u" do).
@@ -25,9 +29,19 @@ void append_decimal(std::string& text, uint64_t value, size_t width, char fill) 
 }  // namespace
 
 std::string top_report_text(const settings& cfg, const top_table& top) {
-  std::string text = "\n" + cfg.top_title + "\n\n";
+  // The room of the whole report, taken at once: grown by doubling, a
+  // report of thousands of lines would touch about twice its size.
+  size_t room = cfg.top_title.size() + 128;
+  for (size_t x = 0; x < top.size() && top.row(x).count != 0; ++x) {
+    room += row_room + top.row(x).area.size() + top.row(x).description.size();
+  }
+  std::string text;
+  text.reserve(room);
+  text += '\n';
+  text += cfg.top_title;
+  text += "\n\n";
   for (size_t x = 0; x < top.size(); ++x) {
-    const top_entry& row = top.row(x);
+    const top_row row = top.row(x);
     if (row.count == 0) {
       text += "\nThere are not enough 'Top Downloads' currently to fill this list.\n";
       break;
@@ -40,7 +54,7 @@ std::string top_report_text(const settings& cfg, const top_table& top) {
     text += "> ";
     // The name cut or padded to its column.
     const size_t shown = std::min(row.name.size(), name_width);
-    text.append(row.name, 0, shown);
+    text += row.name.substr(0, shown);
     text.append(name_width - shown + 1, ' ');
     if (cfg.top_shows_area) {
       text += " (Area: ";

@@ -11,10 +11,6 @@
 namespace tallier {
 namespace {
 
-// The room reserved in each row, so that an offer allocates nothing.
-constexpr size_t name_room = 12;
-constexpr size_t area_room = 40;
-
 uint64_t heap_key(count_t count, uint32_t row) { return uint64_t{count} << 32 | row; }
 uint32_t row_of(uint64_t key) { return static_cast<uint32_t>(key); }
 count_t count_of(uint64_t key) { return static_cast<count_t>(key >> 32); }
@@ -80,11 +76,14 @@ void order_of_equal_counts(const uint32_t* members, const uint32_t* at, size_t m
 }  // namespace
 
 top_table::top_table(uint16_t top_size)
-    : rows_(top_size), order_(top_size), heap_(top_size), name_hashes_(top_size, 0) {
+    : rows_(top_size),
+      // Left unwritten: a slot is read only once an offer has filled it.
+      texts_(std::make_unique_for_overwrite<char[]>(size_t{top_size} * slot_size)),
+      // Area 0, the empty text, is the area of the empty rows.
+      area_texts_(1),
+      order_(top_size),
+      heap_(top_size) {
   for (uint32_t r = 0; r < top_size; ++r) {
-    rows_[r].name.reserve(name_room);
-    rows_[r].area.reserve(area_room);
-    rows_[r].description.reserve(top_description_width);
     order_[r] = r;
     // All counts are 0, so rows in number order already form the heap.
     heap_[r] = heap_key(0, r);
@@ -111,27 +110,51 @@ void top_table::sift_down_root() {
   heap_[hole] = moving;
 }
 
+std::string_view top_table::name_of(uint32_t row) const {
+  const stored_row& r = rows_[row];
+  if (r.name_size == long_name) return spilled_names_[row];
+  return {slot_of(row), r.name_size};
+}
+
+top_row top_table::row(size_t x) const {
+  const uint32_t number = order_[x];
+  const stored_row& r = rows_[number];
+  return {name_of(number), area_texts_[r.area],
+          {slot_of(number) + name_room, r.description_size}, r.count};
+}
+
+uint32_t top_table::area_index(std::string_view area) {
+  if (area_texts_[last_area_] == area) return last_area_;
+  auto it = area_numbers_.find(area);
+  if (it == area_numbers_.end()) {
+    it = area_numbers_.emplace(std::string(area), static_cast<uint32_t>(area_texts_.size())).first;
+    area_texts_.push_back(it->first);
+  }
+  last_area_ = it->second;
+  return last_area_;
+}
+
 bool top_table::holds_name(std::string_view name, uint32_t hash) const {
   for (uint32_t i = hash & slot_mask_; slots_[i] != 0; i = (i + 1) & slot_mask_) {
     const uint32_t row = slots_[i] - 1;
-    if (name_hashes_[row] == hash && equal_nocase(rows_[row].name, name)) return true;
+    if (rows_[row].hash == hash && equal_nocase(name_of(row), name)) return true;
   }
   return false;
 }
 
 void top_table::index_row(uint32_t row) {
-  uint32_t i = name_hashes_[row] & slot_mask_;
+  uint32_t i = rows_[row].hash & slot_mask_;
   while (slots_[i] != 0) i = (i + 1) & slot_mask_;
   slots_[i] = row + 1;
 }
 
 void top_table::unindex_row(uint32_t row) {
-  uint32_t hole = name_hashes_[row] & slot_mask_;
+  uint32_t hole = rows_[row].hash & slot_mask_;
   while (slots_[hole] != row + 1) hole = (hole + 1) & slot_mask_;
   // Close the hole: move back every later entry of the run whose home slot
   // does not lie cyclically between the hole and its own place.
   for (uint32_t j = (hole + 1) & slot_mask_; slots_[j] != 0; j = (j + 1) & slot_mask_) {
-    const uint32_t home = name_hashes_[slots_[j] - 1] & slot_mask_;
+    const uint32_t home = rows_[slots_[j] - 1].hash & slot_mask_;
     const bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
     if (!stays) {
       slots_[hole] = slots_[j];
@@ -148,17 +171,27 @@ void top_table::take_offer(std::string_view name, std::string_view area,
   // Asked only of an offer that would be taken: most offers are not.
   if (!ignored_names_.empty() && ignored_names_.ignores(name)) return;
   const uint32_t candidate = row_of(heap_[0]);
-  top_entry& row = rows_[candidate];
+  stored_row& row = rows_[candidate];
   if (row.count == 0) {
     ++filled_;
   } else {
     unindex_row(candidate);
   }
-  row.name.assign(name);
-  row.area.assign(area);
-  row.description.assign(description.substr(0, top_description_width));
+  char* slot = slot_of(candidate);
+  if (name.size() <= name_room) {
+    std::copy(name.begin(), name.end(), slot);
+    row.name_size = static_cast<uint8_t>(name.size());
+  } else {
+    if (spilled_names_.empty()) spilled_names_.resize(rows_.size());
+    spilled_names_[candidate].assign(name);
+    row.name_size = long_name;
+  }
+  const std::string_view shown = description.substr(0, top_description_width);
+  std::copy(shown.begin(), shown.end(), slot + name_room);
+  row.description_size = static_cast<uint8_t>(shown.size());
+  row.area = area_index(area);
   row.count = count;
-  name_hashes_[candidate] = hash;
+  row.hash = hash;
   index_row(candidate);
   heap_[0] = heap_key(count, candidate);
   sift_down_root();

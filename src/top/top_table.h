@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/count.h"
@@ -12,11 +15,13 @@
 
 namespace tallier {
 
-struct top_entry {
-  std::string name;    // file name as offered
-  std::string area;  // area text at the time of the offer
-  std::string description;   // description, at most 65 characters
-  count_t count = 0;  // 0 marks an empty row
+// One row as the report reads it: views into the table, valid until the
+// next offer.
+struct top_row {
+  std::string_view name;         // file name as offered
+  std::string_view area;         // area text at the time of the offer
+  std::string_view description;  // description, at most 65 characters
+  count_t count = 0;             // 0 marks an empty row
 };
 
 // The width of a stored description.
@@ -47,7 +52,7 @@ class top_table {
 
   size_t size() const { return order_.size(); }
   // Row x in the present order: table order until sort_for_report runs.
-  const top_entry& row(size_t x) const { return rows_[order_[x]]; }
+  top_row row(size_t x) const;
 
  private:
   // An offer whose count beats the lowest one held.
@@ -67,10 +72,43 @@ class top_table {
   void index_row(uint32_t row);
   void unindex_row(uint32_t row);
 
-  std::vector<top_entry> rows_;
+  // A row is small, so that the rows an offer reads or writes stay in the
+  // cache while the listings stream through it: its texts live elsewhere.
+  struct stored_row {
+    count_t count = 0;
+    uint32_t hash = 0;              // of the name, letters folded
+    uint32_t area = 0;              // index into area_texts_
+    uint8_t name_size = 0;          // long_name when the name is spilled
+    uint8_t description_size = 0;
+  };
+  static_assert(sizeof(stored_row) == 16);
+  // A name longer than its slot (the listings offer none) is kept whole in
+  // spilled_names_, at the row's number.
+  static constexpr uint8_t long_name = 0xFF;
+
+  std::string_view name_of(uint32_t row) const;
+  char* slot_of(uint32_t row) const { return texts_.get() + size_t{row} * slot_size; }
+  uint32_t area_index(std::string_view area);
+
+  // Each row's slot in texts_: the name, then the description.
+  static constexpr size_t name_room = 12;
+  static constexpr size_t slot_size = name_room + top_description_width;
+  static_assert(name_room < long_name && top_description_width <= 0xFF);
+
+  std::vector<stored_row> rows_;
+  std::unique_ptr<char[]> texts_;
+  std::vector<std::string> spilled_names_;
+  // Every area text taken, once: an offer nearly always comes from the same
+  // listing as the one before, so the last one is compared first.
+  struct text_hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, uint32_t, text_hash, std::equal_to<>> area_numbers_;
+  std::vector<std::string_view> area_texts_;  // views of area_numbers_'s keys
+  uint32_t last_area_ = 0;
   std::vector<uint32_t> order_;
   std::vector<uint64_t> heap_;
-  std::vector<uint32_t> name_hashes_;
   std::vector<uint32_t> slots_;
   uint32_t slot_mask_ = 0;
   // The count of the heap's root; no count is above it in a table of no rows.

@@ -47,7 +47,7 @@ class rewriter_test : public testing::Test {
     rewriter.rewrite_line(c.in, outbuf, downloads, top, state);
     EXPECT_EQ(outbuf, c.out) << c.what;
     EXPECT_EQ(state.hits, c.hits) << c.what;
-    const top_entry& offer = top.row(0);
+    const top_row offer = top.row(0);
     EXPECT_EQ(offer.count, c.offered) << c.what;
     EXPECT_EQ(offer.description, c.filedesc) << c.what;
     if (c.offered != 0) {
