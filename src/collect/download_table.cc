@@ -66,9 +66,19 @@ bool download_table::count_download(std::string_view name) {
 }
 
 bool download_table::lookup_nocase(std::string_view name, count_t* count) const {
+  return lookup_nocase(start_lookup(name), count);
+}
+
+download_table::started_lookup download_table::start_lookup(std::string_view name) const {
   const size_t hash = folded_name_hash(name);
-  if ((group_filter_[filter_bit(hash) / 64] >> (filter_bit(hash) % 64) & 1) == 0) return false;
-  const uint32_t group = by_group_[group_slot(name, hash)];
+  __builtin_prefetch(&group_filter_[filter_bit(hash) / 64]);
+  return {name, hash};
+}
+
+bool download_table::lookup_nocase(const started_lookup& started, count_t* count) const {
+  const size_t bit = filter_bit(started.hash);
+  if ((group_filter_[bit / 64] >> (bit % 64) & 1) == 0) return false;
+  const uint32_t group = by_group_[group_slot(started.name, started.hash)];
   if (group == 0) return false;
   *count = group_sum_[group - 1];
   return true;

@@ -23,6 +23,15 @@ class download_table {
   // Adds up the counts of every row whose name equals `name` ignoring the
   // case of letters; false when no row does.
   bool lookup_nocase(std::string_view name, count_t* count) const;
+  // The same in two steps, so that other work goes on while the part of
+  // the table the look-up needs is fetched: start_lookup hashes the name
+  // and asks for that memory, lookup_nocase finishes.
+  struct started_lookup {
+    std::string_view name;
+    size_t hash;
+  };
+  started_lookup start_lookup(std::string_view name) const;
+  bool lookup_nocase(const started_lookup& started, count_t* count) const;
 
   // Calls visit(name, count) for each group of names equal ignoring case:
   // the name of its first row and the sum of the group's counts, what the

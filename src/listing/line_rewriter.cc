@@ -272,16 +272,20 @@ size_t line_rewriter::after_field(std::string_view line, size_t p2) {
   if (!find_entry(in, marks, &filename_point, &insertion_point)) return nullptr;
 
   const std::string_view name = in.substr(0, filename_point);
+  // The old field is looked for while the look-up's part of the table is
+  // fetched.
+  const download_table::started_lookup lookup = downloads.start_lookup(name);
+  count_t old_count = 0;
+  size_t p1 = 0, p2 = 0;
+  const bool old_field = find_old_field(in, marks, filename_point, insertion_point, &p1, &p2, &old_count);
   count_t total = 0;
-  if (downloads.lookup_nocase(name, &total)) saturating_increment(state.hits);
+  if (downloads.lookup_nocase(lookup, &total)) saturating_increment(state.hits);
   // Most entries have nothing owed and no downloads to keep.
   if (state.owed != nullptr || (state.given != nullptr && total > 0)) total = settle_owed(name, total, state);
 
   std::string_view description;
-  count_t old_count = 0;
-  size_t p1 = 0, p2 = 0;
   char* end = nullptr;
-  if (find_old_field(in, marks, filename_point, insertion_point, &p1, &p2, &old_count)) {
+  if (old_field) {
     // The new field takes the old one's place: the line around it is
     // written straight from the input.
     const size_t after = after_field(in, p2);
