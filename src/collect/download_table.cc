@@ -19,8 +19,8 @@ download_table::download_table(uint16_t max_downloads)
       mask_(slot_count(max_downloads) - 1),
       by_name_(mask_ + 1),
       by_group_(mask_ + 1),
-      filter_mask_(4 * (mask_ + 1) - 1),
-      group_filter_((filter_mask_ + 1) / 64) {
+      filter_words_mask_((mask_ + 1) / 16 - 1),
+      group_filter_(filter_words_mask_ + 1) {
   group_name_.reserve(max_downloads);
   group_sum_.reserve(max_downloads);
 }
@@ -53,7 +53,7 @@ bool download_table::count_download(std::string_view name) {
   const size_t hash = folded_name_hash(name);
   uint32_t& group = by_group_[group_slot(name, hash)];
   if (group == 0) {
-    group_filter_[filter_bit(hash) / 64] |= uint64_t{1} << (filter_bit(hash) % 64);
+    group_filter_[filter_word(hash)] |= filter_bits(hash);
     group_name_.push_back(row);
     group_sum_.push_back(0);
     group = static_cast<uint32_t>(group_sum_.size());
@@ -69,15 +69,7 @@ bool download_table::lookup_nocase(std::string_view name, count_t* count) const 
   return lookup_nocase(start_lookup(name), count);
 }
 
-download_table::started_lookup download_table::start_lookup(std::string_view name) const {
-  const size_t hash = folded_name_hash(name);
-  __builtin_prefetch(&group_filter_[filter_bit(hash) / 64]);
-  return {name, hash};
-}
-
-bool download_table::lookup_nocase(const started_lookup& started, count_t* count) const {
-  const size_t bit = filter_bit(started.hash);
-  if ((group_filter_[bit / 64] >> (bit % 64) & 1) == 0) return false;
+bool download_table::lookup_group(const started_lookup& started, count_t* count) const {
   const uint32_t group = by_group_[group_slot(started.name, started.hash)];
   if (group == 0) return false;
   *count = group_sum_[group - 1];
