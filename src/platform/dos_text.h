@@ -81,7 +81,10 @@ class dos_text_reader {
       raw = n + 1;
       if (raw == limit || start[raw] != '\n') return false;
     }
-    start[n] = '\n';  // the line feed takes the place of a carriage return before it
+    // A piece keeps its newline: the line feed takes the place of a
+    // carriage return before it. (A line is not written to: a byte stored
+    // into it would stall the reading of its blocks that follows.)
+    if (keep_newline) start[n] = '\n';
     pos_ += raw + 1;
     *newline = true;
     *out = std::string_view(start, keep_newline ? n + 1 : n);
