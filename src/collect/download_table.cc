@@ -18,7 +18,9 @@ download_table::download_table(uint16_t max_downloads)
     : capacity_(max_downloads),
       mask_(slot_count(max_downloads) - 1),
       by_name_(mask_ + 1),
-      by_group_(mask_ + 1) {
+      by_group_(mask_ + 1),
+      filter_words_mask_((mask_ + 1) / 16 - 1),
+      group_filter_(filter_words_mask_ + 1) {
   group_name_.reserve(max_downloads);
   group_sum_.reserve(max_downloads);
 }
@@ -30,8 +32,8 @@ size_t download_table::name_slot(std::string_view name) const {
   }
 }
 
-size_t download_table::group_slot(std::string_view name) const {
-  for (size_t s = folded_name_hash(name) & mask_;; s = (s + 1) & mask_) {
+size_t download_table::group_slot(std::string_view name, size_t hash) const {
+  for (size_t s = hash & mask_;; s = (s + 1) & mask_) {
     const uint32_t group = by_group_[s];
     if (group == 0) return s;
     const slot& first = group_name_[group - 1];
@@ -48,8 +50,10 @@ bool download_table::count_download(std::string_view name) {
   }
   const slot row{static_cast<uint32_t>(names_.size()), static_cast<uint16_t>(name.size()), 0};
   names_.append(name);
-  uint32_t& group = by_group_[group_slot(name)];
+  const size_t hash = folded_name_hash(name);
+  uint32_t& group = by_group_[group_slot(name, hash)];
   if (group == 0) {
+    group_filter_[filter_word(hash)] |= filter_bits(hash);
     group_name_.push_back(row);
     group_sum_.push_back(0);
     group = static_cast<uint32_t>(group_sum_.size());
@@ -62,7 +66,11 @@ bool download_table::count_download(std::string_view name) {
 }
 
 bool download_table::lookup_nocase(std::string_view name, count_t* count) const {
-  const uint32_t group = by_group_[group_slot(name)];
+  return lookup_nocase(start_lookup(name), count);
+}
+
+bool download_table::lookup_group(const started_lookup& started, count_t* count) const {
+  const uint32_t group = by_group_[group_slot(started.name, started.hash)];
   if (group == 0) return false;
   *count = group_sum_[group - 1];
   return true;

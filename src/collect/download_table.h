@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/count.h"
+#include "core/name_hash.h"
 
 namespace tallier {
 
@@ -23,6 +24,24 @@ class download_table {
   // Adds up the counts of every row whose name equals `name` ignoring the
   // case of letters; false when no row does.
   bool lookup_nocase(std::string_view name, count_t* count) const;
+  // The same in two steps, so that other work goes on while the part of
+  // the table the look-up needs is fetched: start_lookup hashes the name
+  // and asks for that memory, lookup_nocase finishes.
+  struct started_lookup {
+    std::string_view name;
+    size_t hash;
+  };
+  started_lookup start_lookup(std::string_view name) const {
+    const size_t hash = folded_name_hash(name);
+    __builtin_prefetch(&group_filter_[filter_word(hash)]);
+    return {name, hash};
+  }
+  bool lookup_nocase(const started_lookup& started, count_t* count) const {
+    // Most names are not in the table: the filter says so.
+    const uint64_t bits = filter_bits(started.hash);
+    if ((group_filter_[filter_word(started.hash)] & bits) != bits) return false;
+    return lookup_group(started, count);
+  }
 
   // Calls visit(name, count) for each group of names equal ignoring case:
   // the name of its first row and the sum of the group's counts, what the
@@ -49,8 +68,17 @@ class download_table {
   // The slot of the row named `name` exactly, or the free slot where it goes.
   size_t name_slot(std::string_view name) const;
   // The slot of the group of `name` (ignoring case), or the free slot where
-  // it goes.
-  size_t group_slot(std::string_view name) const;
+  // it goes; `hash` is the name's folded hash.
+  size_t group_slot(std::string_view name, size_t hash) const;
+  // lookup_nocase past the filter.
+  bool lookup_group(const started_lookup& started, count_t* count) const;
+  // The word of the group filter for a folded hash, and its two bits there
+  // (two bits in one word: one fetch, and a tenth of the false matches of
+  // one bit).
+  size_t filter_word(size_t hash) const { return (hash >> 32) & filter_words_mask_; }
+  static uint64_t filter_bits(size_t hash) {
+    return uint64_t{1} << ((hash >> 20) & 63) | uint64_t{1} << ((hash >> 26) & 63);
+  }
 
   uint16_t capacity_;
   uint32_t rows_ = 0;
@@ -66,6 +94,13 @@ class download_table {
   std::vector<uint32_t> by_group_;  // each group + 1 by the name of its first row
   std::vector<slot> group_name_;    // per group: the name of its first row
   std::vector<count_t> group_sum_;  // per group: the sum of its rows' counts
+  // Bits by folded hash (other bits of it than the index's) set for every
+  // group: a listing looks up every entry and most have no downloads, so a
+  // look-up most often ends on this small array, which stays in the cache,
+  // instead of on a probe of the index, which the listings' text pushes
+  // out of it.
+  size_t filter_words_mask_;
+  std::vector<uint64_t> group_filter_;
 };
 
 }  // namespace tallier

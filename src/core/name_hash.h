@@ -8,19 +8,20 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/letter_case.h"
-
 namespace tallier {
 namespace name_hash_detail {
 
-// The name taken eight bytes at a time (names are short), with the letters
-// upper-cased when `fold` is set. A name whose length is no multiple of
-// eight ends with a word that overlaps the one before it.
+// The name taken eight bytes at a time (names are short), with bit 5 of
+// every byte cleared when `fold` is set: that makes a-z the same as A-Z,
+// so that names equal ignoring case meet (other bytes that meet so are
+// told apart by the compare of the names). A name whose length is no
+// multiple of eight ends with a word that overlaps the one before it; one
+// of four to seven bytes is read as two overlapping halves.
 template <bool fold>
 size_t name_hash(std::string_view s) {
   uint64_t h = s.size() * 0x9E3779B97F4A7C15ull;
   auto mix = [&h](uint64_t w) {
-    if (fold) w = upper_word(w);
+    if (fold) w &= 0xDFDFDFDFDFDFDFDFull;
     h = (h ^ w) * 0xFF51AFD7ED558CCDull;
     h ^= h >> 32;
   };
@@ -29,10 +30,17 @@ size_t name_hash(std::string_view s) {
     std::memcpy(&w, s.data() + i, 8);
     return w;
   };
+  auto half_at = [&s](size_t i) {
+    uint32_t w;
+    std::memcpy(&w, s.data() + i, 4);
+    return uint64_t{w};
+  };
   if (s.size() >= 8) {
     size_t i = 0;
     for (; i + 8 <= s.size(); i += 8) mix(word_at(i));
     if (i < s.size()) mix(word_at(s.size() - 8));
+  } else if (s.size() >= 4) {
+    mix(half_at(0) | half_at(s.size() - 4) << 32);
   } else {
     uint64_t w = 0;
     for (size_t k = 0; k < s.size(); ++k) w |= uint64_t{static_cast<unsigned char>(s[k])} << (8 * k);

@@ -1,6 +1,7 @@
 #include "core/path_split.h"
 
 #include <algorithm>
+#include <bit>
 #include <string_view>
 
 #include "platform/byte_search.h"
@@ -13,8 +14,9 @@ size_t name_start(std::string_view path) {
   // at (find_last_of searches its set for every byte).
   size_t end = path.size();
   for (; end >= 16; end -= 16) {
-    const size_t at = last_marked(marks_of(path.data() + end - 16, '\\', '/'));
-    if (at != 16) return end - 16 + at + 1;
+    if (const uint32_t bits = bits_equal(path.data() + end - 16, '\\', '/')) {
+      return end - 16 + static_cast<size_t>(31 - std::countl_zero(bits)) + 1;
+    }
   }
   for (size_t i = end; i > 0; --i) {
     if (path[i - 1] == '\\' || path[i - 1] == '/') return i;

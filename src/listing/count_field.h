@@ -1,7 +1,10 @@
 // The bracketed count that a listing line carries before its description.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/count.h"
 #include "core/settings.h"
@@ -15,17 +18,31 @@ class count_field {
 
   // Writes at `p`, which has room for longest(), the opening bracket, the
   // count in decimal (at least `width` places, filled with zeros or blanks)
-  // and the closing bracket; returns the end of the field.
-  char* write(char* p, count_t count) const;
+  // and the closing bracket; returns the end of the field. Bytes of the
+  // room after the field may be written too.
+  char* write(char* p, count_t count) const {
+    // Most counts are small: their fields are made once, eight bytes each.
+    if (count < small_fields_.size()) {
+      std::memcpy(p, &small_fields_[count], sizeof(uint64_t));
+      return p + small_sizes_[count];
+    }
+    return write_digits(p, count);
+  }
   // The length of the field of the highest count.
   size_t longest() const { return longest_; }
 
  private:
+  char* write_digits(char* p, count_t count) const;
+
   std::string open_bracket_;
   std::string close_bracket_;
   size_t width_;
   char fill_;
   size_t longest_;
+  // The fields of the counts below their number, when each fits in eight
+  // bytes: the bytes and the length of each.
+  std::vector<uint64_t> small_fields_;
+  std::vector<uint8_t> small_sizes_;
 };
 
 }  // namespace tallier

@@ -1,6 +1,8 @@
 #include "listing/line_rewriter.h"
 
 #include <algorithm>
+#include <bit>
+#include <type_traits>
 
 #include "platform/byte_search.h"
 #include "platform/letter_case.h"
@@ -27,15 +29,20 @@ constexpr bool is_reserved_first(char c) {
 // when the text holds nothing but digits and white space; the count is the
 // first number in it (0 when none), stopping at the highest count.
 bool read_old_count(std::string_view inner, count_t* count) {
-  for (char c : inner) {
-    if (!is_digit(c) && !is_c_space(c)) return false;
-  }
-  size_t i = 0;
-  while (i < inner.size() && is_c_space(inner[i])) ++i;
+  // One walk: the first number is read while the rest is checked.
   count_t n = 0;
-  for (; i < inner.size() && is_digit(inner[i]); ++i) {
-    const count_t digit = static_cast<count_t>(inner[i] - '0');
-    n = n > (max_count - digit) / 10 ? max_count : n * 10 + digit;
+  bool in_number = false, number_done = false;
+  for (char c : inner) {
+    if (is_digit(c)) {
+      if (number_done) continue;
+      in_number = true;
+      const count_t digit = static_cast<count_t>(c - '0');
+      n = n > (max_count - digit) / 10 ? max_count : n * 10 + digit;
+    } else if (is_c_space(c)) {
+      number_done = number_done || in_number;
+    } else {
+      return false;
+    }
   }
   *count = n;
   return true;
@@ -57,7 +64,15 @@ line_rewriter::line_rewriter(const settings& cfg)
     pair[1] = set.back();
     return true;
   };
-  bracket_pairs_ = pair_of(cfg.search_open, open_pair_) && pair_of(cfg.search_close, close_pair_);
+  char open_pair[2] = {}, close_pair[2] = {};
+  bracket_pairs_ = pair_of(cfg.search_open, open_pair) && pair_of(cfg.search_close, close_pair);
+  for (int k = 0; k < 2; ++k) {
+    opens_[k] = spread(open_pair[k]);
+    closes_[k] = spread(close_pair[k]);
+  }
+  start_form_ = !skip_file_dates_ ? start_form::not_white
+                : honour_directives_ ? start_form::letter_or_slash
+                                     : start_form::letter;
   // The field this program writes, when the search would find it.
   if (!cfg.open_bracket.empty() && !cfg.close_bracket.empty() &&
       (bracket_kind_[static_cast<unsigned char>(cfg.open_bracket[0])] & opening) &&
@@ -67,49 +82,128 @@ line_rewriter::line_rewriter(const settings& cfg)
   }
 }
 
-void line_rewriter::find_brackets(std::string_view line, size_t from, size_t* p1,
-                                  size_t* p2) const {
-  // One walk for both: most lines hold no bracket and are walked to the end.
-  size_t i = from;
-  if (bracket_pairs_) {
-    for (; i + 16 <= line.size(); i += 16) {
-      if (*p1 == line.size()) {
-        const size_t at = first_marked(marks_of(line.data() + i, open_pair_[0], open_pair_[1]));
-        if (at != 16) *p1 = i + at;
-      }
-      if (*p2 == line.size()) {
-        const size_t at = first_marked(marks_of(line.data() + i, close_pair_[0], close_pair_[1]));
-        if (at != 16) *p2 = i + at;
-      }
-      if (*p1 != line.size() && *p2 != line.size()) return;
-    }
+namespace {
+
+// The first place at or after `from` that `test` marks: from the line's
+// marks when it lies among its first 64 bytes, else by a search of the
+// rest.
+template <class Test>
+size_t first_marked_at(std::string_view line, uint64_t marks, size_t from, Test test) {
+  if (from < 64) {
+    const uint64_t later = marks & (~uint64_t{0} << from);
+    if (later != 0) return static_cast<size_t>(std::countr_zero(later));
+    if (line.size() <= 64) return line.size();
+    from = 64;
   }
-  for (; i < line.size(); ++i) {
+  return first_marked_byte(line, from, test);
+}
+
+}  // namespace
+
+template <line_rewriter::start_form form>
+inline uint32_t line_rewriter::start_bits(byte_block b) {
+  if constexpr (form == start_form::not_white) {
+    return bits_of(~(equal_to(b, ' ') | within(b, '\t', '\r')));
+  } else {
+    const byte_block letters = within(b | 0x20, 'a', 'z');
+    if constexpr (form == start_form::letter) return bits_of(letters);
+    return bits_of(letters | equal_to(b, '/'));
+  }
+}
+
+// Calls f with the form of the start test as a constant of the type.
+template <class F>
+[[gnu::always_inline]] inline auto line_rewriter::with_start_form(F f) const {
+  switch (start_form_) {
+    case start_form::letter:
+      return f(std::integral_constant<start_form, start_form::letter>{});
+    case start_form::letter_or_slash:
+      return f(std::integral_constant<start_form, start_form::letter_or_slash>{});
+    case start_form::not_white:
+      break;
+  }
+  return f(std::integral_constant<start_form, start_form::not_white>{});
+}
+
+uint32_t line_rewriter::start_bits(byte_block b) const {
+  return with_start_form([b](auto form) { return start_bits<form.value>(b); });
+}
+
+inline uint32_t line_rewriter::open_bits(byte_block b) const {
+  return bits_of(equal_to(b, opens_[0]) | equal_to(b, opens_[1]));
+}
+
+inline uint32_t line_rewriter::close_bits(byte_block b) const {
+  return bits_of(equal_to(b, closes_[0]) | equal_to(b, closes_[1]));
+}
+
+template <line_rewriter::start_form form>
+[[gnu::always_inline]] inline line_rewriter::line_marks line_rewriter::mark_line_as(std::string_view line) const {
+  // Four blocks, every test on each, and no branch on what they find; each
+  // mark a chain of its own.
+  const char* p = line.data();
+  const byte_block b0 = load_block(p), b1 = load_block(p + 16), b2 = load_block(p + 32),
+                   b3 = load_block(p + 48);
+  const auto marks = [&](auto test) {
+    return uint64_t{test(b0)} | uint64_t{test(b1)} << 16 | uint64_t{test(b2)} << 32 |
+           uint64_t{test(b3)} << 48;
+  };
+  const uint64_t in_line = line.size() < 64 ? (uint64_t{1} << line.size()) - 1 : ~uint64_t{0};
+  line_marks m;
+  m.blanks = marks([](byte_block b) { return bits_of(equal_to(b, ' ')); }) & in_line;
+  m.starts = marks([](byte_block b) { return start_bits<form>(b); }) & in_line;
+  if (bracket_pairs_) {
+    m.opens = marks([this](byte_block b) { return open_bits(b); }) & in_line;
+    m.closes = marks([this](byte_block b) { return close_bits(b); }) & in_line;
+  }
+  return m;
+}
+
+[[gnu::always_inline]] inline line_rewriter::line_marks line_rewriter::mark_line(std::string_view line) const {
+  // The form of the start test is chosen once per line.
+  return with_start_form(
+      [&](auto form) __attribute__((always_inline)) { return mark_line_as<form.value>(line); });
+}
+
+std::string_view line_rewriter::padded(std::string_view line) {
+  padded_.assign(line);
+  padded_.append(line_padding, '\0');
+  return std::string_view(padded_.data(), line.size());
+}
+
+[[gnu::always_inline]] inline void line_rewriter::find_brackets(std::string_view line, const line_marks& m, size_t from,
+                                  size_t* p1, size_t* p2) const {
+  const size_t len = line.size();
+  if (bracket_pairs_) {
+    *p1 = first_marked_at(line, m.opens, from, [this](byte_block b) { return open_bits(b); });
+    *p2 = first_marked_at(line, m.closes, from, [this](byte_block b) { return close_bits(b); });
+    return;
+  }
+  for (size_t i = from; i < len; ++i) {
     const uint8_t kind = bracket_kind_[static_cast<unsigned char>(line[i])];
     if (kind == 0) continue;
-    if ((kind & opening) != 0 && *p1 == line.size()) *p1 = i;
-    if ((kind & closing) != 0 && *p2 == line.size()) *p2 = i;
-    if (*p1 != line.size() && *p2 != line.size()) return;
+    if ((kind & opening) != 0 && *p1 == len) *p1 = i;
+    if ((kind & closing) != 0 && *p2 == len) *p2 = i;
+    if (*p1 != len && *p2 != len) return;
   }
 }
 
 void line_rewriter::rewrite_line(std::string_view in, std::string& out,
                                  const download_table& downloads, top_table& top,
-                                     listing_state& state) {
-  out.clear();
-  append_line(in, out, downloads, top, state);
+                                 listing_state& state) {
+  const std::string_view line = padded(in);
+  out.resize(line.size() + extra_room());
+  out.resize(static_cast<size_t>(write_line(line, out.data(), downloads, top, state) - out.data()));
 }
 
-void line_rewriter::append_line(std::string_view in, std::string& out,
-                                const download_table& downloads, top_table& top,
-                                listing_state& state) {
+char* line_rewriter::write_line(std::string_view in, char* out, const download_table& downloads,
+                                top_table& top, listing_state& state) {
   // A line that passes through is copied only then: most lines get a field.
-  if (!rewrite_entry(in, out, downloads, top, state)) out.append(in);
+  if (char* end = rewrite_entry(in, out, downloads, top, state)) return end;
+  return copy_blocks(out, in.data(), in.size());
 }
 
 count_t line_rewriter::settle_owed(std::string_view name, count_t total, listing_state& state) {
-  // Most entries have nothing to add and nothing to keep.
-  if (state.owed == nullptr && total == 0) return 0;
   owed_key_.assign(name);
   upper(owed_key_);
   if (state.owed != nullptr) {
@@ -121,50 +215,44 @@ count_t line_rewriter::settle_owed(std::string_view name, count_t total, listing
   return total;
 }
 
-bool line_rewriter::find_entry(std::string_view in, size_t* filename_point,
+[[gnu::always_inline]] inline bool line_rewriter::find_entry(std::string_view in, const line_marks& m, size_t* filename_point,
                                size_t* insertion_point) const {
   const size_t len = in.size();
-  if (len == 0) return false;
-  const auto first = static_cast<unsigned char>(in[0]);
+  const auto first = static_cast<unsigned char>(in.empty() ? 0 : in[0]);
   if (first < 0x21 || first > 0x7E || len < min_entry_length || is_reserved_first(in[0])) return false;
 
-  // The name runs to the first blank; a tab does not end it.
-  const size_t name_end = in.find(' ');
-  if (name_end == std::string_view::npos || name_end > max_name_length) return false;
-  // The walk is taken in one of its forms, chosen once per line rather
-  // than per character.
-  const auto first_start = [&](auto is_start, auto is_directive) {
-    for (size_t i = name_end; i < len; ++i) {
-      const char c = in[i];
-      if (is_directive(c)) {
-        ++i;  // an embedded directive: the slash and the character after it
-        continue;
-      }
-      if (is_start(c)) return i;
-    }
-    return size_t{0};
-  };
-  const auto letter = [](char c) { return is_letter(c); };
-  const auto not_space = [](char c) { return !is_c_space(c); };
-  const auto slash = [](char c) { return c == '/'; };
-  const auto never = [](char) { return false; };
-  const size_t start =
-      honour_directives_ ? (skip_file_dates_ ? first_start(letter, slash) : first_start(not_space, slash))
-                         : (skip_file_dates_ ? first_start(letter, never) : first_start(not_space, never));
-  if (start == 0 || name_end == 1) return false;
+  // The name runs to the first blank (a tab does not end it), at most 12
+  // characters on.
+  constexpr uint64_t name_places = (uint64_t{1} << (max_name_length + 1)) - 1;
+  if ((m.blanks & name_places) == 0) return false;
+  const size_t name_end = static_cast<size_t>(std::countr_zero(m.blanks));
+  if (name_end == 1) return false;
+  // The description starts at the first letter (or, with file dates
+  // counted as text, the first character that is no white space) after
+  // the name; an embedded directive, a slash and the character after it,
+  // is passed over.
+  size_t start = name_end;
+  for (;;) {
+    start = first_marked_at(in, m.starts, start, [this](byte_block b) { return start_bits(b); });
+    if (start >= len) return false;
+    if (!honour_directives_ || in[start] != '/') break;
+    start += 2;
+  }
   *filename_point = name_end;
   // A configured column takes the place of the description start.
   *insertion_point = insert_column_ != 0 ? insert_column_ - 1u : start;
   return true;
 }
 
-bool line_rewriter::find_old_field(std::string_view line, size_t filename_point,
+[[gnu::always_inline]] inline bool line_rewriter::find_old_field(std::string_view line, const line_marks& m, size_t filename_point,
                                    size_t insertion_point, size_t* p1, size_t* p2,
                                    count_t* count) const {
   const size_t len = line.size();
   *p1 = len;
   *p2 = len;
-  find_brackets(line, filename_point, p1, p2);
+  find_brackets(line, m, filename_point, p1, p2);
+  // With no opening bracket there is no field of either kind.
+  if (*p1 == len) return false;
   return (*p1 < *p2 && *p2 < len && read_old_count(line.substr(*p1 + 1, *p2 - *p1 - 1), count)) ||
          find_own_field(line, *p1, insertion_point, p1, p2, count);
 }
@@ -176,50 +264,60 @@ size_t line_rewriter::after_field(std::string_view line, size_t p2) {
   return after;
 }
 
-bool line_rewriter::rewrite_entry(std::string_view in, std::string& out,
-                                  const download_table& downloads, top_table& top,
-                                  listing_state& state) {
+[[gnu::always_inline]] inline char* line_rewriter::rewrite_entry(std::string_view in, char* out,
+                                   const download_table& downloads, top_table& top,
+                                   listing_state& state) {
   size_t filename_point = 0, insertion_point = 0;
-  if (!find_entry(in, &filename_point, &insertion_point)) return false;
+  const line_marks marks = mark_line(in);
+  if (!find_entry(in, marks, &filename_point, &insertion_point)) return nullptr;
 
   const std::string_view name = in.substr(0, filename_point);
-  count_t total = 0;
-  if (downloads.lookup_nocase(name, &total)) saturating_increment(state.hits);
-  if (state.owed != nullptr || state.given != nullptr) total = settle_owed(name, total, state);
-
-  std::string_view description;
+  // The old field is looked for while the look-up's part of the table is
+  // fetched.
+  const download_table::started_lookup lookup = downloads.start_lookup(name);
   count_t old_count = 0;
   size_t p1 = 0, p2 = 0;
-  if (find_old_field(in, filename_point, insertion_point, &p1, &p2, &old_count)) {
+  const bool old_field = find_old_field(in, marks, filename_point, insertion_point, &p1, &p2, &old_count);
+  count_t total = 0;
+  if (downloads.lookup_nocase(lookup, &total)) saturating_increment(state.hits);
+  // Most entries have nothing owed and no downloads to keep.
+  if (state.owed != nullptr || (state.given != nullptr && total > 0)) total = settle_owed(name, total, state);
+
+  std::string_view description;
+  char* end = nullptr;
+  if (old_field) {
     // The new field takes the old one's place: the line around it is
     // written straight from the input.
     const size_t after = after_field(in, p2);
     description = in.substr(after);
     total = saturating_add(total, old_count);
-    append_field_between(total, in.substr(0, p1), description, out);
+    end = write_field_between(total, in.substr(0, p1), description, out);
   } else {
     // No field (or brackets around other text): the description runs from
     // the insertion point to the end of the line.
     if (insertion_point < in.size()) description = in.substr(insertion_point);
-    append_count_field(total, insertion_point, in, out);
+    end = write_count_field(total, insertion_point, in, out);
   }
   if (total > 0 && state.feeds_top) {
     top.offer(name, state.area, description, total);
   }
-  return true;
+  return end;
 }
 
-size_t line_rewriter::strip_count_fields(std::string_view in, std::string& out) const {
+size_t line_rewriter::strip_count_fields(std::string_view in, std::string& out) {
   out.assign(in);
   size_t filename_point = 0, insertion_point = 0;
-  if (!find_entry(in, &filename_point, &insertion_point)) return 0;
+  const std::string_view line = padded(in);
+  if (!find_entry(line, mark_line(line), &filename_point, &insertion_point)) return 0;
   size_t removed = 0;
   size_t p1 = 0, p2 = 0;
   count_t count = 0;
   // The field a run would read goes; so does a field that then stands in its
   // place (fields stacked by runs with other brackets). A bracket later in
   // the description stays: it is text, not a count this program wrote.
-  while (find_old_field(out, filename_point, insertion_point, &p1, &p2, &count)) {
+  for (;;) {
+    const std::string_view now = padded(out);
+    if (!find_old_field(now, mark_line(now), filename_point, insertion_point, &p1, &p2, &count)) break;
     if (removed > 0 && p1 != insertion_point) break;
     out.erase(p1, after_field(out, p2) - p1);
     insertion_point = p1;
@@ -249,24 +347,20 @@ bool line_rewriter::find_own_field(std::string_view line, size_t from, size_t in
 }
 
 void line_rewriter::insert_count_field(count_t count, size_t insert_point, std::string_view in,
-                                       std::string& out) const {
-  out.clear();
-  append_count_field(count, insert_point, in, out);
+                                       std::string& out) {
+  const std::string_view line = padded(in);
+  out.resize(line.size() + extra_room());
+  out.resize(static_cast<size_t>(write_count_field(count, insert_point, line, out.data()) - out.data()));
 }
 
-void line_rewriter::append_count_field(count_t count, size_t insert_point, std::string_view in,
-                                       std::string& out) const {
-  const size_t n = in.size();
-  const size_t k = insert_point;
-  if (k > n) {
-    out.append(in);
-    return;
-  }
-  append_field_between(count, in.substr(0, k), in.substr(k), out);
+char* line_rewriter::write_count_field(count_t count, size_t insert_point, std::string_view in,
+                                       char* out) const {
+  if (insert_point > in.size()) return copy_blocks(out, in.data(), in.size());
+  return write_field_between(count, in.substr(0, insert_point), in.substr(insert_point), out);
 }
 
-void line_rewriter::append_field_between(count_t count, std::string_view head,
-                                         std::string_view tail, std::string& out) const {
+char* line_rewriter::write_field_between(count_t count, std::string_view head, std::string_view tail,
+                                         char* out) const {
   const size_t k = head.size();
   const size_t n = k + tail.size();
   // Near the limit the line gives up its last characters for the field.
@@ -277,13 +371,10 @@ void line_rewriter::append_field_between(count_t count, std::string_view head,
   } else {
     head = head.substr(0, m);
   }
-  // One growth for the whole line, then its three parts copied in place.
-  const size_t at = out.size();
-  out.resize(at + head.size() + field_.longest() + tail.size());
-  char* p = std::copy(head.begin(), head.end(), out.data() + at);
+  // Each copy may write past its end what the next overwrites.
+  char* p = copy_blocks(out, head.data(), head.size());
   p = field_.write(p, count);
-  p = std::copy(tail.begin(), tail.end(), p);
-  out.resize(static_cast<size_t>(p - out.data()));
+  return copy_blocks(p, tail.data(), tail.size());
 }
 
 }  // namespace tallier

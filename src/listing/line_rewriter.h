@@ -11,6 +11,7 @@
 #include "collect/download_table.h"
 #include "listing/count_field.h"
 #include "listing/listing_state.h"
+#include "platform/byte_search.h"
 #include "core/settings.h"
 #include "top/top_table.h"
 
@@ -19,6 +20,8 @@ namespace tallier {
 // The longest line that is taken for a file entry; a longer one is written
 // back unchanged.
 constexpr size_t max_entry_line = 254;
+// The bytes after a line that line_rewriter::write_line may read.
+constexpr size_t line_padding = 64;
 
 class line_rewriter {
  public:
@@ -34,8 +37,15 @@ class line_rewriter {
   // unless state.feeds_top is clear. Other lines pass through.
   void rewrite_line(std::string_view in, std::string& out, const download_table& downloads,
                     top_table& top, listing_state& state);
-  // rewrite_line appending to `out` (a writer's buffer) what it writes.
-  void append_line(std::string_view in, std::string& out, const download_table& downloads,
+  // The room write_line needs at its output beyond the line's length: for
+  // the count field, and for the bytes a copy by blocks writes past its
+  // end.
+  size_t extra_room() const { return field_.longest() + block_slack; }
+  // rewrite_line writing at `out`, which has room for in.size() +
+  // extra_room() bytes (a writer's buffer); returns the end of the line
+  // written. `in` is followed by line_padding bytes that can be read, as
+  // the lines of a dos_text_reader are.
+  char* write_line(std::string_view in, char* out, const download_table& downloads,
                    top_table& top, listing_state& state);
 
   // Writes into `out` the line `in` (at most 254 characters) without the
@@ -43,35 +53,65 @@ class line_rewriter {
   // stands in its place; the rest of the line stays as a run leaves it when
   // it removes an old field. Returns the number of fields removed: 0 for a
   // line that is no file entry or has no field.
-  size_t strip_count_fields(std::string_view in, std::string& out) const;
+  size_t strip_count_fields(std::string_view in, std::string& out);
 
   // Writes into `out` the line `in` with a count field holding `count`
   // at `insert_point`; a point beyond the line's end leaves it unchanged. A
   // line near the length limit first loses its last characters to make room
   // for the field.
   void insert_count_field(count_t count, size_t insert_point, std::string_view in,
-                          std::string& out) const;
-  // insert_count_field appending to `out`.
-  void append_count_field(count_t count, size_t insert_point, std::string_view in,
-                          std::string& out) const;
-  // The same for the line `head` + `tail` with the field between them.
-  void append_field_between(count_t count, std::string_view head, std::string_view tail,
-                            std::string& out) const;
+                          std::string& out);
+  // insert_count_field writing at `out`, which has room for in.size() +
+  // extra_room() bytes, from `in` followed by line_padding bytes that can
+  // be read; returns the end of the line written.
+  char* write_count_field(count_t count, size_t insert_point, std::string_view in, char* out) const;
 
  private:
-  // append_line for a file entry: false, having written nothing, for a
+  // write_line for a file entry: nullptr, having written nothing, for a
   // line that passes through.
-  bool rewrite_entry(std::string_view in, std::string& out, const download_table& downloads,
-                     top_table& top, listing_state& state);
+  char* rewrite_entry(std::string_view in, char* out, const download_table& downloads,
+                      top_table& top, listing_state& state);
+  // The line `head` + `tail` with the field between them, cut near the
+  // length limit, written at `out`; returns its end.
+  char* write_field_between(count_t count, std::string_view head, std::string_view tail,
+                            char* out) const;
+
+  // The places of the bytes that matter among the first 64 of a line, a
+  // bit each, bits past the line's end clear: blanks, where a description
+  // may start (with directives, slashes too), and with bracket pairs the
+  // opening and closing brackets. The rest of a longer line is searched
+  // when a place is not among them.
+  struct line_marks {
+    uint64_t blanks = 0;
+    uint64_t starts = 0;
+    uint64_t opens = 0;
+    uint64_t closes = 0;
+  };
+  line_marks mark_line(std::string_view line) const;
+  // What may start a description, for the directive and date settings.
+  enum class start_form { letter, letter_or_slash, not_white };
+  template <start_form form>
+  line_marks mark_line_as(std::string_view line) const;
+  template <start_form form>
+  static uint32_t start_bits(byte_block b);
+  uint32_t start_bits(byte_block b) const;
+  template <class F>
+  auto with_start_form(F f) const;
+  uint32_t open_bits(byte_block b) const;
+  uint32_t close_bits(byte_block b) const;
+  // A copy of `line` followed by line_padding bytes, valid until the next
+  // call.
+  std::string_view padded(std::string_view line);
 
   // For a file entry: the end of its name (the first blank) and where its
   // count field goes (the description start, or the configured column).
   // False for a line that passes through.
-  bool find_entry(std::string_view in, size_t* filename_point, size_t* insertion_point) const;
+  bool find_entry(std::string_view in, const line_marks& m, size_t* filename_point,
+                  size_t* insertion_point) const;
 
   // The old count field of a file entry: its brackets' places and count.
-  bool find_old_field(std::string_view line, size_t filename_point, size_t insertion_point,
-                      size_t* p1, size_t* p2, count_t* count) const;
+  bool find_old_field(std::string_view line, const line_marks& m, size_t filename_point,
+                      size_t insertion_point, size_t* p1, size_t* p2, count_t* count) const;
 
   // Where the text after a field closed at p2 resumes: past one blank.
   static size_t after_field(std::string_view line, size_t p2);
@@ -79,7 +119,8 @@ class line_rewriter {
   // Sets *p1 to the first place at or after `from` holding an opening
   // character, and *p2 to the first holding a closing one; each stays the
   // line's length when there is none.
-  void find_brackets(std::string_view line, size_t from, size_t* p1, size_t* p2) const;
+  void find_brackets(std::string_view line, const line_marks& m, size_t from, size_t* p1,
+                     size_t* p2) const;
 
   // A field in the form this program writes it (its brackets around digits
   // and blanks) where it writes it (starting at or before the insertion
@@ -104,8 +145,9 @@ class line_rewriter {
   // When each set holds one or two characters (as by default), the search
   // takes sixteen bytes at a time for the two of each.
   bool bracket_pairs_ = false;
-  char open_pair_[2] = {};
-  char close_pair_[2] = {};
+  start_form start_form_ = start_form::not_white;
+  byte_block opens_[2] = {};   // each bracket of a pair in every byte
+  byte_block closes_[2] = {};
   count_field field_;
   char own_open_ = 0;   // 0 when the field written cannot be searched for
   char own_close_ = 0;
@@ -114,6 +156,7 @@ class line_rewriter {
   uint16_t insert_column_;
   size_t cut_room_;     // what a line near the limit gives up for the field
   std::string owed_key_;            // a name upper-cased, reused
+  std::string padded_;              // a line copied with its padding, reused
 };
 
 }  // namespace tallier

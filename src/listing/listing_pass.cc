@@ -11,6 +11,9 @@
 namespace tallier {
 namespace {
 
+// The rewriter reads past a line's end what the reader puts there.
+static_assert(dos_text_reader::padding >= line_padding);
+
 // Writes every line of the listing, rewritten, to `writer` (when there is
 // one).
 void rewrite_lines(listing_run& run, listing_state& state, dos_text_reader& reader,
@@ -30,8 +33,8 @@ void rewrite_lines(listing_run& run, listing_state& state, dos_text_reader& read
       if (writer != nullptr) writer->write_line(run.rewritten);
     } else if (writer != nullptr) {
       // The line is rewritten straight into the writer's buffer.
-      run.rewriter.append_line(line, writer->line_buffer(), run.downloads, run.top, state);
-      writer->end_line();
+      char* at = writer->line_space(line.size() + run.rewriter.extra_room());
+      writer->end_line(run.rewriter.write_line(line, at, run.downloads, run.top, state));
     } else {
       run.rewriter.rewrite_line(line, run.rewritten, run.downloads, run.top, state);
     }

@@ -1,48 +1,115 @@
-// Searches for one of two byte values sixteen bytes at a time, the bytes
-// compared as one vector (the compiler's vector extension: machine vector
-// instructions where there are, plain words elsewhere).
+// Searches of text sixteen bytes at a time: the bytes of a block compared as
+// one vector (the compiler's vector extension), the result one bit a byte.
 #pragma once
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tallier {
 
-// The 16 bytes at `p` that equal `a` or `b`, as two words of marks (0xFF
-// for such a byte, 0 for any other), the first of them in the low byte of
-// the first word.
-struct byte_marks {
-  uint64_t half[2];
-};
+// Sixteen bytes, compared all at once.
+using byte_block = unsigned char __attribute__((vector_size(16)));
 
-inline byte_marks marks_of(const char* p, char a, char b) {
-  using block = unsigned char __attribute__((vector_size(16)));
-  block bytes;
+inline byte_block load_block(const char* p) {
+  byte_block bytes;
   std::memcpy(&bytes, p, sizeof bytes);
-  const block marks = (bytes == static_cast<unsigned char>(a)) | (bytes == static_cast<unsigned char>(b));
-  byte_marks m;
-  std::memcpy(m.half, &marks, sizeof m.half);
+  return bytes;
+}
+
+// The bytes of a block equal to `c`, as a vector of marks (0xFF or 0).
+inline byte_block equal_to(byte_block bytes, char c) {
+  return reinterpret_cast<byte_block>(bytes == static_cast<unsigned char>(c));
+}
+
+// The same for a block of sixteen copies of a byte (made once by spread).
+inline byte_block equal_to(byte_block bytes, byte_block c) {
+  return reinterpret_cast<byte_block>(bytes == c);
+}
+inline byte_block spread(char c) { return byte_block{} + static_cast<unsigned char>(c); }
+
+// The bytes from `low` to `high` (as unsigned bytes).
+inline byte_block within(byte_block bytes, unsigned char low, unsigned char high) {
+  return reinterpret_cast<byte_block>(static_cast<byte_block>(bytes - low) <=
+                                      static_cast<unsigned char>(high - low));
+}
+
+// The marks of a block as sixteen bits, bit k for byte k, by plain
+// arithmetic: the top bit of each byte gathered into the top byte of a
+// product.
+inline uint32_t gathered_bits(byte_block marks) {
+  uint64_t half[2];
+  std::memcpy(half, &marks, sizeof half);
   if constexpr (std::endian::native == std::endian::big) {
-    m.half[0] = __builtin_bswap64(m.half[0]);
-    m.half[1] = __builtin_bswap64(m.half[1]);
+    half[0] = __builtin_bswap64(half[0]);
+    half[1] = __builtin_bswap64(half[1]);
   }
-  return m;
+  auto gather = [](uint64_t w) {
+    return static_cast<uint32_t>(((w & 0x8080808080808080ull) * 0x0002040810204081ull) >> 56);
+  };
+  return gather(half[0]) | gather(half[1]) << 8;
 }
 
-// The place (0 to 15) of the first marked byte, 16 when none is.
-inline size_t first_marked(const byte_marks& m) {
-  if (m.half[0] != 0) return static_cast<size_t>(std::countr_zero(m.half[0])) / 8;
-  if (m.half[1] != 0) return 8 + static_cast<size_t>(std::countr_zero(m.half[1])) / 8;
-  return 16;
+// The marks of a block as sixteen bits: one instruction where there is one.
+inline uint32_t bits_of(byte_block marks) {
+#if defined(__SSE2__)
+  return static_cast<uint32_t>(_mm_movemask_epi8(reinterpret_cast<__m128i>(marks)));
+#else
+  return gathered_bits(marks);
+#endif
 }
 
-// The place (0 to 15) of the last marked byte, 16 when none is.
-inline size_t last_marked(const byte_marks& m) {
-  if (m.half[1] != 0) return 15 - static_cast<size_t>(std::countl_zero(m.half[1])) / 8;
-  if (m.half[0] != 0) return 7 - static_cast<size_t>(std::countl_zero(m.half[0])) / 8;
-  return 16;
+// The bits of the 16 bytes at `p` that equal `a` or `b`.
+inline uint32_t bits_equal(const char* p, char a, char b) {
+  const byte_block bytes = load_block(p);
+  return bits_of(equal_to(bytes, a) | equal_to(bytes, b));
+}
+
+// The bits `test` gives the 64 bytes at `p`, bit k for byte k: a test of
+// the bytes with no branch on where the first lies.
+template <class Test>
+uint64_t bits_of_64(const char* p, Test test) {
+  return uint64_t{test(load_block(p))} | uint64_t{test(load_block(p + 16))} << 16 |
+         uint64_t{test(load_block(p + 32))} << 32 | uint64_t{test(load_block(p + 48))} << 48;
+}
+
+// Copies `n` bytes from `from` to `to` sixteen at a time and returns the
+// end of the copy: up to block_slack bytes past either end are read and
+// written, so both must have that room after them.
+constexpr size_t block_slack = 16;
+inline char* copy_blocks(char* to, const char* from, size_t n) {
+  for (size_t i = 0; i < n; i += 16) std::memcpy(to + i, from + i, 16);
+  return to + n;
+}
+
+// The place of the first byte at or after `from` in `text` that `test`
+// marks, `text.size()` when there is none; `test` takes a block and gives
+// its marks as bits. Only bytes of the text are read: the last block is the
+// one that ends with the text, its bytes before `from` not counted.
+template <class Test>
+size_t first_marked_byte(std::string_view text, size_t from, Test test) {
+  const char* p = text.data();
+  const size_t n = text.size();
+  size_t i = from;
+  for (; i + 16 <= n; i += 16) {
+    if (const uint32_t bits = test(load_block(p + i))) return i + static_cast<size_t>(std::countr_zero(bits));
+  }
+  if (i >= n) return n;
+  uint32_t bits = 0;
+  if (n >= 16) {
+    bits = test(load_block(p + n - 16)) >> (i - (n - 16));
+  } else {
+    char padded[16] = {};
+    std::memcpy(padded, p + i, n - i);
+    bits = test(load_block(padded)) & ((1u << (n - i)) - 1);
+  }
+  return bits != 0 ? i + static_cast<size_t>(std::countr_zero(bits)) : n;
 }
 
 }  // namespace tallier

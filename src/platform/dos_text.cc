@@ -9,16 +9,13 @@ namespace tallier {
 namespace {
 
 constexpr size_t buffer_size = 1 << 16;
-// The reader's buffer has room after its text for the block of the
-// line-end search that reaches past it.
-constexpr size_t word_slack = 16;
 constexpr char ctrl_z = 0x1A;
 
 }  // namespace
 
 dos_text_reader::dos_text_reader(sequential_file& file, std::vector<char>& buffer)
     : file_(file), buf_(buffer) {
-  buf_.resize(buffer_size + word_slack);
+  buf_.resize(buffer_size + padding);
 }
 
 bool dos_text_reader::fill() {
@@ -78,7 +75,9 @@ bool dos_text_reader::take(size_t max, bool keep_newline, std::string_view* out,
     if (complete) break;
   }
   if (carry_.empty() && !*newline) return false;
-  *out = carry_;
+  const size_t length = carry_.size();
+  carry_.append(padding, '\0');
+  *out = std::string_view(carry_.data(), length);
   return true;
 }
 
@@ -113,46 +112,44 @@ std::string dos_text_reader::rest_after_ctrl_z() {
 
 dos_text_writer::dos_text_writer(writable_file& file, std::string& buffer)
     : file_(file), buf_(buffer) {
-  buf_.clear();
-  buf_.reserve(buffer_size);
+  // Kept from text to text: sized, and its bytes set, only once.
+  if (buf_.size() < drain_size + max_line_room) buf_.resize(drain_size + max_line_room);
 }
 
 void dos_text_writer::drain() {
-  if (status_.ok() && !buf_.empty()) status_ = file_.append(buf_);
-  buf_.clear();
+  if (status_.ok() && used_ > 0) status_ = file_.append(std::string_view(buf_.data(), used_));
+  used_ = 0;
+}
+
+void dos_text_writer::put(std::string_view bytes) {
+  if (used_ + bytes.size() > buf_.size()) {
+    drain();
+    if (bytes.size() > buf_.size()) {
+      if (status_.ok()) status_ = file_.append(bytes);
+      return;
+    }
+  }
+  std::memcpy(buf_.data() + used_, bytes.data(), bytes.size());
+  used_ += bytes.size();
+  if (used_ >= drain_size) drain();
 }
 
 void dos_text_writer::write(std::string_view text) {
   while (!text.empty()) {
-    size_t nl = text.find('\n');
-    std::string_view part = text.substr(0, nl);
-    buf_.append(part);
-    if (nl != std::string_view::npos) {
-      buf_.append("\r\n");
-      text.remove_prefix(nl + 1);
-    } else {
-      text = {};
-    }
-    if (buf_.size() >= buffer_size) drain();
+    const size_t nl = text.find('\n');
+    put(text.substr(0, nl));
+    if (nl == std::string_view::npos) return;
+    put("\r\n");
+    text.remove_prefix(nl + 1);
   }
 }
 
 void dos_text_writer::write_line(std::string_view line) {
-  buf_.append(line);
-  buf_.push_back('\r');
-  buf_.push_back('\n');
-  if (buf_.size() >= buffer_size) drain();
+  put(line);
+  put("\r\n");
 }
 
-void dos_text_writer::end_line() {
-  buf_.append("\r\n", 2);
-  if (buf_.size() >= buffer_size) drain();
-}
-
-void dos_text_writer::write_bytes(std::string_view bytes) {
-  buf_.append(bytes);
-  if (buf_.size() >= buffer_size) drain();
-}
+void dos_text_writer::write_bytes(std::string_view bytes) { put(bytes); }
 
 io_status dos_text_writer::finish(ending how) {
   drain();

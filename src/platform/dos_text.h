@@ -32,6 +32,11 @@ class dos_text_reader {
     return whole_line(max, true, piece, &newline) || take(max, true, piece, &newline);
   }
 
+  // Every line and piece given is followed by this many bytes that can be
+  // read (the text after it, or filler), so that a search may test whole
+  // blocks past its end.
+  static constexpr size_t padding = 64;
+
   // The next whole line without its newline; *newline tells whether it had
   // one. False at the end of the text. The view lasts until the next call.
   bool read_line(std::string_view* line, bool* newline) {
@@ -76,19 +81,30 @@ class dos_text_reader {
       raw = n + 1;
       if (raw == limit || start[raw] != '\n') return false;
     }
-    start[n] = '\n';  // the line feed takes the place of a carriage return before it
+    // A piece keeps its newline: the line feed takes the place of a
+    // carriage return before it. (A line is not written to: a byte stored
+    // into it would stall the reading of its blocks that follows.)
+    if (keep_newline) start[n] = '\n';
     pos_ += raw + 1;
     *newline = true;
     *out = std::string_view(start, keep_newline ? n + 1 : n);
     return true;
   }
   // The offset of the first line feed or carriage return among the `count`
-  // bytes at `text`, `count` when there is none. Sixteen bytes at a time:
-  // the buffer has room for a block that reaches past its text.
+  // bytes at `text`, `count` when there is none. The first 64 bytes at
+  // once, where most lines end, then sixteen at a time: the buffer has room
+  // for the blocks that reach past its text.
   static size_t first_line_end(const char* text, size_t count) {
-    for (size_t i = 0; i < count; i += 16) {
-      const size_t at = first_marked(marks_of(text + i, '\n', '\r'));
-      if (at != 16) return i + at < count ? i + at : count;
+    const uint64_t ends = bits_of_64(text, [](byte_block b) { return bits_of(equal_to(b, '\n') | equal_to(b, '\r')); });
+    if (ends != 0) {
+      const size_t at = static_cast<size_t>(std::countr_zero(ends));
+      return at < count ? at : count;
+    }
+    for (size_t i = 64; i < count; i += 16) {
+      if (const uint32_t bits = bits_equal(text + i, '\n', '\r')) {
+        const size_t at = i + static_cast<size_t>(std::countr_zero(bits));
+        return at < count ? at : count;
+      }
     }
     return count;
   }
@@ -121,10 +137,20 @@ class dos_text_writer {
   void write_line(std::string_view line);
   // Writes bytes as they are.
   void write_bytes(std::string_view bytes);
-  // A line written in place, with no copy of its own: the caller appends
-  // its text to line_buffer(), then end_line() writes its CR LF.
-  std::string& line_buffer() { return buf_; }
-  void end_line();
+  // A line written in place, with no copy of its own: the caller writes at
+  // most `room` bytes of its text at line_space(room) (room at most
+  // max_line_room), then end_line(end of its text) writes its CR LF.
+  static constexpr size_t max_line_room = 1024;
+  char* line_space(size_t room) {
+    if (used_ + room + 2 > buf_.size()) drain();
+    return buf_.data() + used_;
+  }
+  void end_line(char* end) {
+    *end++ = '\r';
+    *end++ = '\n';
+    used_ = static_cast<size_t>(end - buf_.data());
+    if (used_ >= drain_size) drain();
+  }
 
   // How finish leaves the text: handed to the system, durable, or on its
   // way to disk (env::sync_file makes it durable later).
@@ -136,11 +162,18 @@ class dos_text_writer {
   const io_status& status() const { return status_; }
 
  private:
+  // The text is handed to the file when this much of it is buffered.
+  static constexpr size_t drain_size = size_t{1} << 16;
   void drain();
+  // Copies bytes into the buffer, handing it over as it fills.
+  void put(std::string_view bytes);
 
   writable_file& file_;
   std::string own_buffer_;
+  // Sized once, with room for a line after drain_size bytes: buf_.size()
+  // is its capacity, used_ the bytes of text in it.
   std::string& buf_;
+  size_t used_ = 0;
   io_status status_;
 };
 

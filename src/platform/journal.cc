@@ -19,21 +19,25 @@ uint64_t fnv1a(std::string_view bytes) {
   return h;
 }
 
+// Writes records to `out`, or with no `out` only counts their bytes (so
+// that the text can be made in one allocation of its size).
 class record_writer {
  public:
-  explicit record_writer(std::string& out) : out_(out) {}
+  explicit record_writer(std::string* out) : out_(out) {}
+
+  size_t size() const { return size_; }
 
   void begin(std::string_view tag, size_t fields) {
-    out_.append(tag);
-    out_ += ' ';
-    out_ += std::to_string(fields);
-    out_ += '\n';
+    put(tag);
+    put(" ");
+    put(std::to_string(fields));
+    put("\n");
   }
   void field(std::string_view bytes) {
-    out_ += std::to_string(bytes.size());
-    out_ += '\n';
-    out_.append(bytes);
-    out_ += '\n';
+    put(std::to_string(bytes.size()));
+    put("\n");
+    put(bytes);
+    put("\n");
   }
   void field(const file_identity& id) {
     char text[96];
@@ -50,7 +54,13 @@ class record_writer {
   }
 
  private:
-  std::string& out_;
+  void put(std::string_view bytes) {
+    size_ += bytes.size();
+    if (out_ != nullptr) out_->append(bytes);
+  }
+
+  std::string* out_;
+  size_t size_ = 0;
 };
 
 class record_reader {
@@ -129,34 +139,44 @@ constexpr size_t append_fields = 4;
 }  // namespace
 
 std::string encode_journal(const journal& j) {
-  std::string out(header);
-  record_writer w(out);
-  for (const pending_exchange& x : j.exchanges) {
-    w.begin("exchange", exchange_fields);
-    w.field(x.listing);
-    w.field(x.backup);
-    w.field(x.swap);
-    w.field(x.prepared);
-    w.field(x.listing_name);
-    w.field(x.backup_name);
-    w.field(x.old_listing);
-    w.field(x.new_listing);
-    w.field(x.remove_backup);
-    w.field(x.owed);
-  }
-  for (const pending_write& x : j.writes) {
-    w.begin("write", write_fields);
-    w.write(x);
-  }
-  for (const pending_append& x : j.appends) {
-    w.begin("append", append_fields);
-    w.field(x.path);
-    w.field(x.name);
-    w.field(x.text);
-    w.field(std::string_view(std::to_string(x.size_before)));
-  }
-  w.begin("ledger", write_fields);
-  w.write(j.ledger);
+  const auto write_records = [&j](record_writer& w) {
+    for (const pending_exchange& x : j.exchanges) {
+      w.begin("exchange", exchange_fields);
+      w.field(x.listing);
+      w.field(x.backup);
+      w.field(x.swap);
+      w.field(x.prepared);
+      w.field(x.listing_name);
+      w.field(x.backup_name);
+      w.field(x.old_listing);
+      w.field(x.new_listing);
+      w.field(x.remove_backup);
+      w.field(x.owed);
+    }
+    for (const pending_write& x : j.writes) {
+      w.begin("write", write_fields);
+      w.write(x);
+    }
+    for (const pending_append& x : j.appends) {
+      w.begin("append", append_fields);
+      w.field(x.path);
+      w.field(x.name);
+      w.field(x.text);
+      w.field(std::string_view(std::to_string(x.size_before)));
+    }
+    w.begin("ledger", write_fields);
+    w.write(j.ledger);
+  };
+  // The journal holds the whole top lists: it is made in one piece of its
+  // size, not grown.
+  record_writer counted(nullptr);
+  write_records(counted);
+  constexpr size_t sum_line = 17;  // 16 hex digits and a newline
+  std::string out;
+  out.reserve(header.size() + counted.size() + end_tag.size() + sum_line);
+  out.append(header);
+  record_writer w(&out);
+  write_records(w);
   char sum[32];
   std::snprintf(sum, sizeof sum, "%016" PRIx64 "\n", fnv1a(out));
   out.append(end_tag);

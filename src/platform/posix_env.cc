@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/background_flush.h"
 #include "platform/env.h"
 #include "platform/temporary_files.h"
 
@@ -83,6 +84,9 @@ class posix_random_access_file : public random_access_file {
 class posix_writable_file : public writable_file {
  public:
   explicit posix_writable_file(int fd) : fd_(fd) {}
+  // A new file at `path`, whose flush start_sync hands to `flush`.
+  posix_writable_file(int fd, std::string path, background_flush& flush)
+      : fd_(fd), path_(std::move(path)), flush_(&flush) {}
   ~posix_writable_file() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -107,8 +111,15 @@ class posix_writable_file : public writable_file {
     return {};
   }
 
-  // Where the file system cannot, the later fsync does all the work.
-  void start_sync() override { ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE); }
+  // The writeback starts now (where the file system cannot, the later fsync
+  // does all the work); the flush itself goes on on its own thread, where
+  // there is one, for env::sync_file to claim.
+  void start_sync() override {
+    ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+    if (flush_ == nullptr) return;
+    const int copy = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (copy >= 0 && !flush_->start(path_, copy)) ::close(copy);
+  }
 
   io_status close() override {
     int fd = fd_;
@@ -119,6 +130,8 @@ class posix_writable_file : public writable_file {
 
  private:
   int fd_;
+  std::string path_;
+  background_flush* flush_ = nullptr;
 };
 
 // The mark of a held lock is the text of the lock file: empty when its last
@@ -290,7 +303,7 @@ class posix_env : public env {
         ::close(fd);
         return s;
       }
-      *file = std::make_unique<posix_writable_file>(fd);
+      *file = std::make_unique<posix_writable_file>(fd, path, flush_);
       *created = std::move(path);
       return {};
     }
@@ -390,6 +403,7 @@ class posix_env : public env {
   }
 
   io_status sync_file(const std::string& path) override {
+    if (io_status flushed; flush_.claim(path, &flushed)) return flushed;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return io_status::from_errno();
     io_status s;
@@ -476,6 +490,8 @@ class posix_env : public env {
 
  private:
   std::mt19937_64 random_{std::random_device{}()};
+  // The flushes of the new files begun by start_sync.
+  background_flush flush_;
 };
 
 }  // namespace

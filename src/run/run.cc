@@ -224,6 +224,11 @@ std::vector<pending_write> whole_files(env& e, console& con, bool commits, run_s
     writes.push_back({host_path(e, s.status_file), s.status_file,
                       status_file_text(s.user_log, r.mailer_log, r.times), true});
   }
+  // The tables are done with: their memory goes before the journal, which
+  // holds the texts once more, is made. The texts keep only their size.
+  r.top.reset();
+  r.downloads.reset();
+  for (pending_write& w : writes) w.text.shrink_to_fit();
   return writes;
 }
 

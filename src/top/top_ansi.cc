@@ -102,7 +102,7 @@ std::string ansi_top_text(const settings& cfg, const top_table& topfiles) {
     text += "\n";
   }
   for (size_t x = 0; x < filled; ++x) {
-    const top_entry& row = topfiles.row(x);
+    const top_row row = topfiles.row(x);
     text += position_colour;
     append_number(text, x + 1, position_width - 1);
     text += ".  ";

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
-#include <utility>
+#include <cstddef>
+#include <deque>
 
 #include "core/name_hash.h"
 #include "platform/letter_case.h"
@@ -11,82 +11,150 @@
 namespace tallier {
 namespace {
 
-// The room reserved in each row, so that an offer allocates nothing.
-constexpr size_t name_room = 12;
-constexpr size_t area_room = 40;
+uint64_t heap_key(count_t count, uint32_t row) { return uint64_t{count} << 32 | row; }
+uint32_t row_of(uint64_t key) { return static_cast<uint32_t>(key); }
+count_t count_of(uint64_t key) { return static_cast<count_t>(key >> 32); }
 
-// Whether one of the eight counts at `p` is above `limit`, compared as two
-// vectors of four (the compiler's vector extension).
-bool any_above(const count_t* p, count_t limit) {
-  using block = count_t __attribute__((vector_size(16)));
-  block low, high;
-  std::memcpy(&low, p, sizeof low);
-  std::memcpy(&high, p + 4, sizeof high);
-  const block above = (low > limit) | (high > limit);
-  uint64_t marks[2];
-  std::memcpy(marks, &above, sizeof marks);
-  return (marks[0] | marks[1]) != 0;
+// Counts of marked places below a place (a Fenwick tree).
+class place_counter {
+ public:
+  explicit place_counter(size_t n) : tree_(n + 1, 0) {}
+  void mark(size_t place) {
+    for (size_t i = place + 1; i < tree_.size(); i += i & (~i + 1)) ++tree_[i];
+  }
+  uint32_t marked_below(size_t place) const {
+    uint32_t sum = 0;
+    for (size_t i = place; i > 0; i &= i - 1) sum += tree_[i];
+    return sum;
+  }
+
+ private:
+  std::vector<uint32_t> tree_;
+};
+
+// Where the exchange sort puts the places of one count. `at[k]` is where
+// member k stands among the places of this count or higher (members in
+// place order), and `higher` is how many of those places hold a higher
+// count; the members' final order goes to `out`.
+//
+// Among these places only, the passes of the exchange sort move the members
+// as follows (places of lower counts never change their order): a pass that
+// finds a member at its own place carries it past every member after it to
+// the first place of a higher count, and no other pass moves a member. The
+// first such pass comes at the first member; from there on, the members in
+// front form one run that the pass at its head rotates (head to tail) and
+// that moves one place on, taking in every member it reaches, until the
+// `higher` passes are done.
+void order_of_equal_counts(const uint32_t* members, const uint32_t* at, size_t m, size_t higher,
+                           std::deque<uint32_t>& run, uint32_t* out) {
+  run.clear();
+  size_t next = 0;
+  size_t head = at[0];
+  for (;;) {
+    while (next < m && at[next] == head + run.size()) run.push_back(members[next++]);
+    if (head >= higher) break;
+    // The passes until the run reaches the next member, or the last pass.
+    size_t passes = higher - head;
+    if (next < m) passes = std::min(passes, at[next] - run.size() - head);
+    const size_t turn = passes % run.size();
+    if (turn <= run.size() / 2) {
+      for (size_t k = 0; k < turn; ++k) {
+        run.push_back(run.front());
+        run.pop_front();
+      }
+    } else {
+      for (size_t k = turn; k < run.size(); ++k) {
+        run.push_front(run.back());
+        run.pop_back();
+      }
+    }
+    head += passes;
+  }
+  std::copy(run.begin(), run.end(), out);
 }
 
 }  // namespace
 
-top_table::top_table(uint16_t top_size) : rows_(top_size), order_(top_size), heap_(top_size) {
+top_table::top_table(uint16_t top_size)
+    : rows_(top_size),
+      // Left unwritten: a slot is read only once an offer has filled it.
+      texts_(std::make_unique_for_overwrite<char[]>(size_t{top_size} * slot_size)),
+      // Area 0, the empty text, is the area of the empty rows.
+      area_texts_(1),
+      order_(top_size),
+      heap_(top_size) {
   for (uint32_t r = 0; r < top_size; ++r) {
-    rows_[r].name.reserve(name_room);
-    rows_[r].area.reserve(area_room);
-    rows_[r].description.reserve(top_description_width);
     order_[r] = r;
     // All counts are 0, so rows in number order already form the heap.
-    heap_[r] = r;
+    heap_[r] = heap_key(0, r);
   }
   // At most half the slots in use keeps the probes short.
   slots_.assign(std::bit_ceil(std::max<size_t>(16, size_t{2} * top_size)), 0);
-  slot_mask_ = slots_.size() - 1;
-}
-
-bool top_table::heap_less(uint32_t a, uint32_t b) const {
-  const count_t ca = rows_[a].count;
-  const count_t cb = rows_[b].count;
-  return ca != cb ? ca < cb : a < b;
+  slot_mask_ = static_cast<uint32_t>(slots_.size() - 1);
+  lowest_count_ = top_size == 0 ? max_count : 0;
 }
 
 void top_table::sift_down_root() {
+  // The root's key moves down into the hole left by each smaller child.
   const size_t n = heap_.size();
-  size_t i = 0;
+  const uint64_t moving = heap_[0];
+  size_t hole = 0;
   for (;;) {
-    size_t least = i;
-    const size_t left = 2 * i + 1;
-    const size_t right = left + 1;
-    if (left < n && heap_less(heap_[left], heap_[least])) least = left;
-    if (right < n && heap_less(heap_[right], heap_[least])) least = right;
-    if (least == i) return;
-    std::swap(heap_[i], heap_[least]);
-    i = least;
+    size_t child = 2 * hole + 1;
+    if (child >= n) break;
+    if (child + 1 < n && heap_[child + 1] < heap_[child]) ++child;
+    if (moving < heap_[child]) break;
+    heap_[hole] = heap_[child];
+    hole = child;
   }
+  heap_[hole] = moving;
 }
 
-size_t top_table::home_slot(std::string_view name) const { return folded_name_hash(name) & slot_mask_; }
+std::string_view top_table::name_of(uint32_t row) const {
+  const stored_row& r = rows_[row];
+  if (r.name_size == long_name) return spilled_names_[row];
+  return {slot_of(row), r.name_size};
+}
 
-bool top_table::holds_name(std::string_view name) const {
-  for (size_t i = home_slot(name); slots_[i] != 0; i = (i + 1) & slot_mask_) {
-    if (equal_nocase(rows_[slots_[i] - 1].name, name)) return true;
+top_row top_table::row(size_t x) const {
+  const uint32_t number = order_[x];
+  const stored_row& r = rows_[number];
+  return {name_of(number), area_texts_[r.area],
+          {slot_of(number) + name_room, r.description_size}, r.count};
+}
+
+uint32_t top_table::area_index(std::string_view area) {
+  if (area_texts_[last_area_] == area) return last_area_;
+  auto it = area_numbers_.find(area);
+  if (it == area_numbers_.end()) {
+    it = area_numbers_.emplace(std::string(area), static_cast<uint32_t>(area_texts_.size())).first;
+    area_texts_.push_back(it->first);
+  }
+  last_area_ = it->second;
+  return last_area_;
+}
+
+bool top_table::holds_name(std::string_view name, uint32_t hash) const {
+  for (uint32_t i = hash & slot_mask_; slots_[i] != 0; i = (i + 1) & slot_mask_) {
+    const uint32_t row = slots_[i] - 1;
+    if (rows_[row].hash == hash && equal_nocase(name_of(row), name)) return true;
   }
   return false;
 }
 
 void top_table::index_row(uint32_t row) {
-  size_t i = home_slot(rows_[row].name);
+  uint32_t i = rows_[row].hash & slot_mask_;
   while (slots_[i] != 0) i = (i + 1) & slot_mask_;
   slots_[i] = row + 1;
 }
 
 void top_table::unindex_row(uint32_t row) {
-  size_t hole = home_slot(rows_[row].name);
+  uint32_t hole = rows_[row].hash & slot_mask_;
   while (slots_[hole] != row + 1) hole = (hole + 1) & slot_mask_;
   // Close the hole: move back every later entry of the run whose home slot
   // does not lie cyclically between the hole and its own place.
-  for (size_t j = (hole + 1) & slot_mask_; slots_[j] != 0; j = (j + 1) & slot_mask_) {
-    const size_t home = home_slot(rows_[slots_[j] - 1].name);
+  for (uint32_t j = (hole + 1) & slot_mask_; slots_[j] != 0; j = (j + 1) & slot_mask_) {
+    const uint32_t home = rows_[slots_[j] - 1].hash & slot_mask_;
     const bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
     if (!stays) {
       slots_[hole] = slots_[j];
@@ -96,61 +164,71 @@ void top_table::unindex_row(uint32_t row) {
   slots_[hole] = 0;
 }
 
-void top_table::offer(std::string_view name, std::string_view area,
-                      std::string_view description, count_t count) {
-  if (heap_.empty()) return;
-  const uint32_t candidate = heap_[0];
-  top_entry& row = rows_[candidate];
-  // A full table turns most offers away on the count alone, before the
-  // name is looked up: a name already held is turned away either way.
-  if (row.count >= count || holds_name(name)) return;
+void top_table::take_offer(std::string_view name, std::string_view area,
+                           std::string_view description, count_t count) {
+  const uint32_t hash = static_cast<uint32_t>(folded_name_hash(name));
+  if (holds_name(name, hash)) return;
   // Asked only of an offer that would be taken: most offers are not.
   if (!ignored_names_.empty() && ignored_names_.ignores(name)) return;
+  const uint32_t candidate = row_of(heap_[0]);
+  stored_row& row = rows_[candidate];
   if (row.count == 0) {
     ++filled_;
   } else {
     unindex_row(candidate);
   }
-  row.name.assign(name);
-  row.area.assign(area);
-  row.description.assign(description.substr(0, top_description_width));
+  char* slot = slot_of(candidate);
+  if (name.size() <= name_room) {
+    std::copy(name.begin(), name.end(), slot);
+    row.name_size = static_cast<uint8_t>(name.size());
+  } else {
+    if (spilled_names_.empty()) spilled_names_.resize(rows_.size());
+    spilled_names_[candidate].assign(name);
+    row.name_size = long_name;
+  }
+  const std::string_view shown = description.substr(0, top_description_width);
+  std::copy(shown.begin(), shown.end(), slot + name_room);
+  row.description_size = static_cast<uint8_t>(shown.size());
+  row.area = area_index(area);
   row.count = count;
+  row.hash = hash;
   index_row(candidate);
+  heap_[0] = heap_key(count, candidate);
   sift_down_root();
+  lowest_count_ = count_of(heap_[0]);
 }
 
 void top_table::sort_for_report() {
-  // The exchange sort: for each place i, every later place j whose count is
-  // strictly higher swaps with it. One pass rotates the chain of rising
-  // counts after i, and where equal counts land depends on every earlier
-  // rotation (ascending counts move the whole rest of the table on every
-  // pass), so the passes are repeated as they are, on counts and row numbers
-  // only. Empty rows form the tail and never move (a count of 0 is never
-  // higher), so only the filled places take part.
-  // The inner walk looks for a count above the one held, eight counts at
-  // a time: most places hold none, and only a block with one is walked.
+  // The order of the exchange sort (for each place i, every later place j
+  // whose count is strictly higher swaps with it), found group by group of
+  // equal counts, highest first: a group's order depends only on where its
+  // members stand among the places of its count or higher. Empty rows form
+  // the tail and never move (a count of 0 is never higher), so only the
+  // filled places take part.
   const size_t n = filled_;
   std::vector<count_t> counts(n);
   for (size_t x = 0; x < n; ++x) counts[x] = rows_[order_[x]].count;
-  for (size_t i = 0; i + 1 < n; ++i) {
-    count_t held_count = counts[i];
-    uint32_t held_row = order_[i];
-    auto walk = [&](size_t from, size_t to) {
-      for (size_t j = from; j < to; ++j) {
-        if (counts[j] > held_count) {
-          std::swap(held_count, counts[j]);
-          std::swap(held_row, order_[j]);
-        }
-      }
-    };
-    size_t j = i + 1;
-    for (; j + 8 <= n; j += 8) {
-      if (any_above(counts.data() + j, held_count)) walk(j, j + 8);
+  std::vector<uint32_t> by_count(n);
+  for (uint32_t x = 0; x < n; ++x) by_count[x] = x;
+  std::sort(by_count.begin(), by_count.end(), [&counts](uint32_t a, uint32_t b) {
+    return counts[a] != counts[b] ? counts[a] > counts[b] : a < b;
+  });
+  std::vector<uint32_t> sorted(n);
+  std::vector<uint32_t> at(n);
+  std::deque<uint32_t> run;
+  place_counter higher_places(n);
+  for (size_t first = 0; first < n;) {
+    size_t end = first + 1;
+    while (end < n && counts[by_count[end]] == counts[by_count[first]]) ++end;
+    for (size_t k = first; k < end; ++k) {
+      at[k] = higher_places.marked_below(by_count[k]) + static_cast<uint32_t>(k - first);
     }
-    walk(j, n);
-    counts[i] = held_count;
-    order_[i] = held_row;
+    order_of_equal_counts(&by_count[first], &at[first], end - first, first, run, &sorted[first]);
+    for (size_t k = first; k < end; ++k) higher_places.mark(by_count[k]);
+    first = end;
   }
+  std::vector<uint32_t> rows(order_.begin(), order_.begin() + static_cast<std::ptrdiff_t>(n));
+  for (size_t x = 0; x < n; ++x) order_[x] = rows[sorted[x]];
 }
 
 }  // namespace tallier

@@ -44,7 +44,7 @@ TEST(strip_count_fields, table) {
   for (const auto& c : cases) {
     settings cfg;
     c.config(cfg);
-    const line_rewriter rewriter(cfg);
+    line_rewriter rewriter(cfg);
     std::string out;
     EXPECT_EQ(rewriter.strip_count_fields(c.in, out), c.removed) << c.what;
     EXPECT_EQ(out, c.out) << c.what;

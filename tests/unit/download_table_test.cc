@@ -51,6 +51,21 @@ TEST(download_table, indexed_lookup_equals_a_scan_of_the_rows) {
   EXPECT_FALSE(t.lookup_nocase("MISSING", &count));
 }
 
+TEST(download_table, a_full_table_finds_each_of_its_names_in_any_case_and_no_other) {
+  // The filter before the index lets no counted name through unseen.
+  download_table t(10000);
+  for (int i = 0; i < 10000; ++i) {
+    const std::string name = 'F' + std::to_string(i) + ".ZIP";
+    for (int k = 0; k <= i % 3; ++k) t.count_download(name);
+  }
+  for (int i = 0; i < 10000; ++i) {
+    count_t count = 0;
+    ASSERT_TRUE(t.lookup_nocase('f' + std::to_string(i) + ".zip", &count)) << i;
+    EXPECT_EQ(count, static_cast<count_t>(i % 3 + 1)) << i;
+    EXPECT_FALSE(t.lookup_nocase('G' + std::to_string(i) + ".ZIP", &count)) << i;
+  }
+}
+
 TEST(download_table, an_empty_name_without_storage_is_a_name_like_any_other) {
   // A log line that ends where its path would begin gives a view of no bytes
   // and no storage.

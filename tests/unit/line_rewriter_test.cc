@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "listing/line_rewriter.h"
+#include "platform/letter_case.h"
 #include "worked_examples.h"
 
 namespace tallier {
@@ -46,7 +47,7 @@ class rewriter_test : public testing::Test {
     rewriter.rewrite_line(c.in, outbuf, downloads, top, state);
     EXPECT_EQ(outbuf, c.out) << c.what;
     EXPECT_EQ(state.hits, c.hits) << c.what;
-    const top_entry& offer = top.row(0);
+    const top_row offer = top.row(0);
     EXPECT_EQ(offer.count, c.offered) << c.what;
     EXPECT_EQ(offer.description, c.filedesc) << c.what;
     if (c.offered != 0) {
@@ -340,7 +341,7 @@ TEST_F(rewriter_test, brackets_are_found_alike_sixteen_bytes_at_a_time_and_byte_
     auto next = [&seed] { return (seed = seed * 1103515245 + 12345) >> 16; };
     for (int round = 0; round < 3000; ++round) {
       std::string line = next() % 2 ? "EDITOR.ZIP  " : "OTHER.ARJ ";
-      const size_t length = line.size() + next() % 50;
+      const size_t length = line.size() + next() % 120;
       while (line.size() < length) line += next() % 4 == 0 ? chars[next() % chars.size()] : 'd';
       top_table top_a(10), top_b(10);
       listing_state state_a, state_b;
@@ -349,6 +350,49 @@ TEST_F(rewriter_test, brackets_are_found_alike_sixteen_bytes_at_a_time_and_byte_
       by_bytes.rewrite_line(line, b, downloads, top_b, state_b);
       ASSERT_EQ(a, b) << line;
       ASSERT_EQ(top_a.row(0).description, top_b.row(0).description) << line;
+    }
+  }
+}
+
+TEST_F(rewriter_test, description_start_is_the_one_a_walk_byte_by_byte_finds) {
+  // Lines of names, blanks, tabs, digits, dates, directives and words, up
+  // to four blocks long, under the four forms of the search: the field goes
+  // where a plain walk from the first blank finds the description.
+  struct form {
+    bool directives;
+    bool skip_dates;
+  } forms[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+  const std::string chars = "  \t/b1-.9Ab";
+  uint32_t seed = 5;
+  auto next = [&seed] { return (seed = seed * 1103515245 + 12345) >> 16; };
+  for (const form& f : forms) {
+    settings cfg;
+    cfg.honour_directives = f.directives;
+    cfg.skip_file_dates = f.skip_dates;
+    line_rewriter rewriter(cfg);
+    for (int round = 0; round < 3000; ++round) {
+      std::string line = next() % 2 ? "EDITOR.ZIP" : "A.B";
+      const size_t length = line.size() + next() % 100;
+      while (line.size() < length) line += chars[next() % chars.size()];
+      size_t start = line.find(' ');
+      if (start != std::string::npos) {
+        for (; start < line.size(); ++start) {
+          const char c = line[start];
+          if (f.directives && c == '/') {
+            ++start;
+            continue;
+          }
+          if (f.skip_dates ? is_letter(c) : !(c == ' ' || (c >= '\t' && c <= '\r'))) break;
+        }
+      }
+      const bool entry = line.size() >= 6 && start < line.size() && line.find(' ') <= 12;
+      std::string expected = line, out;
+      const count_t downloaded = line.starts_with("EDITOR.ZIP ") ? 3 : 0;
+      if (entry) rewriter.insert_count_field(downloaded, start, line, expected);
+      top_table top(10);
+      listing_state state;
+      rewriter.rewrite_line(line, out, downloads, top, state);
+      ASSERT_EQ(out, expected) << f.directives << f.skip_dates << " [" << line << "]";
     }
   }
 }

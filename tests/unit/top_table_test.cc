@@ -9,6 +9,26 @@
 namespace tallier {
 namespace {
 
+// A row with texts of its own, as the plain table keeps it.
+struct plain_row {
+  std::string name, area, description;
+  count_t count = 0;
+};
+
+plain_row plain(const top_row& r) {
+  return {std::string(r.name), std::string(r.area), std::string(r.description), r.count};
+}
+
+// The exchange sort, as the board sorts its table: for each place i, every
+// later place j whose count is strictly higher swaps with it.
+void exchange_sort(std::vector<plain_row>& rows) {
+  for (size_t i = 0; i + 1 < rows.size(); ++i) {
+    for (size_t j = i + 1; j < rows.size(); ++j) {
+      if (rows[j].count > rows[i].count) std::swap(rows[i], rows[j]);
+    }
+  }
+}
+
 // The table as the board keeps it: a scan per offer and the exchange sort
 // over whole rows.
 class reference_table {
@@ -26,35 +46,29 @@ class reference_table {
     }
   }
 
-  void sort() {
-    for (size_t i = 0; i + 1 < rows_.size(); ++i) {
-      for (size_t j = i + 1; j < rows_.size(); ++j) {
-        if (rows_[j].count > rows_[i].count) std::swap(rows_[i], rows_[j]);
-      }
-    }
-  }
+  void sort() { exchange_sort(rows_); }
 
-  const std::vector<top_entry>& rows() const { return rows_; }
+  const std::vector<plain_row>& rows() const { return rows_; }
 
  private:
-  std::vector<top_entry> rows_;
+  std::vector<plain_row> rows_;
 };
 
-std::string shown(const top_entry& r) {
+std::string shown(const plain_row& r) {
   return r.name + "|" + r.area + "|" + r.description + "|" + std::to_string(r.count);
 }
 
 void expect_same(const top_table& t, const reference_table& ref, const std::string& when) {
   ASSERT_EQ(t.size(), ref.rows().size());
   for (size_t x = 0; x < t.size(); ++x) {
-    ASSERT_EQ(shown(t.row(x)), shown(ref.rows()[x])) << when << ", row " << x;
+    ASSERT_EQ(shown(plain(t.row(x))), shown(ref.rows()[x])) << when << ", row " << x;
   }
 }
 
 std::string names(const top_table& t) {
   std::string s;
   for (size_t x = 0; x < t.size(); ++x) {
-    s += t.row(x).name + std::to_string(t.row(x).count) + " ";
+    s += std::string(t.row(x).name) + std::to_string(t.row(x).count) + " ";
   }
   return s;
 }
@@ -104,6 +118,45 @@ TEST(top_table, cuts_descriptions_to_65_characters) {
   EXPECT_EQ(t.row(2).description, "");
 }
 
+// The rows after each offer: a long name held turns away its other cases,
+// one alike in its first 12 characters is a name of its own, a long name
+// takes a short one's row and a short one a long one's, and a long name
+// replaced can come back.
+TEST(top_table, keeps_names_longer_than_their_slot_whole) {
+  struct offer_step {
+    const char* name;
+    count_t count;
+    const char* rows;
+  };
+  const offer_step steps[] = {
+      {"LONGFILENAME1.ZIP", 5, "LONGFILENAME1.ZIP5 0 0 "},
+      {"longfilename1.zip", 9, "LONGFILENAME1.ZIP5 0 0 "},
+      {"LONGFILENAME2.ZIP", 6, "LONGFILENAME1.ZIP5 LONGFILENAME2.ZIP6 0 "},
+      {"SHORT.ZIP", 7, "LONGFILENAME1.ZIP5 LONGFILENAME2.ZIP6 SHORT.ZIP7 "},
+      {"S.ZIP", 8, "S.ZIP8 LONGFILENAME2.ZIP6 SHORT.ZIP7 "},
+      {"LONGFILENAME1.ZIP", 9, "S.ZIP8 LONGFILENAME1.ZIP9 SHORT.ZIP7 "},
+      {"LongFileName1.Zip", 11, "S.ZIP8 LONGFILENAME1.ZIP9 SHORT.ZIP7 "},
+      {"LONGFILENAME3.ZIP", 11, "S.ZIP8 LONGFILENAME1.ZIP9 LONGFILENAME3.ZIP11 "},
+      {"T.ZIP", 12, "T.ZIP12 LONGFILENAME1.ZIP9 LONGFILENAME3.ZIP11 "},
+      {"U.ZIP", 13, "T.ZIP12 U.ZIP13 LONGFILENAME3.ZIP11 "},
+      {"longfilename1.zip", 14, "T.ZIP12 U.ZIP13 longfilename1.zip14 "},
+  };
+  top_table t(3);
+  for (const offer_step& step : steps) {
+    // Each offer its own area and description, to see they go with the name.
+    const std::string text = std::string(step.name) + std::to_string(step.count);
+    t.offer(step.name, text, text, step.count);
+    EXPECT_EQ(names(t), step.rows) << "after " << text;
+    for (size_t x = 0; x < t.size(); ++x) {
+      const top_row row = t.row(x);
+      if (row.count == 0) continue;
+      const std::string expected = std::string(row.name) + std::to_string(row.count);
+      EXPECT_EQ(row.area, expected) << "after " << text << ", row " << x;
+      EXPECT_EQ(row.description, expected) << "after " << text << ", row " << x;
+    }
+  }
+}
+
 TEST(top_table, one_row_keeps_its_file_until_a_higher_count_comes) {
   top_table t(1);
   t.offer("A.ZIP", "", "", 4);
@@ -124,29 +177,106 @@ TEST(top_table, empty_rows_stay_last) {
 
 // Many offers of names that repeat in any letter case, with few distinct
 // counts, into tables of every small size: the same rows in the same order
-// as the plain table, before and after sorting.
+// as the plain table, before and after sorting. Names run from short ones
+// to ones far longer than the listings offer, some alike in their first 12
+// characters, and areas are new with each offer or come back.
 TEST(top_table, matches_the_plain_table_on_random_offers) {
-  std::mt19937 rng(12345);
-  for (size_t n = 1; n <= 60; ++n) {
-    for (int round = 0; round < 4; ++round) {
-      top_table t(static_cast<uint16_t>(n));
-      reference_table ref(n);
-      std::uniform_int_distribution<int> name_of(0, static_cast<int>(3 * n));
-      std::uniform_int_distribution<count_t> count_of(0, round < 2 ? 4 : 40);
-      const int offers = static_cast<int>(n) * (round + 1) * 2;
-      for (int k = 0; k < offers; ++k) {
-        std::string name = 'F' + std::to_string(name_of(rng)) + ".zip";
-        if (rng() % 2) name[name.size() - 3] = 'Z';
-        const std::string area = 'A' + std::to_string(k);
-        const count_t count = count_of(rng);
-        t.offer(name, area, area, count);
-        ref.offer(name, area, area, count);
+  using name_maker = std::string (*)(int number);
+  using area_maker = std::string (*)(int offer);
+  struct offers_case {
+    const char* what;
+    name_maker name;
+    area_maker area;
+  };
+  const offers_case cases[] = {
+      {"short names, a new area each offer",
+       [](int number) { return 'F' + std::to_string(number) + ".zip"; },
+       [](int offer) { return 'A' + std::to_string(offer); }},
+      {"names up to 40 characters, areas that come back",
+       [](int number) {
+         // Names alike in their first 12 characters, and some of 12 or 13.
+         std::string name = number % 3 == 0 ? "SAME12PREFIX" : "N";
+         name += std::to_string(number) + ".zip";
+         if (number % 5 == 1) name.resize(12, 'x');
+         if (number % 5 == 2) name.resize(13, 'y');
+         if (number % 7 == 3) name.append(static_cast<size_t>(number % 27), 'L');
+         return name;
+       },
+       [](int offer) { return std::string(offer % 4 == 3 ? "" : "AREA ") + char('A' + offer / 5 % 3); }},
+  };
+  for (const offers_case& c : cases) {
+    std::mt19937 rng(12345);
+    for (size_t n = 1; n <= 60; ++n) {
+      for (int round = 0; round < 4; ++round) {
+        top_table t(static_cast<uint16_t>(n));
+        reference_table ref(n);
+        std::uniform_int_distribution<int> name_of(0, static_cast<int>(3 * n));
+        std::uniform_int_distribution<count_t> count_of(0, round < 2 ? 4 : 40);
+        const int offers = static_cast<int>(n) * (round + 1) * 2;
+        for (int k = 0; k < offers; ++k) {
+          std::string name = c.name(name_of(rng));
+          if (rng() % 2) name[name.size() - 3] = 'Z';
+          const std::string area = c.area(k);
+          const count_t count = count_of(rng);
+          t.offer(name, area, area, count);
+          ref.offer(name, area, area, count);
+        }
+        const std::string when =
+            std::string(c.what) + ", size " + std::to_string(n) + " round " + std::to_string(round);
+        expect_same(t, ref, when);
+        t.sort_for_report();
+        ref.sort();
+        expect_same(t, ref, when + " sorted");
       }
-      const std::string when = "size " + std::to_string(n) + " round " + std::to_string(round);
-      expect_same(t, ref, when);
+    }
+  }
+}
+
+// Tables of every shape, up to the largest size: the order after sorting
+// is the one the exchange sort gives the rows as they stood, equal counts
+// included. The counts come in runs (rising, falling, level or at random)
+// over a few or many values, and a second round of offers replaces rows
+// so that the table order is not the order of the offers.
+TEST(top_table, sorts_every_table_as_the_exchange_sort_does) {
+  std::mt19937 rng(2026);
+  enum class run_shape { rising, falling, level, random };
+  const size_t sizes[] = {0, 1, 2, 3, 5, 8, 13, 31, 64, 200, 5000};
+  const count_t spreads[] = {1, 2, 3, 7, 50, 100000};
+  for (const size_t n : sizes) {
+    const int tables = n >= 5000 ? 4 : 60;
+    for (int table = 0; table < tables; ++table) {
+      const count_t spread = spreads[rng() % std::size(spreads)];
+      const size_t max_run = 1 + rng() % (n + 1);
+      std::vector<count_t> counts;
+      while (counts.size() < 2 * n) {
+        const auto shape = static_cast<run_shape>(rng() % 4);
+        const size_t length = 1 + rng() % max_run;
+        count_t c = 1 + static_cast<count_t>(rng() % spread);
+        for (size_t k = 0; k < length && counts.size() < 2 * n; ++k) {
+          counts.push_back(c);
+          const count_t step = static_cast<count_t>(rng() % 3);
+          if (shape == run_shape::rising) c += step;
+          if (shape == run_shape::falling && c > step) c -= step;
+          if (shape == run_shape::random) c = 1 + static_cast<count_t>(rng() % spread);
+        }
+      }
+      top_table t(static_cast<uint16_t>(n));
+      // The first n offers fill the rows in order; the rest, of higher
+      // counts, replace some of the lowest ones.
+      const size_t offers = table % 2 ? 2 * n : n;
+      for (size_t k = 0; k < offers; ++k) {
+        const count_t count = k < n ? counts[k] : counts[k] + spread / 2;
+        t.offer('F' + std::to_string(k), "A", "", count);
+      }
+      std::vector<plain_row> expected;
+      for (size_t x = 0; x < t.size(); ++x) expected.push_back(plain(t.row(x)));
+      exchange_sort(expected);
       t.sort_for_report();
-      ref.sort();
-      expect_same(t, ref, when + " sorted");
+      ASSERT_EQ(t.size(), expected.size());
+      for (size_t x = 0; x < t.size(); ++x) {
+        ASSERT_EQ(shown(plain(t.row(x))), shown(expected[x]))
+            << "size " << n << " table " << table << " spread " << spread << ", place " << x;
+      }
     }
   }
 }

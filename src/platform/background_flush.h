@@ -1,0 +1,51 @@
+// Files made durable on a thread of their own while the run goes on: a new
+// text closed now is flushed while the next is written, so that when the
+// run needs them all durable most already are.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "platform/io_status.h"
+
+namespace tallier {
+
+class background_flush {
+ public:
+  background_flush() = default;
+  ~background_flush();
+  background_flush(const background_flush&) = delete;
+  background_flush& operator=(const background_flush&) = delete;
+
+  // Takes `fd` (a descriptor of the file at `path`, written whole) to
+  // flush and close. False, the descriptor left to the caller, when too
+  // many wait already or no thread can be started.
+  bool start(const std::string& path, int fd);
+  // The result of the flush started for `path`, once it is done; false
+  // when none was started (or it was claimed already).
+  bool claim(const std::string& path, io_status* result);
+
+ private:
+  void run();
+
+  // At most this many descriptors wait, so that a slow disk cannot use up
+  // the run's descriptors.
+  static constexpr size_t max_waiting = 32;
+
+  std::mutex mutex_;
+  std::condition_variable queued_;
+  std::condition_variable flushed_;
+  std::deque<std::pair<std::string, int>> waiting_;
+  // Per path started: done, and the result.
+  std::map<std::string, std::pair<bool, io_status>> started_;
+  bool stopping_ = false;
+  bool no_thread_ = false;
+  std::thread thread_;
+};
+
+}  // namespace tallier
