@@ -16,7 +16,7 @@ TEST(top_report_text, exact_bytes_of_each_column) {
   t.offer("A.ZIP", "Games", "Space game", 12345);
   t.offer("LONGERNAME12.ZIP", "Utils", "", 7);
   t.offer("EXACTLY12.ZP", "", "d", 999);
-  for (int k = 0; k < 997; ++k) t.offer("F" + std::to_string(k), "X", "", 5);
+  for (int k = 0; k < 997; ++k) t.offer('F' + std::to_string(k), "X", "", 5);
   t.offer("LAST.ZIP", "Last", "end", 1);
   t.sort_for_report();
 
@@ -57,7 +57,7 @@ TEST(top_report_text, exact_bytes_of_each_column) {
     std::string expected = "\nTop\n\n" + c.head;
     for (int k = 0; k < 997; ++k) {
       const std::string place = std::to_string(k + 4);
-      std::string name = "F" + std::to_string(k);
+      std::string name = 'F' + std::to_string(k);
       name.resize(12, ' ');
       expected += std::string(3 - std::min<size_t>(3, place.size()), ' ') + place + ". <0005> " + name + c.tail;
     }
