@@ -81,10 +81,19 @@ uint64_t bits_of_64(const char* p, Test test) {
 
 // Copies `n` bytes from `from` to `to` sixteen at a time and returns the
 // end of the copy: up to block_slack bytes past either end are read and
-// written, so both must have that room after them.
-constexpr size_t block_slack = 16;
+// written, so both must have that room after them. A copy of at most 64
+// bytes (as the parts of most listing lines are) is four blocks, with no
+// loop whose end would be guessed wrong.
+constexpr size_t block_slack = 64;
 inline char* copy_blocks(char* to, const char* from, size_t n) {
-  for (size_t i = 0; i < n; i += 16) std::memcpy(to + i, from + i, 16);
+  if (n <= 64) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + 16, from + 16, 16);
+    std::memcpy(to + 32, from + 32, 16);
+    std::memcpy(to + 48, from + 48, 16);
+  } else {
+    for (size_t i = 0; i < n; i += 16) std::memcpy(to + i, from + i, 16);
+  }
   return to + n;
 }
 
