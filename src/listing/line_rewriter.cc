@@ -19,6 +19,9 @@ constexpr size_t min_entry_length = 6;
 constexpr size_t line_limit = 255;
 // The room of a one-character opening and a two-character closing bracket.
 constexpr size_t bracket_room = 3;
+// A copy of a line's part by blocks reads past the part's end, at most to
+// the end of the line's padding.
+static_assert(line_padding >= block_slack);
 
 // Lines beginning with one of these are never file entries.
 constexpr bool is_reserved_first(char c) {
