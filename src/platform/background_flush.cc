@@ -34,9 +34,14 @@ bool background_flush::start(const std::string& path, int fd) {
 
 bool background_flush::claim(const std::string& path, io_status* result) {
   std::unique_lock<std::mutex> lock(mutex_);
+  // Looked up anew after each wait: another claim of the same path may
+  // have taken it meanwhile.
   auto it = started_.find(path);
+  while (it != started_.end() && !it->second.first) {
+    flushed_.wait(lock);
+    it = started_.find(path);
+  }
   if (it == started_.end()) return false;
-  flushed_.wait(lock, [&] { return it->second.first; });
   *result = it->second.second;
   started_.erase(it);
   return true;

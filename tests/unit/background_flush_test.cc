@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "platform/background_flush.h"
 #include "platform/dos_text.h"
@@ -40,6 +42,28 @@ TEST(background_flush, each_flush_is_claimed_once_with_its_own_result) {
   ASSERT_TRUE(flush.claim("pipe", &result));
   EXPECT_EQ(result.error, EINVAL);
   EXPECT_FALSE(flush.claim(file, &result)) << "claimed once";
+  fs::remove_all(dir);
+}
+
+TEST(background_flush, a_flush_claimed_from_two_threads_at_once_goes_to_one) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("tallier-claims-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string file = (dir / "NEW.BBS").string();
+  std::ofstream(file) << "text";
+  for (int round = 0; round < 50; ++round) {
+    background_flush flush;
+    ASSERT_TRUE(flush.start(file, ::open(file.c_str(), O_RDONLY)));
+    std::atomic<int> claimed{0};
+    auto claim = [&] {
+      io_status result;
+      if (flush.claim(file, &result) && result.ok()) ++claimed;
+    };
+    std::thread other(claim);
+    claim();
+    other.join();
+    EXPECT_EQ(claimed.load(), 1) << "round " << round;
+  }
   fs::remove_all(dir);
 }
 
