@@ -95,7 +95,8 @@ class dos_text_reader {
   // once, where most lines end, then sixteen at a time: the buffer has room
   // for the blocks that reach past its text.
   static size_t first_line_end(const char* text, size_t count) {
-    const uint64_t ends = bits_of_64(text, [](byte_block b) { return bits_of(equal_to(b, '\n') | equal_to(b, '\r')); });
+    const uint64_t ends =
+        bits_of_64(text, [](byte_block b) { return bits_of(equal_to(b, '\n') | equal_to(b, '\r')); });
     if (ends != 0) {
       const size_t at = static_cast<size_t>(std::countr_zero(ends));
       return at < count ? at : count;

@@ -16,12 +16,24 @@
 namespace tallier {
 namespace {
 
-TEST(background_flush, each_flush_is_claimed_once_with_its_own_result) {
-  namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("tallier-flush-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  const std::string file = (dir / "NEW.BBS").string();
-  std::ofstream(file) << "text";
+namespace fs = std::filesystem;
+
+// A scratch directory with one written file, NEW.BBS, removed afterwards.
+class background_flush_test : public testing::Test {
+ protected:
+  background_flush_test()
+      : dir(fs::temp_directory_path() / ("tallier-flush-" + std::to_string(::getpid()))),
+        file((dir / "NEW.BBS").string()) {
+    fs::create_directories(dir);
+    std::ofstream(file) << "text";
+  }
+  ~background_flush_test() override { fs::remove_all(dir); }
+
+  const fs::path dir;
+  const std::string file;
+};
+
+TEST_F(background_flush_test, each_flush_is_claimed_once_with_its_own_result) {
   int pipe_ends[2];
   ASSERT_EQ(::pipe(pipe_ends), 0);
   ::close(pipe_ends[1]);
@@ -42,15 +54,9 @@ TEST(background_flush, each_flush_is_claimed_once_with_its_own_result) {
   ASSERT_TRUE(flush.claim("pipe", &result));
   EXPECT_EQ(result.error, EINVAL);
   EXPECT_FALSE(flush.claim(file, &result)) << "claimed once";
-  fs::remove_all(dir);
 }
 
-TEST(background_flush, a_flush_claimed_from_two_threads_at_once_goes_to_one) {
-  namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("tallier-claims-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  const std::string file = (dir / "NEW.BBS").string();
-  std::ofstream(file) << "text";
+TEST_F(background_flush_test, a_flush_claimed_from_two_threads_at_once_goes_to_one) {
   for (int round = 0; round < 50; ++round) {
     background_flush flush;
     ASSERT_TRUE(flush.start(file, ::open(file.c_str(), O_RDONLY)));
@@ -64,15 +70,11 @@ TEST(background_flush, a_flush_claimed_from_two_threads_at_once_goes_to_one) {
     other.join();
     EXPECT_EQ(claimed.load(), 1) << "round " << round;
   }
-  fs::remove_all(dir);
 }
 
-TEST(background_flush, a_kept_text_is_durable_through_sync_file) {
+TEST_F(background_flush_test, a_kept_text_is_durable_through_sync_file) {
   // The real system: keep() begins the flush, sync_file gives its result,
   // and a file not kept so is flushed by sync_file itself.
-  namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("tallier-kept-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
   env& e = env::system();
   text_file_replacement kept(e, (dir / "FILES.BAK").string());
   ASSERT_TRUE(kept.open().ok());
@@ -83,7 +85,6 @@ TEST(background_flush, a_kept_text_is_durable_through_sync_file) {
   std::ifstream in(kept.new_path(), std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new text\r\n");
   EXPECT_EQ(e.sync_file((dir / "MISSING").string()).error, ENOENT);
-  fs::remove_all(dir);
 }
 
 }  // namespace
