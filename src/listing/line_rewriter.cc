@@ -356,13 +356,13 @@ void line_rewriter::insert_count_field(count_t count, size_t insert_point, std::
   out.resize(static_cast<size_t>(write_count_field(count, insert_point, line, out.data()) - out.data()));
 }
 
-char* line_rewriter::write_count_field(count_t count, size_t insert_point, std::string_view in,
+[[gnu::always_inline]] inline char* line_rewriter::write_count_field(count_t count, size_t insert_point, std::string_view in,
                                        char* out) const {
   if (insert_point > in.size()) return copy_blocks(out, in.data(), in.size());
   return write_field_between(count, in.substr(0, insert_point), in.substr(insert_point), out);
 }
 
-char* line_rewriter::write_field_between(count_t count, std::string_view head, std::string_view tail,
+[[gnu::always_inline]] inline char* line_rewriter::write_field_between(count_t count, std::string_view head, std::string_view tail,
                                          char* out) const {
   const size_t k = head.size();
   const size_t n = k + tail.size();
