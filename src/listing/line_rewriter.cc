@@ -199,11 +199,29 @@ void line_rewriter::rewrite_line(std::string_view in, std::string& out,
   out.resize(static_cast<size_t>(write_line(line, out.data(), downloads, top, state) - out.data()));
 }
 
-char* line_rewriter::write_line(std::string_view in, char* out, const download_table& downloads,
+[[gnu::always_inline]] inline char* line_rewriter::write_line(std::string_view in, char* out, const download_table& downloads,
                                 top_table& top, listing_state& state) {
   // A line that passes through is copied only then: most lines get a field.
   if (char* end = rewrite_entry(in, out, downloads, top, state)) return end;
   return copy_blocks(out, in.data(), in.size());
+}
+
+void line_rewriter::write_lines(dos_text_reader& reader, dos_text_writer& writer,
+                                const download_table& downloads, top_table& top,
+                                listing_state& state) {
+  std::string_view line;
+  bool newline = false;
+  while (reader.read_line(&line, &newline)) {
+    if (line.size() + (newline ? 1 : 0) == 1) {
+      writer.write(newline ? std::string_view("\n") : line);
+    } else if (line.size() > max_entry_line) {
+      writer.write_line(line);
+    } else {
+      char* at = writer.line_space(line.size() + extra_room());
+      writer.end_line(write_line(line, at, downloads, top, state));
+    }
+    if (!writer.status().ok()) return;
+  }
 }
 
 count_t line_rewriter::settle_owed(std::string_view name, count_t total, listing_state& state) {

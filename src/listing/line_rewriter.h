@@ -12,6 +12,7 @@
 #include "listing/count_field.h"
 #include "listing/listing_state.h"
 #include "platform/byte_search.h"
+#include "platform/dos_text.h"
 #include "core/settings.h"
 #include "top/top_table.h"
 
@@ -47,6 +48,11 @@ class line_rewriter {
   // the lines of a dos_text_reader are.
   char* write_line(std::string_view in, char* out, const download_table& downloads,
                    top_table& top, listing_state& state);
+  // Every line of `reader` rewritten as write_line does, to `writer`; a
+  // line longer than max_entry_line passes through. Stops early when a
+  // write fails.
+  void write_lines(dos_text_reader& reader, dos_text_writer& writer,
+                   const download_table& downloads, top_table& top, listing_state& state);
 
   // Writes into `out` the line `in` (at most 254 characters) without the
   // count field a run would read from it, and without a field that then

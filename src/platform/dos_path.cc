@@ -22,7 +22,9 @@ std::vector<std::string> map_components(env& e, const std::string& host,
   std::optional<std::vector<std::string>> names;
   for (const std::string_view component : components) {
     std::string candidate = prefix + std::string(component);
-    if (component != ".." && !e.exists(candidate)) {
+    // Once the directory is read, its names answer for the ones after.
+    const bool listed = names && std::binary_search(names->begin(), names->end(), component);
+    if (component != ".." && !listed && (names || !e.exists(candidate))) {
       if (!names) {
         names.emplace();
         if (e.list_dir(prefix.empty() ? std::string(".") : prefix, &*names).ok()) {
