@@ -91,7 +91,7 @@ namespace {
 // marks when it lies among its first 64 bytes, else by a search of the
 // rest.
 template <class Test>
-size_t first_marked_at(std::string_view line, uint64_t marks, size_t from, Test test) {
+[[gnu::always_inline]] inline size_t first_marked_at(std::string_view line, uint64_t marks, size_t from, Test test) {
   if (from < 64) {
     const uint64_t later = marks & (~uint64_t{0} << from);
     if (later != 0) return static_cast<size_t>(std::countr_zero(later));
