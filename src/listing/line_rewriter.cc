@@ -153,12 +153,10 @@ template <line_rewriter::start_form form>
   };
   const uint64_t in_line = line.size() < 64 ? (uint64_t{1} << line.size()) - 1 : ~uint64_t{0};
   line_marks m;
+  m.in_line = in_line;
   m.blanks = marks([](byte_block b) { return bits_of(equal_to(b, ' ')); }) & in_line;
   m.starts = marks([](byte_block b) { return start_bits<form>(b); }) & in_line;
-  if (bracket_pairs_) {
-    m.opens = marks([this](byte_block b) { return open_bits(b); }) & in_line;
-    m.closes = marks([this](byte_block b) { return close_bits(b); }) & in_line;
-  }
+  if (bracket_pairs_) m.opens = marks([this](byte_block b) { return open_bits(b); }) & in_line;
   return m;
 }
 
@@ -178,8 +176,10 @@ std::string_view line_rewriter::padded(std::string_view line) {
                                   size_t* p1, size_t* p2) const {
   const size_t len = line.size();
   if (bracket_pairs_) {
+    const auto closing = [this](byte_block b) { return close_bits(b); };
     *p1 = first_marked_at(line, m.opens, from, [this](byte_block b) { return open_bits(b); });
-    *p2 = first_marked_at(line, m.closes, from, [this](byte_block b) { return close_bits(b); });
+    if (*p1 == len) return;
+    *p2 = first_marked_at(line, bits_of_64(line.data(), closing) & m.in_line, from, closing);
     return;
   }
   for (size_t i = from; i < len; ++i) {
@@ -236,11 +236,15 @@ count_t line_rewriter::settle_owed(std::string_view name, count_t total, listing
   return total;
 }
 
+[[gnu::always_inline]] inline bool line_rewriter::may_be_entry(std::string_view in) {
+  const auto first = static_cast<unsigned char>(in.empty() ? 0 : in[0]);
+  return first >= 0x21 && first <= 0x7E && in.size() >= min_entry_length && !is_reserved_first(in[0]);
+}
+
 [[gnu::always_inline]] inline bool line_rewriter::find_entry(std::string_view in, const line_marks& m, size_t* filename_point,
                                size_t* insertion_point) const {
   const size_t len = in.size();
-  const auto first = static_cast<unsigned char>(in.empty() ? 0 : in[0]);
-  if (first < 0x21 || first > 0x7E || len < min_entry_length || is_reserved_first(in[0])) return false;
+  if (!may_be_entry(in)) return false;
 
   // The name runs to the first blank (a tab does not end it), at most 12
   // characters on.
@@ -289,6 +293,7 @@ size_t line_rewriter::after_field(std::string_view line, size_t p2) {
                                    const download_table& downloads, top_table& top,
                                    listing_state& state) {
   size_t filename_point = 0, insertion_point = 0;
+  if (!may_be_entry(in)) return nullptr;
   const line_marks marks = mark_line(in);
   if (!find_entry(in, marks, &filename_point, &insertion_point)) return nullptr;
 

@@ -87,11 +87,12 @@ class line_rewriter {
   // may start (with directives, slashes too), and with bracket pairs the
   // opening and closing brackets. The rest of a longer line is searched
   // when a place is not among them.
+  // The closing brackets are marked only for a line with an opening one.
   struct line_marks {
+    uint64_t in_line = 0;  // the first 64 bytes that belong to the line
     uint64_t blanks = 0;
     uint64_t starts = 0;
     uint64_t opens = 0;
-    uint64_t closes = 0;
   };
   line_marks mark_line(std::string_view line) const;
   // What may start a description, for the directive and date settings.
@@ -109,6 +110,10 @@ class line_rewriter {
   // call.
   std::string_view padded(std::string_view line);
 
+  // Whether the line can be a file entry at all, by its first character
+  // and its length: most lines that are none are told so before they are
+  // marked.
+  static bool may_be_entry(std::string_view in);
   // For a file entry: the end of its name (the first blank) and where its
   // count field goes (the description start, or the configured column).
   // False for a line that passes through.
@@ -123,8 +128,9 @@ class line_rewriter {
   static size_t after_field(std::string_view line, size_t p2);
 
   // Sets *p1 to the first place at or after `from` holding an opening
-  // character, and *p2 to the first holding a closing one; each stays the
-  // line's length when there is none.
+  // character and, when there is one, *p2 to the first holding a closing
+  // one; each stays the line's length when there is none (with no opening
+  // bracket the line has no field, and *p2 is not looked for).
   void find_brackets(std::string_view line, const line_marks& m, size_t from, size_t* p1,
                      size_t* p2) const;
 
