@@ -206,6 +206,10 @@ void line_rewriter::rewrite_line(std::string_view in, std::string& out,
   return copy_blocks(out, in.data(), in.size());
 }
 
+// The lines are rewritten where the reader holds them: past a line's end
+// the rewriter reads what the reader puts there.
+static_assert(dos_text_reader::padding >= line_padding);
+
 void line_rewriter::write_lines(dos_text_reader& reader, dos_text_writer& writer,
                                 const download_table& downloads, top_table& top,
                                 listing_state& state) {

@@ -42,15 +42,9 @@ class line_rewriter {
   // the count field, and for the bytes a copy by blocks writes past its
   // end.
   size_t extra_room() const { return field_.longest() + block_slack; }
-  // rewrite_line writing at `out`, which has room for in.size() +
-  // extra_room() bytes (a writer's buffer); returns the end of the line
-  // written. `in` is followed by line_padding bytes that can be read, as
-  // the lines of a dos_text_reader are.
-  char* write_line(std::string_view in, char* out, const download_table& downloads,
-                   top_table& top, listing_state& state);
-  // Every line of `reader` rewritten as write_line does, to `writer`; a
-  // line longer than max_entry_line passes through. Stops early when a
-  // write fails.
+  // Every line of `reader` rewritten as rewrite_line does, straight into
+  // the buffer of `writer`; a line longer than max_entry_line passes
+  // through. Stops early when a write fails.
   void write_lines(dos_text_reader& reader, dos_text_writer& writer,
                    const download_table& downloads, top_table& top, listing_state& state);
 
@@ -73,6 +67,12 @@ class line_rewriter {
   char* write_count_field(count_t count, size_t insert_point, std::string_view in, char* out) const;
 
  private:
+  // rewrite_line writing at `out`, which has room for in.size() +
+  // extra_room() bytes (a writer's buffer); returns the end of the line
+  // written. `in` is followed by line_padding bytes that can be read, as
+  // the lines of a dos_text_reader are.
+  char* write_line(std::string_view in, char* out, const download_table& downloads,
+                   top_table& top, listing_state& state);
   // write_line for a file entry: nullptr, having written nothing, for a
   // line that passes through.
   char* rewrite_entry(std::string_view in, char* out, const download_table& downloads,

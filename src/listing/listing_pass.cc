@@ -11,9 +11,6 @@
 namespace tallier {
 namespace {
 
-// The rewriter reads past a line's end what the reader puts there.
-static_assert(dos_text_reader::padding >= line_padding);
-
 // Writes every line of the listing, rewritten, to `writer` (when there is
 // one).
 void rewrite_lines(listing_run& run, listing_state& state, dos_text_reader& reader,
