@@ -18,7 +18,7 @@ namespace name_hash_detail {
 // multiple of eight ends with a word that overlaps the one before it; one
 // of four to seven bytes is read as two overlapping halves.
 template <bool fold>
-size_t name_hash(std::string_view s) {
+[[gnu::always_inline]] inline size_t name_hash(std::string_view s) {
   uint64_t h = s.size() * 0x9E3779B97F4A7C15ull;
   auto mix = [&h](uint64_t w) {
     if (fold) w &= 0xDFDFDFDFDFDFDFDFull;

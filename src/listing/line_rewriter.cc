@@ -91,7 +91,7 @@ namespace {
 // marks when it lies among its first 64 bytes, else by a search of the
 // rest.
 template <class Test>
-size_t first_marked_at(std::string_view line, uint64_t marks, size_t from, Test test) {
+[[gnu::always_inline]] inline size_t first_marked_at(std::string_view line, uint64_t marks, size_t from, Test test) {
   if (from < 64) {
     const uint64_t later = marks & (~uint64_t{0} << from);
     if (later != 0) return static_cast<size_t>(std::countr_zero(later));
@@ -153,12 +153,10 @@ template <line_rewriter::start_form form>
   };
   const uint64_t in_line = line.size() < 64 ? (uint64_t{1} << line.size()) - 1 : ~uint64_t{0};
   line_marks m;
+  m.in_line = in_line;
   m.blanks = marks([](byte_block b) { return bits_of(equal_to(b, ' ')); }) & in_line;
   m.starts = marks([](byte_block b) { return start_bits<form>(b); }) & in_line;
-  if (bracket_pairs_) {
-    m.opens = marks([this](byte_block b) { return open_bits(b); }) & in_line;
-    m.closes = marks([this](byte_block b) { return close_bits(b); }) & in_line;
-  }
+  if (bracket_pairs_) m.opens = marks([this](byte_block b) { return open_bits(b); }) & in_line;
   return m;
 }
 
@@ -178,8 +176,10 @@ std::string_view line_rewriter::padded(std::string_view line) {
                                   size_t* p1, size_t* p2) const {
   const size_t len = line.size();
   if (bracket_pairs_) {
+    const auto closing = [this](byte_block b) { return close_bits(b); };
     *p1 = first_marked_at(line, m.opens, from, [this](byte_block b) { return open_bits(b); });
-    *p2 = first_marked_at(line, m.closes, from, [this](byte_block b) { return close_bits(b); });
+    if (*p1 == len) return;
+    *p2 = first_marked_at(line, bits_of_64(line.data(), closing) & m.in_line, from, closing);
     return;
   }
   for (size_t i = from; i < len; ++i) {
@@ -199,11 +199,33 @@ void line_rewriter::rewrite_line(std::string_view in, std::string& out,
   out.resize(static_cast<size_t>(write_line(line, out.data(), downloads, top, state) - out.data()));
 }
 
-char* line_rewriter::write_line(std::string_view in, char* out, const download_table& downloads,
+[[gnu::always_inline]] inline char* line_rewriter::write_line(std::string_view in, char* out, const download_table& downloads,
                                 top_table& top, listing_state& state) {
   // A line that passes through is copied only then: most lines get a field.
   if (char* end = rewrite_entry(in, out, downloads, top, state)) return end;
   return copy_blocks(out, in.data(), in.size());
+}
+
+// The lines are rewritten where the reader holds them: past a line's end
+// the rewriter reads what the reader puts there.
+static_assert(dos_text_reader::padding >= line_padding);
+
+void line_rewriter::write_lines(dos_text_reader& reader, dos_text_writer& writer,
+                                const download_table& downloads, top_table& top,
+                                listing_state& state) {
+  std::string_view line;
+  bool newline = false;
+  while (reader.read_line(&line, &newline)) {
+    if (line.size() + (newline ? 1 : 0) == 1) {
+      writer.write(newline ? std::string_view("\n") : line);
+    } else if (line.size() > max_entry_line) {
+      writer.write_line(line);
+    } else {
+      char* at = writer.line_space(line.size() + extra_room());
+      writer.end_line(write_line(line, at, downloads, top, state));
+    }
+    if (!writer.status().ok()) return;
+  }
 }
 
 count_t line_rewriter::settle_owed(std::string_view name, count_t total, listing_state& state) {
@@ -218,11 +240,15 @@ count_t line_rewriter::settle_owed(std::string_view name, count_t total, listing
   return total;
 }
 
+[[gnu::always_inline]] inline bool line_rewriter::may_be_entry(std::string_view in) {
+  const auto first = static_cast<unsigned char>(in.empty() ? 0 : in[0]);
+  return first >= 0x21 && first <= 0x7E && in.size() >= min_entry_length && !is_reserved_first(in[0]);
+}
+
 [[gnu::always_inline]] inline bool line_rewriter::find_entry(std::string_view in, const line_marks& m, size_t* filename_point,
                                size_t* insertion_point) const {
   const size_t len = in.size();
-  const auto first = static_cast<unsigned char>(in.empty() ? 0 : in[0]);
-  if (first < 0x21 || first > 0x7E || len < min_entry_length || is_reserved_first(in[0])) return false;
+  if (!may_be_entry(in)) return false;
 
   // The name runs to the first blank (a tab does not end it), at most 12
   // characters on.
@@ -271,6 +297,7 @@ size_t line_rewriter::after_field(std::string_view line, size_t p2) {
                                    const download_table& downloads, top_table& top,
                                    listing_state& state) {
   size_t filename_point = 0, insertion_point = 0;
+  if (!may_be_entry(in)) return nullptr;
   const line_marks marks = mark_line(in);
   if (!find_entry(in, marks, &filename_point, &insertion_point)) return nullptr;
 
@@ -356,13 +383,13 @@ void line_rewriter::insert_count_field(count_t count, size_t insert_point, std::
   out.resize(static_cast<size_t>(write_count_field(count, insert_point, line, out.data()) - out.data()));
 }
 
-char* line_rewriter::write_count_field(count_t count, size_t insert_point, std::string_view in,
+[[gnu::always_inline]] inline char* line_rewriter::write_count_field(count_t count, size_t insert_point, std::string_view in,
                                        char* out) const {
   if (insert_point > in.size()) return copy_blocks(out, in.data(), in.size());
   return write_field_between(count, in.substr(0, insert_point), in.substr(insert_point), out);
 }
 
-char* line_rewriter::write_field_between(count_t count, std::string_view head, std::string_view tail,
+[[gnu::always_inline]] inline char* line_rewriter::write_field_between(count_t count, std::string_view head, std::string_view tail,
                                          char* out) const {
   const size_t k = head.size();
   const size_t n = k + tail.size();

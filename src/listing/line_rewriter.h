@@ -12,6 +12,7 @@
 #include "listing/count_field.h"
 #include "listing/listing_state.h"
 #include "platform/byte_search.h"
+#include "platform/dos_text.h"
 #include "core/settings.h"
 #include "top/top_table.h"
 
@@ -41,12 +42,11 @@ class line_rewriter {
   // the count field, and for the bytes a copy by blocks writes past its
   // end.
   size_t extra_room() const { return field_.longest() + block_slack; }
-  // rewrite_line writing at `out`, which has room for in.size() +
-  // extra_room() bytes (a writer's buffer); returns the end of the line
-  // written. `in` is followed by line_padding bytes that can be read, as
-  // the lines of a dos_text_reader are.
-  char* write_line(std::string_view in, char* out, const download_table& downloads,
-                   top_table& top, listing_state& state);
+  // Every line of `reader` rewritten as rewrite_line does, straight into
+  // the buffer of `writer`; a line longer than max_entry_line passes
+  // through. Stops early when a write fails.
+  void write_lines(dos_text_reader& reader, dos_text_writer& writer,
+                   const download_table& downloads, top_table& top, listing_state& state);
 
   // Writes into `out` the line `in` (at most 254 characters) without the
   // count field a run would read from it, and without a field that then
@@ -67,6 +67,12 @@ class line_rewriter {
   char* write_count_field(count_t count, size_t insert_point, std::string_view in, char* out) const;
 
  private:
+  // rewrite_line writing at `out`, which has room for in.size() +
+  // extra_room() bytes (a writer's buffer); returns the end of the line
+  // written. `in` is followed by line_padding bytes that can be read, as
+  // the lines of a dos_text_reader are.
+  char* write_line(std::string_view in, char* out, const download_table& downloads,
+                   top_table& top, listing_state& state);
   // write_line for a file entry: nullptr, having written nothing, for a
   // line that passes through.
   char* rewrite_entry(std::string_view in, char* out, const download_table& downloads,
@@ -81,11 +87,12 @@ class line_rewriter {
   // may start (with directives, slashes too), and with bracket pairs the
   // opening and closing brackets. The rest of a longer line is searched
   // when a place is not among them.
+  // The closing brackets are marked only for a line with an opening one.
   struct line_marks {
+    uint64_t in_line = 0;  // the first 64 bytes that belong to the line
     uint64_t blanks = 0;
     uint64_t starts = 0;
     uint64_t opens = 0;
-    uint64_t closes = 0;
   };
   line_marks mark_line(std::string_view line) const;
   // What may start a description, for the directive and date settings.
@@ -103,6 +110,10 @@ class line_rewriter {
   // call.
   std::string_view padded(std::string_view line);
 
+  // Whether the line can be a file entry at all, by its first character
+  // and its length: most lines that are none are told so before they are
+  // marked.
+  static bool may_be_entry(std::string_view in);
   // For a file entry: the end of its name (the first blank) and where its
   // count field goes (the description start, or the configured column).
   // False for a line that passes through.
@@ -117,8 +128,9 @@ class line_rewriter {
   static size_t after_field(std::string_view line, size_t p2);
 
   // Sets *p1 to the first place at or after `from` holding an opening
-  // character, and *p2 to the first holding a closing one; each stays the
-  // line's length when there is none.
+  // character and, when there is one, *p2 to the first holding a closing
+  // one; each stays the line's length when there is none (with no opening
+  // bracket the line has no field, and *p2 is not looked for).
   void find_brackets(std::string_view line, const line_marks& m, size_t from, size_t* p1,
                      size_t* p2) const;
 

@@ -11,13 +11,14 @@
 namespace tallier {
 namespace {
 
-// The rewriter reads past a line's end what the reader puts there.
-static_assert(dos_text_reader::padding >= line_padding);
-
 // Writes every line of the listing, rewritten, to `writer` (when there is
 // one).
 void rewrite_lines(listing_run& run, listing_state& state, dos_text_reader& reader,
                    dos_text_writer* writer) {
+  if (writer != nullptr && !run.s.strip_counts) {
+    run.rewriter.write_lines(reader, *writer, run.downloads, run.top, state);
+    return;
+  }
   std::string_view line;
   bool newline = false;
   while (reader.read_line(&line, &newline)) {
@@ -31,10 +32,6 @@ void rewrite_lines(listing_run& run, listing_state& state, dos_text_reader& read
         saturating_increment(state.hits);  // in a strip run: the entries that lost a count
       }
       if (writer != nullptr) writer->write_line(run.rewritten);
-    } else if (writer != nullptr) {
-      // The line is rewritten straight into the writer's buffer.
-      char* at = writer->line_space(line.size() + run.rewriter.extra_room());
-      writer->end_line(run.rewriter.write_line(line, at, run.downloads, run.top, state));
     } else {
       run.rewriter.rewrite_line(line, run.rewritten, run.downloads, run.top, state);
     }

@@ -12,7 +12,9 @@ namespace {
 
 // Maps each of `components` to an entry of the host directory `host`: the
 // name as spelt when it exists, else the first entry in byte order that is
-// equal ignoring case. The directory is read at most once for them all.
+// equal ignoring case. The directory is read at most once for them all:
+// at once when there are several (one of them is nearly always missing,
+// the swap file), else only when the name is missing as spelt.
 std::vector<std::string> map_components(env& e, const std::string& host,
                                         std::span<const std::string_view> components) {
   std::string prefix = host;
@@ -20,17 +22,25 @@ std::vector<std::string> map_components(env& e, const std::string& host,
   std::vector<std::string> mapped;
   mapped.reserve(components.size());
   std::optional<std::vector<std::string>> names;
+  // Whether the directory could be read: its names then tell which exist.
+  bool listed = false;
+  auto read_names = [&] {
+    names.emplace();
+    listed = e.list_dir(prefix.empty() ? std::string(".") : prefix, &*names).ok();
+    if (listed) {
+      std::sort(names->begin(), names->end());
+    } else {
+      names->clear();
+    }
+  };
+  if (components.size() > 1) read_names();
   for (const std::string_view component : components) {
     std::string candidate = prefix + std::string(component);
-    if (component != ".." && !e.exists(candidate)) {
-      if (!names) {
-        names.emplace();
-        if (e.list_dir(prefix.empty() ? std::string(".") : prefix, &*names).ok()) {
-          std::sort(names->begin(), names->end());
-        } else {
-          names->clear();
-        }
-      }
+    const bool exists = component == ".." ||
+                        (listed ? std::binary_search(names->begin(), names->end(), component)
+                                : e.exists(candidate));
+    if (!exists) {
+      if (!names) read_names();
       auto match = std::find_if(names->begin(), names->end(),
                                 [&](const std::string& n) { return equal_nocase(n, component); });
       if (match != names->end()) candidate = prefix + *match;

@@ -27,8 +27,7 @@ namespace tallier {
 std::string host_path(env& e, std::string_view dos_path);
 
 // The entries `names` of the host directory `dir`, each spelt as host_path
-// spells a component; the directory is read once for all that do not exist
-// as spelt.
+// spells a component; the directory is read once for them all.
 std::vector<std::string> host_entries(env& e, const std::string& dir,
                                       std::initializer_list<std::string_view> names);
 

@@ -11,6 +11,14 @@ constexpr int max_links = 40;
 }  // namespace
 
 io_status follow_links(env& e, const std::string& path, std::string* target) {
+  std::string text;
+  uint32_t owner = 0;
+  io_status s = e.read_link(path, &text, &owner);
+  // Most names are no links: the look at the name itself says so.
+  if (s.error == EINVAL) {
+    *target = path;
+    return {};
+  }
   file_attributes end;
   if (!e.attributes(path, &end).ok() || !end.regular) {
     *target = path;
@@ -18,9 +26,7 @@ io_status follow_links(env& e, const std::string& path, std::string* target) {
   }
   std::string current = path;
   for (int hop = 0; hop < max_links; ++hop) {
-    std::string text;
-    uint32_t owner = 0;
-    const io_status s = e.read_link(current, &text, &owner);
+    if (hop > 0) s = e.read_link(current, &text, &owner);
     if (s.error == EINVAL) {
       *target = std::move(current);
       return {};
