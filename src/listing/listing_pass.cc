@@ -283,30 +283,32 @@ count_t rewrite_now(listing_run& run, listing_worker& worker, const listing_job&
 
 }  // namespace
 
-count_t rewrite_listings(listing_run& run, const std::vector<listing_job>& jobs) {
-  // A few threads: the listings' reading and writing take the system's time
-  // as much as their rewriting takes the program's.
-  constexpr unsigned most_threads = 4;
-  const unsigned threads = std::min(run.e.concurrency(), most_threads);
+namespace {
+
+count_t rewrite_one_by_one(listing_run& run, const std::vector<listing_job>& jobs) {
+  listing_worker worker(run.s);
   count_t hits = 0;
-  if (threads < 2) {
-    listing_worker worker(run.s);
-    for (const listing_job& job : jobs) {
-      listing_front front;
-      if (!job.excluded) front = look_at_listing(run, job);
-      if (passed_over(run, job, job.excluded ? nullptr : done_under(run, front))) continue;
-      hits = saturating_add(hits, rewrite_now(run, worker, job, front));
-    }
-    return hits;
-  }
-  // The listings not yet taken into the run, in order.
-  struct turn {
-    const listing_job* job;
+  for (const listing_job& job : jobs) {
     listing_front front;
-    const char* done_area = nullptr;
-    bool given = false;
-  };
-  std::deque<turn> turns;
+    if (!job.excluded) front = look_at_listing(run, job);
+    if (passed_over(run, job, job.excluded ? nullptr : done_under(run, front))) continue;
+    hits = saturating_add(hits, rewrite_now(run, worker, job, front));
+  }
+  return hits;
+}
+
+// A listing between its look and its turn.
+struct turn {
+  const listing_job* job;
+  listing_front front;
+  const char* done_area = nullptr;  // rewritten already in the run, under this area
+  bool given = false;               // handed to the workers
+};
+
+count_t rewrite_side_by_side(listing_run& run, const std::vector<listing_job>& jobs,
+                             unsigned threads) {
+  count_t hits = 0;
+  std::deque<turn> turns;  // in the listings' order, outliving the workers
   listing_workers workers(run, threads);
   auto take_oldest = [&] {
     turn& t = turns.front();
@@ -316,14 +318,15 @@ count_t rewrite_listings(listing_run& run, const std::vector<listing_job>& jobs)
     }
     turns.pop_front();
   };
-  const size_t most_waiting = 2 * workers.threads();
+  // Enough in hand that no thread waits for the run to take an outcome.
+  const size_t most_in_hand = 2 * workers.threads();
   for (const listing_job& job : jobs) {
-    while (turns.size() >= most_waiting) take_oldest();
+    while (turns.size() >= most_in_hand) take_oldest();
     turn& t = turns.emplace_back(turn{&job, {}});
     if (job.excluded) continue;
     t.front = look_at_listing(run, job);
-    // The same file given before must have its turn first, so that it
-    // counts as done.
+    // The same file handed over before must have its turn first, so that
+    // it counts as done.
     const auto same_file = [&](const turn& other) {
       return other.given && other.front.found && other.front.file() == t.front.file();
     };
@@ -337,6 +340,17 @@ count_t rewrite_listings(listing_run& run, const std::vector<listing_job>& jobs)
   }
   while (!turns.empty()) take_oldest();
   return hits;
+}
+
+}  // namespace
+
+count_t rewrite_listings(listing_run& run, const std::vector<listing_job>& jobs) {
+  // A few threads: the listings' reading and writing take the system's time
+  // as much as their rewriting takes the program's.
+  constexpr unsigned most_threads = 4;
+  const size_t threads = std::min<size_t>({run.e.concurrency(), most_threads, jobs.size()});
+  if (threads < 2) return rewrite_one_by_one(run, jobs);
+  return rewrite_side_by_side(run, jobs, static_cast<unsigned>(threads));
 }
 
 count_t rewrite_listing(listing_run& run, const listing_job& job) {

@@ -27,6 +27,12 @@ listing_workers::~listing_workers() {
 }
 
 void listing_workers::give(const listing_job& job, const listing_front& front, count_t floor) {
+  if (threads_.empty()) {
+    if (!caller_) caller_.emplace(run_.s);
+    tasks_.push_back({&job, &front, floor, true, std::nullopt, nullptr});
+    tasks_.back().outcome.emplace(rewrite_apart(run_, *caller_, job, front, floor));
+    return;
+  }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     tasks_.push_back({&job, &front, floor, false, std::nullopt, nullptr});

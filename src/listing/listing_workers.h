@@ -2,6 +2,7 @@
 // listings are given in their order and their outcomes taken back in it.
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -17,7 +18,8 @@ namespace tallier {
 
 class listing_workers {
  public:
-  // Starts up to `threads` threads, fewer when the system gives no more.
+  // Starts up to `threads` threads, fewer when the system gives no more;
+  // with none, each listing is rewritten as it is given.
   listing_workers(const listing_run& run, unsigned threads);
   // Lets the listings being rewritten finish, and removes the new text of
   // every outcome not taken: the run did not get to it.
@@ -25,7 +27,7 @@ class listing_workers {
   listing_workers(const listing_workers&) = delete;
   listing_workers& operator=(const listing_workers&) = delete;
 
-  size_t threads() const { return threads_.size(); }
+  size_t threads() const { return std::max<size_t>(1, threads_.size()); }
 
   // Hands over a listing, to be rewritten as rewrite_apart(run, worker, job,
   // front, floor) does; `job` and `front` stay where they are until its
@@ -53,6 +55,8 @@ class listing_workers {
   std::deque<task> tasks_;  // given and not yet taken, in the order given
   bool stopping_ = false;
   std::vector<std::thread> threads_;
+  // The caller's own tools, when no thread could be started.
+  std::optional<listing_worker> caller_;
 };
 
 }  // namespace tallier

@@ -1,6 +1,7 @@
 // The env of the real system: POSIX files, the system clock, /proc/meminfo.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -489,7 +490,14 @@ class posix_env : public env {
     return static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_size);
   }
 
-  unsigned concurrency() const override { return std::max(1u, std::thread::hardware_concurrency()); }
+  // The processors the process may run on (an affinity mask set with
+  // taskset or by a container counts).
+  unsigned concurrency() const override {
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    if (::sched_getaffinity(0, sizeof cpus, &cpus) == 0) return std::max(1, CPU_COUNT(&cpus));
+    return std::max(1u, std::thread::hardware_concurrency());
+  }
 
  private:
   std::string new_ending() {
