@@ -147,9 +147,8 @@ listing_front look_at_listing(listing_run& run, const listing_job& job) {
   return front;
 }
 
-listing_outcome rewrite_apart(const listing_run& run, listing_worker& worker, const listing_job& job,
-                              const listing_front& front, count_t floor) {
-  listing_outcome o(run.con, floor);
+void rewrite_apart(const listing_run& run, listing_worker& worker, const listing_job& job,
+                   const listing_front& front, listing_outcome& o) {
   listing_rewrite r{run, worker, o};
   env& e = run.e;
   console& con = o.said;
@@ -170,7 +169,7 @@ listing_outcome rewrite_apart(const listing_run& run, listing_worker& worker, co
       not_available(r, "\t* Unable to write: ", own_backup ? f.backup : f.swap,
                     own_backup ? f.backup_host : f.swap_host, io_status{EINVAL});
       o.owed = true;
-      return o;
+      return;
     }
   }
 
@@ -215,7 +214,7 @@ listing_outcome rewrite_apart(const listing_run& run, listing_worker& worker, co
   }
   if (result != rewrite_result::done) {
     o.owed = result != rewrite_result::missing || job.named;
-    return o;
+    return;
   }
 
   if (s.strip_counts) {
@@ -224,7 +223,7 @@ listing_outcome rewrite_apart(const listing_run& run, listing_worker& worker, co
     con.out("%5u file(s) hit.\n", state.hits);
   }
   o.hits = state.hits;
-  if (!exchanges) return o;
+  if (!exchanges) return;
   x.listing = f.listing_host;
   x.backup = f.backup_host;
   x.swap = f.swap_host;
@@ -237,10 +236,9 @@ listing_outcome rewrite_apart(const listing_run& run, listing_worker& worker, co
     report_file_error(con, e, "\t* Unable to write: " + f.backup, f.backup, x.prepared, id);
     e.remove(x.prepared);
     o.owed = true;
-    return o;
+    return;
   }
   o.exchange = std::move(x);
-  return o;
 }
 
 count_t settle_listing(listing_run& run, const listing_job& job, const listing_front& front,
@@ -277,7 +275,8 @@ bool passed_over(listing_run& run, const listing_job& job, const char* done_area
 
 count_t rewrite_now(listing_run& run, listing_worker& worker, const listing_job& job,
                     const listing_front& front) {
-  listing_outcome o = rewrite_apart(run, worker, job, front, run.top.lowest_count());
+  listing_outcome o(run.con, run.top, job.area);
+  rewrite_apart(run, worker, job, front, o);
   return settle_listing(run, job, front, o);
 }
 
@@ -319,7 +318,7 @@ count_t rewrite_side_by_side(listing_run& run, const std::vector<listing_job>& j
     turns.pop_front();
   };
   // Enough in hand that no thread waits for the run to take an outcome.
-  const size_t most_in_hand = 2 * workers.threads();
+  const size_t most_in_hand = workers.threads() + 1;
   for (const listing_job& job : jobs) {
     while (turns.size() >= most_in_hand) take_oldest();
     turn& t = turns.emplace_back(turn{&job, {}});

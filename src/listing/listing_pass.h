@@ -31,6 +31,9 @@ struct listing_front {
 // the top table, and what the results are to hold of it.
 struct listing_outcome {
   listing_outcome(const console& like, count_t floor) : said(console::keeping(like)), offers(floor) {}
+  // For a listing rewritten in its turn: its offers go to `top` at once.
+  listing_outcome(const console& like, top_table& top, std::string_view area)
+      : said(console::keeping(like)), offers(top, area) {}
 
   console said;
   top_offers offers;
@@ -65,11 +68,11 @@ count_t rewrite_listing(listing_run& run, const listing_job& job);
 // listing found was rewritten under already in this run, or nullptr.
 listing_front look_at_listing(listing_run& run, const listing_job& job);
 const char* done_under(const listing_run& run, const listing_front& front);
-// Rewrites the listing, touching nothing of the run but through the env:
-// safe on any thread while the run goes on, when the env allows.
-// Offers of `floor` or less are not kept (the top table's lowest count).
-listing_outcome rewrite_apart(const listing_run& run, listing_worker& worker, const listing_job& job,
-                              const listing_front& front, count_t floor);
+// Rewrites the listing into `outcome`, touching nothing of the run but
+// through the env: safe on any thread while the run goes on, when the env
+// allows.
+void rewrite_apart(const listing_run& run, listing_worker& worker, const listing_job& job,
+                   const listing_front& front, listing_outcome& outcome);
 // Takes the outcome into the run: its console text, its offers and its
 // results. Returns its hits.
 count_t settle_listing(listing_run& run, const listing_job& job, const listing_front& front,

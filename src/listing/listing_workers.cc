@@ -30,7 +30,7 @@ void listing_workers::give(const listing_job& job, const listing_front& front, c
   if (threads_.empty()) {
     if (!caller_) caller_.emplace(run_.s);
     tasks_.push_back({&job, &front, floor, true, std::nullopt, nullptr});
-    tasks_.back().outcome.emplace(rewrite_apart(run_, *caller_, job, front, floor));
+    rewrite_apart(run_, *caller_, job, front, tasks_.back().outcome.emplace(run_.con, floor));
     return;
   }
   {
@@ -73,7 +73,7 @@ void listing_workers::work() {
     std::optional<listing_outcome> outcome;
     std::exception_ptr failure;
     try {
-      outcome.emplace(rewrite_apart(run_, worker, *next->job, *next->front, next->floor));
+      rewrite_apart(run_, worker, *next->job, *next->front, outcome.emplace(run_.con, next->floor));
     } catch (...) {
       failure = std::current_exception();
     }

@@ -18,10 +18,18 @@ class top_offers {
   // Offers of `floor` or less are not kept: the table turns them away, as
   // its lowest count never falls.
   explicit top_offers(count_t floor = 0) : floor_(floor) {}
+  // Offers made at once to `top` under `area`, and not kept: for a listing
+  // rewritten in its turn.
+  top_offers(top_table& top, std::string_view area) : top_(&top), area_(area) {}
 
-  // Keeps one offer (its description cut to what the table stores).
+  // Keeps one offer (its description cut to what the table stores), or
+  // makes it at once.
   void offer(std::string_view name, std::string_view description, count_t count) {
-    if (count > floor_) keep(name, description, count);
+    if (top_ != nullptr) {
+      top_->offer(name, area_, description, count);
+    } else if (count > floor_) {
+      keep(name, description, count);
+    }
   }
 
   // Makes the offers kept, in order, to `top` under `area`.
@@ -44,7 +52,9 @@ class top_offers {
     uint32_t description_size;
     count_t count;
   };
-  count_t floor_;
+  count_t floor_ = 0;
+  top_table* top_ = nullptr;
+  std::string_view area_;
   std::string texts_;
   std::vector<stored_offer> offers_;
 };
