@@ -53,11 +53,11 @@ std::map<std::string, std::string> board_files() {
   std::map<std::string, std::string> files;
   std::string log;
   for (int a = 0; a < 14; ++a) {
-    const std::string dir = "A" + std::to_string(a);
+    const std::string dir = 'A' + std::to_string(a);
     areas.push_back({"Area " + std::to_string(a), "C:\\FILES\\" + dir + "\\", ""});
     std::string listing = "=== Area " + std::to_string(a) + " ===\n\n";
     for (int k = 0; k < 6; ++k) {
-      const std::string name = "F" + std::to_string(a) + "_" + std::to_string(k) + ".ZIP";
+      const std::string name = 'F' + std::to_string(a) + '_' + std::to_string(k) + ".ZIP";
       // Old counts that tie across areas: the first offers of a count win.
       listing += name + (k % 2 == 0 ? "  <" + std::to_string(k % 3 + 1) + "> " : "  ") +
                  "File " + std::to_string(k) + " of area " + std::to_string(a) + "\n";
