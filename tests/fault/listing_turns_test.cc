@@ -17,15 +17,17 @@
 #include <sstream>
 #include <string>
 
-#include "../e2e/area_dat.h"
+#include "../unit/console_capture.h"
+#include "area_dat.h"
 #include "board_env.h"
-#include "console_capture.h"
+#include "harness.h"
 #include "run/run.h"
 
 namespace tallier {
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::dos;
 
 // The board's real files, called from `threads` threads at once; the
 // memory the banner reports is pinned.
@@ -38,15 +40,6 @@ class threads_env : public board_env {
  private:
   unsigned threads_;
 };
-
-std::string dos(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
 
 std::map<std::string, std::string> board_files() {
   std::vector<e2e::area> areas;
