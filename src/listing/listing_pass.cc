@@ -348,7 +348,10 @@ count_t rewrite_listings(listing_run& run, const std::vector<listing_job>& jobs)
   // as much as their rewriting takes the program's.
   constexpr unsigned most_threads = 4;
   const size_t threads = std::min<size_t>({run.e.concurrency(), most_threads, jobs.size()});
-  if (threads < 2) return rewrite_one_by_one(run, jobs);
+  // Test mode puts each new text in place as it is made (under the backup
+  // name, which two listings of one directory may share): one by one, so
+  // that the later listing's text is the one that stays.
+  if (threads < 2 || run.s.test_mode) return rewrite_one_by_one(run, jobs);
   return rewrite_side_by_side(run, jobs, static_cast<unsigned>(threads));
 }
 

@@ -61,6 +61,9 @@ std::map<std::string, std::string> board_files() {
   }
   // Right after its first: the same listing, spelt otherwise.
   areas.insert(areas.begin() + 3, {"Area 2 again", "C:\\FILES\\A2\\", "c:\\files\\a2\\files.bbs"});
+  // Beside Area 3's listing, with the same backup name.
+  areas.insert(areas.begin() + 5, {"Shared backup", "C:\\FILES\\A3\\", "C:\\FILES\\A3\\FILES.TXT"});
+  files["FILES/A3/FILES.TXT"] = dos("F3_9.ZIP  <4> Beside the listing\n");
   areas.push_back({"Area 0 again", "C:\\FILES\\A0\\", "C:\\FILES\\A0\\FILES.BBS"});
   areas.push_back({"Nowhere", "C:\\FILES\\NONE\\", ""});
   areas.push_back({"A directory", "C:\\FILES\\A1\\", "C:\\FILES\\A1\\SUB"});
@@ -98,9 +101,13 @@ class listing_turns : public testing::Test {
   }
   void TearDown() override { fs::remove_all(root_); }
 
-  run_outcome run(bool side_by_side) {
+  // The board run with the listings rewritten side by side or one by one,
+  // the configuration lines `more` added.
+  run_outcome run(bool side_by_side, const std::string& more = "") {
     fs::remove_all(root_);
-    for (const auto& [name, text] : board_files()) {
+    std::map<std::string, std::string> files = board_files();
+    files["TALLIER.CFG"] += dos(more);
+    for (const auto& [name, text] : files) {
       fs::create_directories((root_ / name).parent_path());
       std::ofstream(root_ / name, std::ios::binary) << text;
     }
@@ -139,6 +146,18 @@ TEST_F(listing_turns, side_by_side_the_run_is_the_same_as_one_by_one) {
     EXPECT_EQ(several.exit_code, one.exit_code);
     EXPECT_EQ(several.out, one.out);
     EXPECT_EQ(several.err, one.err);
+    EXPECT_EQ(several.files, one.files);
+  }
+}
+
+// Test mode puts each new text under the backup name as it is made: of two
+// listings that share it, the later one's text stays.
+TEST_F(listing_turns, in_test_mode_the_shared_backup_keeps_the_later_listing) {
+  const run_outcome one = run(false, "TESTMODE\n");
+  EXPECT_EQ(one.files.at("FILES/A3/FILES.BAK"), dos("F3_9.ZIP  <4> Beside the listing\n"));
+  for (int round = 0; round < 5; ++round) {
+    const run_outcome several = run(true, "TESTMODE\n");
+    EXPECT_EQ(several.out, one.out);
     EXPECT_EQ(several.files, one.files);
   }
 }
