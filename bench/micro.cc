@@ -20,6 +20,7 @@
 #include "platform/console.h"
 #include "platform/env.h"
 #include "core/settings.h"
+#include "top/top_offers.h"
 #include "top/top_table.h"
 
 namespace tallier {
@@ -101,8 +102,8 @@ void listing_line(benchmark::State& state) {
   download_table table(names);
   for (int i = 0; i < names; i += 3) table.count_download(name_of(i));
   top_table top(s.top_size);
+  top_offers offers;
   listing_state ls;
-  ls.area = "File area 12: Utilities";
   line_rewriter rewriter(s);
   std::vector<std::string> lines;
   for (int i = 0; i < 1000; ++i) {
@@ -121,9 +122,14 @@ void listing_line(benchmark::State& state) {
   std::string out;
   size_t i = 0;
   for (auto _ : state) {
-    rewriter.rewrite_line(lines[i], out, table, top, ls);
+    rewriter.rewrite_line(lines[i], out, table, offers, ls);
     benchmark::DoNotOptimize(out.data());
-    i = i + 1 == lines.size() ? 0 : i + 1;
+    if (++i == lines.size()) {
+      // A listing's offers reach the table at its end.
+      i = 0;
+      offers.make_to(top, "File area 12: Utilities");
+      offers = top_offers(top.lowest_count());
+    }
   }
   state.SetItemsProcessed(state.iterations());
 }

@@ -22,6 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   downloads.count_download("EDITOR.ZIP");
   top_table top(5);
   listing_run run(e, fuzz_console(), s, downloads, top);
-  for (const listing_job& job : area_listings(e, fuzz_console(), s).jobs) visit_listing(run, job);
+  rewrite_listings(run, area_listings(e, fuzz_console(), s).jobs);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "collect/download_table.h"
 #include "fuzz_support.h"
 #include "listing/line_rewriter.h"
+#include "top/top_offers.h"
 #include "top/top_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -35,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text = in.rest();
   download_table downloads(50);
   top_table top(5);
+  top_offers offers;
   line_rewriter rewriter(cfg);
   listing_state state;
   std::string outbuf, again;
@@ -45,16 +47,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (end == std::string_view::npos) end = text.size();
     const std::string_view line = text.substr(start, std::min<size_t>(end - start, max_entry_line));
     if (!downloads.full()) downloads.count_download(line.substr(0, line.find(' ')));
-    rewriter.rewrite_line(line, outbuf, downloads, top, state);
+    rewriter.rewrite_line(line, outbuf, downloads, offers, state);
     // An insert column inside the name splits the name, as configured.
     const bool column_after_name = cfg.insert_column == 0 || cfg.insert_column > line.find(' ') + 1;
     if (outbuf.size() <= max_entry_line && column_after_name) {
-      rewriter.rewrite_line(outbuf, again, nothing, top, next);
+      rewriter.rewrite_line(outbuf, again, nothing, offers, next);
       if (again != outbuf) std::abort();
     }
     rewriter.insert_count_field(count, insert_point, line, outbuf);
     start = end + 1;
   }
+  offers.make_to(top, "Fuzzed area");
   top.sort_for_report();
   return 0;
 }

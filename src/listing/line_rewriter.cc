@@ -192,17 +192,17 @@ std::string_view line_rewriter::padded(std::string_view line) {
 }
 
 void line_rewriter::rewrite_line(std::string_view in, std::string& out,
-                                 const download_table& downloads, top_table& top,
+                                 const download_table& downloads, top_offers& offers,
                                  listing_state& state) {
   const std::string_view line = padded(in);
   out.resize(line.size() + extra_room());
-  out.resize(static_cast<size_t>(write_line(line, out.data(), downloads, top, state) - out.data()));
+  out.resize(static_cast<size_t>(write_line(line, out.data(), downloads, offers, state) - out.data()));
 }
 
 [[gnu::always_inline]] inline char* line_rewriter::write_line(std::string_view in, char* out, const download_table& downloads,
-                                top_table& top, listing_state& state) {
+                                top_offers& offers, listing_state& state) {
   // A line that passes through is copied only then: most lines get a field.
-  if (char* end = rewrite_entry(in, out, downloads, top, state)) return end;
+  if (char* end = rewrite_entry(in, out, downloads, offers, state)) return end;
   return copy_blocks(out, in.data(), in.size());
 }
 
@@ -211,7 +211,7 @@ void line_rewriter::rewrite_line(std::string_view in, std::string& out,
 static_assert(dos_text_reader::padding >= line_padding);
 
 void line_rewriter::write_lines(dos_text_reader& reader, dos_text_writer& writer,
-                                const download_table& downloads, top_table& top,
+                                const download_table& downloads, top_offers& offers,
                                 listing_state& state) {
   std::string_view line;
   bool newline = false;
@@ -222,7 +222,7 @@ void line_rewriter::write_lines(dos_text_reader& reader, dos_text_writer& writer
       writer.write_line(line);
     } else {
       char* at = writer.line_space(line.size() + extra_room());
-      writer.end_line(write_line(line, at, downloads, top, state));
+      writer.end_line(write_line(line, at, downloads, offers, state));
     }
     if (!writer.status().ok()) return;
   }
@@ -294,7 +294,7 @@ size_t line_rewriter::after_field(std::string_view line, size_t p2) {
 }
 
 [[gnu::always_inline]] inline char* line_rewriter::rewrite_entry(std::string_view in, char* out,
-                                   const download_table& downloads, top_table& top,
+                                   const download_table& downloads, top_offers& offers,
                                    listing_state& state) {
   size_t filename_point = 0, insertion_point = 0;
   if (!may_be_entry(in)) return nullptr;
@@ -329,7 +329,7 @@ size_t line_rewriter::after_field(std::string_view line, size_t p2) {
     end = write_count_field(total, insertion_point, in, out);
   }
   if (total > 0 && state.feeds_top) {
-    top.offer(name, state.area, description, total);
+    offers.offer(name, description, total);
   }
   return end;
 }

@@ -14,7 +14,7 @@
 #include "platform/byte_search.h"
 #include "platform/dos_text.h"
 #include "core/settings.h"
-#include "top/top_table.h"
+#include "top/top_offers.h"
 
 namespace tallier {
 
@@ -33,11 +33,12 @@ class line_rewriter {
   // characters) as it is to be written back. A file entry gets its count
   // field: the downloads of this run (looked up ignoring letter case) and
   // the counts owed to the listing (state.owed) plus the count of an old
-  // field, which is removed; what is added is kept in state.given. A matched line adds 1 to
-  // state.hits; a file with a count above 0 is offered to the top table
-  // unless state.feeds_top is clear. Other lines pass through.
+  // field, which is removed; what is added is kept in state.given. A
+  // matched line adds 1 to state.hits; a file with a count above 0 goes to
+  // `offers` (for the top table) unless state.feeds_top is clear. Other
+  // lines pass through.
   void rewrite_line(std::string_view in, std::string& out, const download_table& downloads,
-                    top_table& top, listing_state& state);
+                    top_offers& offers, listing_state& state);
   // The room write_line needs at its output beyond the line's length: for
   // the count field, and for the bytes a copy by blocks writes past its
   // end.
@@ -46,7 +47,7 @@ class line_rewriter {
   // the buffer of `writer`; a line longer than max_entry_line passes
   // through. Stops early when a write fails.
   void write_lines(dos_text_reader& reader, dos_text_writer& writer,
-                   const download_table& downloads, top_table& top, listing_state& state);
+                   const download_table& downloads, top_offers& offers, listing_state& state);
 
   // Writes into `out` the line `in` (at most 254 characters) without the
   // count field a run would read from it, and without a field that then
@@ -72,11 +73,11 @@ class line_rewriter {
   // written. `in` is followed by line_padding bytes that can be read, as
   // the lines of a dos_text_reader are.
   char* write_line(std::string_view in, char* out, const download_table& downloads,
-                   top_table& top, listing_state& state);
+                   top_offers& offers, listing_state& state);
   // write_line for a file entry: nullptr, having written nothing, for a
   // line that passes through.
   char* rewrite_entry(std::string_view in, char* out, const download_table& downloads,
-                      top_table& top, listing_state& state);
+                      top_offers& offers, listing_state& state);
   // The line `head` + `tail` with the field between them, cut near the
   // length limit, written at `out`; returns its end.
   char* write_field_between(count_t count, std::string_view head, std::string_view tail,

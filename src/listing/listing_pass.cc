@@ -1,24 +1,40 @@
 #include "listing/listing_pass.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <deque>
 #include <memory>
 #include <optional>
 
 #include "listing/listing_files.h"
+#include "listing/listing_workers.h"
 #include "platform/dos_path.h"
 #include "platform/dos_text.h"
 
 namespace tallier {
 namespace {
 
+// One listing being rewritten on some thread: what it reads from the run
+// (never changed during the pass), its thread's tools, and what it tells and
+// offers, kept for its turn.
+struct listing_rewrite {
+  const listing_run& run;
+  listing_worker& worker;
+  listing_outcome& outcome;
+};
+
 // Writes every line of the listing, rewritten, to `writer` (when there is
 // one).
-void rewrite_lines(listing_run& run, listing_state& state, dos_text_reader& reader,
+void rewrite_lines(listing_rewrite& r, listing_state& state, dos_text_reader& reader,
                    dos_text_writer* writer) {
+  const listing_run& run = r.run;
+  line_rewriter& rewriter = r.worker.rewriter;
+  top_offers& offers = r.outcome.offers;
   if (writer != nullptr && !run.s.strip_counts) {
-    run.rewriter.write_lines(reader, *writer, run.downloads, run.top, state);
+    rewriter.write_lines(reader, *writer, run.downloads, offers, state);
     return;
   }
+  std::string& rewritten = r.worker.rewritten;
   std::string_view line;
   bool newline = false;
   while (reader.read_line(&line, &newline)) {
@@ -28,22 +44,22 @@ void rewrite_lines(listing_run& run, listing_state& state, dos_text_reader& read
     } else if (line.size() > max_entry_line) {
       if (writer != nullptr) writer->write_line(line);
     } else if (run.s.strip_counts) {
-      if (run.rewriter.strip_count_fields(line, run.rewritten) > 0) {
+      if (rewriter.strip_count_fields(line, rewritten) > 0) {
         saturating_increment(state.hits);  // in a strip run: the entries that lost a count
       }
-      if (writer != nullptr) writer->write_line(run.rewritten);
+      if (writer != nullptr) writer->write_line(rewritten);
     } else {
-      run.rewriter.rewrite_line(line, run.rewritten, run.downloads, run.top, state);
+      rewriter.rewrite_line(line, rewritten, run.downloads, offers, state);
     }
     // A write that failed will not be used: no need to read on.
     if (writer != nullptr && !writer->status().ok()) return;
   }
 }
 
-void not_available(listing_run& run, std::string_view message, const std::string& name,
+void not_available(listing_rewrite& r, std::string_view message, const std::string& name,
                    const std::string& host, const io_status& status) {
-  run.con.out("\tN/A\n");
-  report_file_error(run.con, run.e, std::string(message) + name, name, host, status);
+  r.outcome.said.out("\tN/A\n");
+  report_file_error(r.outcome.said, r.run.e, std::string(message) + name, name, host, status);
 }
 
 // A listing rewritten once more when it changed while it was read.
@@ -79,10 +95,10 @@ bool is_missing(const io_status& s) {
 // One reading and rewriting of the listing into `out`, when it is to be
 // written; `durable` keeps the new text in a file of its own. Reports what
 // fails.
-rewrite_result rewrite_once(listing_run& run, listing_state& state, const listing_files& f,
+rewrite_result rewrite_once(listing_rewrite& r, listing_state& state, const listing_files& f,
                             std::optional<text_file_replacement>& out, bool writes, bool durable) {
-  env& e = run.e;
-  console& con = run.con;
+  env& e = r.run.e;
+  console& con = r.outcome.said;
   std::unique_ptr<sequential_file> in;
   const io_status opened = f.followed.ok() ? e.open_sequential(f.listing_host, &in) : f.followed;
   if (!opened.ok()) {
@@ -96,7 +112,7 @@ rewrite_result rewrite_once(listing_run& run, listing_state& state, const listin
   // what it held.
   if (writes) {
     // The new text takes the listing's permission bits, owner and group.
-    out.emplace(e, f.backup_host, f.listing_host, run.write_buffer);
+    out.emplace(e, f.backup_host, f.listing_host, r.worker.write_buffer);
     if (const io_status created = out->open(); !created.ok()) {
       con.out("\tN/A\n");
       con.err("\t* Unable to open: %s for output!\n", f.backup.c_str());
@@ -104,17 +120,17 @@ rewrite_result rewrite_once(listing_run& run, listing_state& state, const listin
       return rewrite_result::failed;
     }
   }
-  dos_text_reader reader(*in, run.read_buffer);
-  rewrite_lines(run, state, reader, out ? &out->writer() : nullptr);
+  dos_text_reader reader(*in, r.worker.read_buffer);
+  rewrite_lines(r, state, reader, out ? &out->writer() : nullptr);
   // A Ctrl-Z ends the text that is rewritten; what follows it is kept.
   if (out) out->writer().write_bytes(reader.rest_after_ctrl_z());
   if (!reader.status().ok()) {
-    not_available(run, "\t* Unable to read: ", f.listing, f.listing_host, reader.status());
+    not_available(r, "\t* Unable to read: ", f.listing, f.listing_host, reader.status());
     return rewrite_result::failed;
   }
   const io_status written = !out ? io_status::success() : durable ? out->keep() : out->commit();
   if (!written.ok()) {
-    not_available(run, "\t* Unable to write: ", f.backup, f.backup_host, written);
+    not_available(r, "\t* Unable to write: ", f.backup, f.backup_host, written);
     return rewrite_result::failed;
   }
   return rewrite_result::done;
@@ -122,50 +138,44 @@ rewrite_result rewrite_once(listing_run& run, listing_state& state, const listin
 
 }  // namespace
 
-count_t visit_listing(listing_run& run, const listing_job& job) {
-  run.con.progress("Area: %s", job.shown.c_str());
-  if (job.excluded) {
-    run.con.out("      Excluded.\n");
-    return 0;
-  }
-  return rewrite_listing(run, job);
+listing_front look_at_listing(listing_run& run, const listing_job& job) {
+  listing_front front;
+  std::string listing = job.listing;
+  front.files = name_listing_files(run.e, listing);
+  ++run.results.listings;
+  front.found = run.e.identify(front.files.listing_host, &front.identity).ok();
+  return front;
 }
 
-count_t rewrite_listing(listing_run& run, const listing_job& job) {
+void rewrite_apart(const listing_run& run, listing_worker& worker, const listing_job& job,
+                   const listing_front& front, listing_outcome& o) {
+  listing_rewrite r{run, worker, o};
   env& e = run.e;
-  console& con = run.con;
+  console& con = o.said;
   const settings& s = run.s;
-  std::string listing = job.listing;
-  const listing_files f = name_listing_files(e, listing);
+  const listing_files& f = front.files;
   const bool writes = !s.no_update;
   const bool exchanges = writes && !s.test_mode;
-  ++run.results.listings;
 
   pending_exchange x;
-  const bool found = e.identify(f.listing_host, &x.old_listing).ok();
-  const std::pair<uint64_t, uint64_t> file{x.old_listing.device, x.old_listing.inode};
-  if (found) {
-    // A listing reached again under another name or area is rewritten once.
-    if (auto done = run.results.done.find(file); done != run.results.done.end()) {
-      con.out("      Already done under: %s\n", done->second.c_str());
-      return 0;
-    }
+  x.old_listing = front.identity;
+  if (front.found) {
     // A listing named like its backup or swap file would be overwritten by
     // its own rewrite.
     const bool own_backup = writes && is_the_listing(f, f.backup, f.backup_host);
     if (own_backup || (exchanges && is_the_listing(f, f.swap, f.swap_host))) {
-      ++run.results.opened;
-      run.results.done.emplace(file, job.area);
-      not_available(run, "\t* Unable to write: ", own_backup ? f.backup : f.swap,
+      o.opened = true;
+      o.done = true;
+      not_available(r, "\t* Unable to write: ", own_backup ? f.backup : f.swap,
                     own_backup ? f.backup_host : f.swap_host, io_status{EINVAL});
-      not_rewritten(run, f);
-      return 0;
+      o.owed = true;
+      return;
     }
   }
 
   // The counts owed to the listing are added to it; what it receives is kept
   // in case the new text cannot be put in place.
-  listing_state state{job.area, job.feeds_top};
+  listing_state state{job.feeds_top};
   owed_counts given;
   const std::string& key = f.listing_host;
   state.owed = run.ledger != nullptr ? run.ledger->owed_to(key) : nullptr;
@@ -183,7 +193,7 @@ count_t rewrite_listing(listing_run& run, const listing_job& job) {
       out.reset();
     }
     changed = false;
-    result = rewrite_once(run, state, f, out, writes, exchanges);
+    result = rewrite_once(r, state, f, out, writes, exchanges);
     // The text read must be the listing's text still: an entry appended
     // meanwhile (an upload) would be lost by the exchange.
     file_identity now;
@@ -194,8 +204,8 @@ count_t rewrite_listing(listing_run& run, const listing_job& job) {
     x.old_listing = now;
     changed = true;
   }
-  if (found && result != rewrite_result::missing) run.results.done.emplace(file, job.area);
-  if (result != rewrite_result::unopened && result != rewrite_result::missing) ++run.results.opened;
+  o.done = front.found && result != rewrite_result::missing;
+  o.opened = result != rewrite_result::unopened && result != rewrite_result::missing;
   if (changed) {
     e.remove(out->new_path());
     con.out("\tN/A\n");
@@ -203,8 +213,8 @@ count_t rewrite_listing(listing_run& run, const listing_job& job) {
     result = rewrite_result::failed;
   }
   if (result != rewrite_result::done) {
-    if (result != rewrite_result::missing || job.named) not_rewritten(run, f);
-    return 0;
+    o.owed = result != rewrite_result::missing || job.named;
+    return;
   }
 
   if (s.strip_counts) {
@@ -212,7 +222,8 @@ count_t rewrite_listing(listing_run& run, const listing_job& job) {
   } else {
     con.out("%5u file(s) hit.\n", state.hits);
   }
-  if (!exchanges) return state.hits;
+  o.hits = state.hits;
+  if (!exchanges) return;
   x.listing = f.listing_host;
   x.backup = f.backup_host;
   x.swap = f.swap_host;
@@ -224,12 +235,140 @@ count_t rewrite_listing(listing_run& run, const listing_job& job) {
   if (const io_status id = e.identify(x.prepared, &x.new_listing); !id.ok()) {
     report_file_error(con, e, "\t* Unable to write: " + f.backup, f.backup, x.prepared, id);
     e.remove(x.prepared);
-    not_rewritten(run, f);
-    return state.hits;
+    o.owed = true;
+    return;
   }
-  run.results.settled.insert(key);
-  run.results.exchanges.push_back(std::move(x));
-  return state.hits;
+  o.exchange = std::move(x);
+}
+
+count_t settle_listing(listing_run& run, const listing_job& job, const listing_front& front,
+                       listing_outcome& o) {
+  o.said.pass_on(run.con);
+  o.offers.make_to(run.top, job.area);
+  if (o.opened) ++run.results.opened;
+  if (o.done) run.results.done.emplace(front.file(), job.area);
+  if (o.owed) not_rewritten(run, front.files);
+  if (o.exchange) {
+    run.results.settled.insert(front.files.listing_host);
+    run.results.exchanges.push_back(std::move(*o.exchange));
+  }
+  return o.hits;
+}
+
+namespace {
+
+// The start of a listing's turn: "■ Area: <shown>" and, for a listing that
+// is excluded or was rewritten already in the run (under `done_area`), the
+// rest of its line. False for a listing to rewrite.
+bool passed_over(listing_run& run, const listing_job& job, const char* done_area) {
+  run.con.progress("Area: %s", job.shown.c_str());
+  if (job.excluded) {
+    run.con.out("      Excluded.\n");
+    return true;
+  }
+  if (done_area != nullptr) {
+    run.con.out("      Already done under: %s\n", done_area);
+    return true;
+  }
+  return false;
+}
+
+count_t rewrite_now(listing_run& run, listing_worker& worker, const listing_job& job,
+                    const listing_front& front) {
+  listing_outcome o(run.con, run.top, job.area);
+  rewrite_apart(run, worker, job, front, o);
+  return settle_listing(run, job, front, o);
+}
+
+}  // namespace
+
+namespace {
+
+count_t rewrite_one_by_one(listing_run& run, const std::vector<listing_job>& jobs) {
+  listing_worker worker(run.s);
+  count_t hits = 0;
+  for (const listing_job& job : jobs) {
+    listing_front front;
+    if (!job.excluded) front = look_at_listing(run, job);
+    if (passed_over(run, job, job.excluded ? nullptr : done_under(run, front))) continue;
+    hits = saturating_add(hits, rewrite_now(run, worker, job, front));
+  }
+  return hits;
+}
+
+// A listing between its look and its turn.
+struct turn {
+  const listing_job* job;
+  listing_front front;
+  const char* done_area = nullptr;  // rewritten already in the run, under this area
+  bool given = false;               // handed to the workers
+};
+
+count_t rewrite_side_by_side(listing_run& run, const std::vector<listing_job>& jobs,
+                             unsigned threads) {
+  count_t hits = 0;
+  std::deque<turn> turns;  // in the listings' order, outliving the workers
+  listing_workers workers(run, threads);
+  auto take_oldest = [&] {
+    turn& t = turns.front();
+    if (!passed_over(run, *t.job, t.done_area)) {
+      listing_outcome o = workers.take();
+      hits = saturating_add(hits, settle_listing(run, *t.job, t.front, o));
+    }
+    turns.pop_front();
+  };
+  // Enough in hand that no thread waits for the run to take an outcome.
+  const size_t most_in_hand = workers.threads() + 1;
+  for (const listing_job& job : jobs) {
+    while (turns.size() >= most_in_hand) take_oldest();
+    turn& t = turns.emplace_back(turn{&job, {}});
+    if (job.excluded) continue;
+    t.front = look_at_listing(run, job);
+    // The same file handed over before must have its turn first, so that
+    // it counts as done.
+    const auto same_file = [&](const turn& other) {
+      return other.given && other.front.found && other.front.file() == t.front.file();
+    };
+    if (t.front.found && std::any_of(turns.begin(), turns.end() - 1, same_file)) {
+      while (turns.size() > 1) take_oldest();
+    }
+    t.done_area = done_under(run, t.front);
+    if (t.done_area != nullptr) continue;
+    t.given = true;
+    workers.give(job, t.front, run.top.lowest_count());
+  }
+  while (!turns.empty()) take_oldest();
+  return hits;
+}
+
+}  // namespace
+
+count_t rewrite_listings(listing_run& run, const std::vector<listing_job>& jobs) {
+  // A few threads: the listings' reading and writing take the system's time
+  // as much as their rewriting takes the program's.
+  constexpr unsigned most_threads = 4;
+  const size_t threads = std::min<size_t>({run.e.concurrency(), most_threads, jobs.size()});
+  // Test mode puts each new text in place as it is made (under the backup
+  // name, which two listings of one directory may share): one by one, so
+  // that the later listing's text is the one that stays.
+  if (threads < 2 || run.s.test_mode) return rewrite_one_by_one(run, jobs);
+  return rewrite_side_by_side(run, jobs, static_cast<unsigned>(threads));
+}
+
+count_t rewrite_listing(listing_run& run, const listing_job& job) {
+  const listing_front front = look_at_listing(run, job);
+  if (const char* area = done_under(run, front)) {
+    run.con.out("      Already done under: %s\n", area);
+    return 0;
+  }
+  listing_worker worker(run.s);
+  return rewrite_now(run, worker, job, front);
+}
+
+const char* done_under(const listing_run& run, const listing_front& front) {
+  if (!front.found) return nullptr;
+  const auto done = run.results.done.find(front.file());
+  return done == run.results.done.end() ? nullptr : done->second.c_str();
 }
 
 }  // namespace tallier

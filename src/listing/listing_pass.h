@@ -1,16 +1,53 @@
-// The rewriting of the file listings, one by one.
+// The rewriting of the file listings. Each listing's new text is made apart
+// from the run (on a thread of its own when the system allows), and what it
+// told and offered reaches the run in the listings' order, exactly as if
+// they had been rewritten one by one.
 #pragma once
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include "core/count.h"
+#include "listing/listing_files.h"
 #include "listing/listing_job.h"
 #include "listing/listing_run.h"
+#include "platform/console.h"
+#include "top/top_offers.h"
 
 namespace tallier {
 
-// Writes "■ Area: <shown>" and, unless the listing is excluded, rewrites it
-// (which ends the line). The result is the listing's hits, 0 when it is
-// excluded or left as it was.
-count_t visit_listing(listing_run& run, const listing_job& job);
+// What the run knows of a listing before it is rewritten: its files and
+// whether it exists, with its identity then.
+struct listing_front {
+  listing_files files;
+  bool found = false;
+  file_identity identity;
+  std::pair<uint64_t, uint64_t> file() const { return {identity.device, identity.inode}; }
+};
+
+// A listing rewritten apart from the run, for the run to take in the
+// listing's turn: what its rewrite told the console, the files it offers to
+// the top table, and what the results are to hold of it.
+struct listing_outcome {
+  listing_outcome(const console& like, count_t floor) : said(console::keeping(like)), offers(floor) {}
+  // For a listing rewritten in its turn: its offers go to `top` at once.
+  listing_outcome(const console& like, top_table& top, std::string_view area)
+      : said(console::keeping(like)), offers(top, area) {}
+
+  console said;
+  top_offers offers;
+  count_t hits = 0;
+  bool opened = false;  // the listing could be opened (or it is its own backup)
+  bool done = false;    // to be remembered as rewritten in this run
+  bool owed = false;    // it exists (or was named) and keeps its old text
+  std::optional<pending_exchange> exchange;  // its new text, ready to be put in place
+};
+
+// Rewrites every listing of `jobs` in order, side by side when the env
+// allows (env::concurrency): writes for each "■ Area: <shown>" and, unless it is excluded,
+// what rewrite_listing writes. Returns the sum of the hits.
+count_t rewrite_listings(listing_run& run, const std::vector<listing_job>& jobs);
 
 // Rewrites the listing line by line; its files are offered to the top table
 // under its area unless it is top-ignored. In the normal mode the new text is
@@ -25,5 +62,20 @@ count_t visit_listing(listing_run& run, const listing_job& job);
 // again; one already rewritten in the run (the same file under another name)
 // is passed over.
 count_t rewrite_listing(listing_run& run, const listing_job& job);
+
+// The parts of rewrite_listing. look_at_listing names the listing's files
+// and counts it among the run's listings; done_under gives the area a
+// listing found was rewritten under already in this run, or nullptr.
+listing_front look_at_listing(listing_run& run, const listing_job& job);
+const char* done_under(const listing_run& run, const listing_front& front);
+// Rewrites the listing into `outcome`, touching nothing of the run but
+// through the env: safe on any thread while the run goes on, when the env
+// allows.
+void rewrite_apart(const listing_run& run, listing_worker& worker, const listing_job& job,
+                   const listing_front& front, listing_outcome& outcome);
+// Takes the outcome into the run: its console text, its offers and its
+// results. Returns its hits.
+count_t settle_listing(listing_run& run, const listing_job& job, const listing_front& front,
+                       listing_outcome& outcome);
 
 }  // namespace tallier

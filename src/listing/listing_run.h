@@ -39,31 +39,27 @@ struct listing_results {
   bool failed = false;
 };
 
+// What one thread rewrites listings with, kept from listing to listing.
+struct listing_worker {
+  explicit listing_worker(const settings& s) : rewriter(s) { rewritten.reserve(2 * max_entry_line); }
+
+  line_rewriter rewriter;
+  std::string rewritten;  // the line to write, reused from line to line
+  // The buffers of the listing read and the new text written.
+  std::vector<char> read_buffer;
+  std::string write_buffer;
+};
+
 struct listing_run {
   listing_run(env& e, console& con, const settings& s, const download_table& downloads,
               top_table& top)
-      : e(e), con(con), s(s), downloads(downloads), top(top), rewriter(s) {
-    rewritten.reserve(2 * max_entry_line);
-  }
-
-  // Frees the buffers once every listing is rewritten: the commit does not
-  // need them.
-  void release_buffers() {
-    std::vector<char>().swap(read_buffer);
-    std::string().swap(write_buffer);
-  }
+      : e(e), con(con), s(s), downloads(downloads), top(top) {}
 
   env& e;
   console& con;
   const settings& s;
   const download_table& downloads;
   top_table& top;
-  line_rewriter rewriter;
-  std::string rewritten;  // the line to write, reused from line to line
-  // The buffers of the listing read and the new text written, kept from
-  // listing to listing.
-  std::vector<char> read_buffer;
-  std::string write_buffer;
   const owed_ledger* ledger = nullptr;  // what earlier runs could not write
   listing_results results;
 };

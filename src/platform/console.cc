@@ -25,30 +25,61 @@ std::string console_mark(std::FILE* stream) {
 console::console(std::FILE* out, std::FILE* err, std::string mark)
     : out_(out), err_(err), mark_(std::move(mark)) {}
 
+console console::keeping(const console& like) {
+  console kept(nullptr, nullptr, like.mark_);
+  kept.keeps_ = true;
+  return kept;
+}
+
+void console::put(bool to_err, const char* format, va_list args) {
+  va_list again;
+  va_copy(again, args);
+  const int size = std::vsnprintf(nullptr, 0, format, again);
+  va_end(again);
+  if (size <= 0) return;
+  std::string text(static_cast<size_t>(size) + 1, '\0');
+  std::vsnprintf(text.data(), text.size(), format, args);
+  text.pop_back();
+  put_text(to_err, text);
+}
+
 void console::out(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::vfprintf(out_, format, args);
+  put(false, format, args);
   va_end(args);
 }
 
 void console::progress(const char* format, ...) {
-  std::fputs(mark_.c_str(), out_);
-  std::fputc(' ', out_);
+  out("%s ", mark_.c_str());
   va_list args;
   va_start(args, format);
-  std::vfprintf(out_, format, args);
+  put(false, format, args);
   va_end(args);
 }
 
 void console::err(const char* format, ...) {
-  // Keep the two streams in order on a shared terminal.
-  std::fflush(out_);
   va_list args;
   va_start(args, format);
-  std::vfprintf(err_, format, args);
+  put(true, format, args);
   va_end(args);
-  std::fflush(err_);
+}
+
+void console::pass_on(console& to) {
+  for (const auto& [to_err, text] : kept_) to.put_text(to_err, text);
+  kept_.clear();
+}
+
+void console::put_text(bool to_err, std::string_view text) {
+  if (keeps_) {
+    if (kept_.empty() || kept_.back().first != to_err) kept_.emplace_back(to_err, std::string());
+    kept_.back().second += text;
+    return;
+  }
+  // An error keeps the two streams in order on a shared terminal.
+  if (to_err) std::fflush(out_);
+  std::fwrite(text.data(), 1, text.size(), to_err ? err_ : out_);
+  if (to_err) std::fflush(err_);
 }
 
 void console::err_system(std::string_view message, const io_status& status) {
@@ -56,6 +87,7 @@ void console::err_system(std::string_view message, const io_status& status) {
 }
 
 void console::flush() {
+  if (keeps_) return;
   std::fflush(out_);
   std::fflush(err_);
 }

@@ -2,9 +2,12 @@
 // standard error stream.
 #pragma once
 
+#include <cstdarg>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/io_status.h"
 
@@ -17,6 +20,12 @@ std::string console_mark(std::FILE* stream);
 class console {
  public:
   console(std::FILE* out, std::FILE* err, std::string mark);
+  // A console that keeps what it is given, for pass_on to tell another
+  // later; its progress lines take the mark of `like`.
+  static console keeping(const console& like);
+  // Tells `to` what this console kept, in the order it came, each text on
+  // its stream; keeps nothing more of it.
+  void pass_on(console& to);
 
   // Text on standard output, as given.
   void out(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -30,9 +39,15 @@ class console {
   void flush();
 
  private:
+  void put(bool to_err, const char* format, va_list args);
+  void put_text(bool to_err, std::string_view text);
+
   std::FILE* out_;
   std::FILE* err_;
   std::string mark_;
+  // What a keeping console holds: each text, and whether it is an error.
+  bool keeps_ = false;
+  std::vector<std::pair<bool, std::string>> kept_;
 };
 
 }  // namespace tallier

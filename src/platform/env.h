@@ -180,11 +180,18 @@ class env {
   // Bytes of memory still available.
   virtual uint64_t available_memory() = 0;
 
+  // How many threads may call it at once (about different files) to some
+  // gain: the processors of the system, or 1 for an env that is to be
+  // called from one thread at a time. Listings are rewritten side by side
+  // on as many.
+  virtual unsigned concurrency() const { return 1; }
+
   // The real system; never freed.
   static env& system();
 };
 
-// Forwards every call to another env; a test overrides what it needs.
+// Forwards every call to another env; a test overrides what it needs. A
+// wrapper is taken to be called from one thread at a time.
 class env_wrapper : public env {
  public:
   explicit env_wrapper(env& target) : target_(target) {}
@@ -249,6 +256,7 @@ class no_exchange_env : public env_wrapper {
  public:
   using env_wrapper::env_wrapper;
   io_status exchange(const std::string&, const std::string&) override { return io_status{EINVAL}; }
+  unsigned concurrency() const override { return target_.concurrency(); }
 };
 
 }  // namespace tallier

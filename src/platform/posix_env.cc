@@ -1,6 +1,7 @@
 // The env of the real system: POSIX files, the system clock, /proc/meminfo.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <string_view>
 #include <system_error>
@@ -289,7 +291,7 @@ class posix_env : public env {
                           std::unique_ptr<writable_file>* file, std::string* created) override {
     if (beside.empty() || beside.back() == '/') return io_status{ENOENT};
     for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string path = beside + unique_ending(random_);
+      std::string path = beside + new_ending();
       // O_EXCL fails on any name that exists, a link included; the file is
       // readable by its creator alone until its attributes are set.
       int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -488,7 +490,22 @@ class posix_env : public env {
     return static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_size);
   }
 
+  // The processors the process may run on (an affinity mask set with
+  // taskset or by a container counts).
+  unsigned concurrency() const override {
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    if (::sched_getaffinity(0, sizeof cpus, &cpus) == 0) return std::max(1, CPU_COUNT(&cpus));
+    return std::max(1u, std::thread::hardware_concurrency());
+  }
+
  private:
+  std::string new_ending() {
+    std::lock_guard<std::mutex> lock(random_mutex_);
+    return unique_ending(random_);
+  }
+
+  std::mutex random_mutex_;
   std::mt19937_64 random_{std::random_device{}()};
   // The flushes of the new files begun by start_sync.
   background_flush flush_;

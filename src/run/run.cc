@@ -300,8 +300,7 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
   listing_run pass(e, con, s, *r.downloads, *r.top);
   pass.ledger = &ledger;
   count_t hits = 0;
-  for (const listing_job& job : listings.jobs) hits = saturating_add(hits, visit_listing(pass, job));
-  pass.release_buffers();
+  hits = rewrite_listings(pass, listings.jobs);
   listing_results& results = pass.results;
   r.failed = r.failed || results.failed;
 

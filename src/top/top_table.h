@@ -43,6 +43,9 @@ class top_table {
     if (count > lowest_count_) take_offer(name, area, description, count);
   }
 
+  // The count an offer must beat; it never falls.
+  count_t lowest_count() const { return lowest_count_; }
+
   // Puts the rows in report order, highest count first, exactly as an
   // exchange sort over the whole table orders them.
   void sort_for_report();

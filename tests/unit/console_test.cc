@@ -5,7 +5,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "console_capture.h"
@@ -66,6 +68,40 @@ TEST(console, progress_lines_and_system_errors) {
   capture.con().err_system("* Rename updated filelist", io_status{EEXIST});
   EXPECT_EQ(capture.out(), "\xFE Area: X    3 file(s) hit.\n");
   EXPECT_EQ(capture.err(), "* Rename updated filelist: File exists\n");
+}
+
+// A keeping console tells nothing until it passes its text on; then it
+// tells all of it, in the order it came, each part on its own stream.
+TEST(console, keeping_passes_its_text_on_in_order) {
+  char* both_text = nullptr;
+  size_t both_size = 0;
+  std::FILE* both = open_memstream(&both_text, &both_size);
+  console shared(both, both, "\xFE");
+  console_capture split;
+  for (console* to : {&shared, &split.con()}) {
+    std::fflush(both);
+    const size_t told = both_size + split.out().size() + split.err().size();
+    console kept = console::keeping(*to);
+    kept.progress("Area: %s", "X");
+    kept.out("\tN/A\n");
+    kept.err("\t* Unable to open: %s!\n", "C:\\FILES\\FILES.BBS");
+    kept.err_system("  C:\\FILES\\FILES.BBS", io_status{ENOENT});
+    kept.out("%5u file(s) hit.\n", 0u);
+    kept.flush();
+    std::fflush(both);
+    EXPECT_EQ(both_size + split.out().size() + split.err().size(), told);
+    kept.pass_on(*to);
+    kept.pass_on(*to);  // nothing more
+  }
+  std::fflush(both);
+  EXPECT_EQ(std::string(both_text, both_size),
+            "\xFE Area: X\tN/A\n\t* Unable to open: C:\\FILES\\FILES.BBS!\n"
+            "  C:\\FILES\\FILES.BBS: No such file or directory\n    0 file(s) hit.\n");
+  EXPECT_EQ(split.out(), "\xFE Area: X\tN/A\n    0 file(s) hit.\n");
+  EXPECT_EQ(split.err(),
+            "\t* Unable to open: C:\\FILES\\FILES.BBS!\n  C:\\FILES\\FILES.BBS: No such file or directory\n");
+  std::fclose(both);
+  std::free(both_text);
 }
 
 }  // namespace

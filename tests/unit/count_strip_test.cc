@@ -79,7 +79,7 @@ TEST(strip_count_fields, undoes_a_rewrite) {
     settings cfg;
     setups[s](cfg);
     line_rewriter rewriter(cfg);
-    top_table topfiles(10);
+    top_offers topfiles;
     listing_state state;
     for (const std::string& line : lines) {
       std::string counted, stripped;

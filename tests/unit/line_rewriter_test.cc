@@ -40,19 +40,17 @@ class rewriter_test : public testing::Test {
     settings cfg;
     c.config(cfg);
     line_rewriter rewriter(cfg);
-    top_table top(10);
+    top_offers offers;
     listing_state state;
-    state.area = "Uploads";
     std::string outbuf;
-    rewriter.rewrite_line(c.in, outbuf, downloads, top, state);
+    rewriter.rewrite_line(c.in, outbuf, downloads, offers, state);
     EXPECT_EQ(outbuf, c.out) << c.what;
     EXPECT_EQ(state.hits, c.hits) << c.what;
-    const top_row offer = top.row(0);
-    EXPECT_EQ(offer.count, c.offered) << c.what;
-    EXPECT_EQ(offer.description, c.filedesc) << c.what;
+    ASSERT_EQ(offers.size(), c.offered != 0 ? 1u : 0u) << c.what;
     if (c.offered != 0) {
-      EXPECT_EQ(offer.name, c.in.substr(0, c.in.find(' '))) << c.what;
-      EXPECT_EQ(offer.area, "Uploads") << c.what;
+      EXPECT_EQ(offers[0].count, c.offered) << c.what;
+      EXPECT_EQ(offers[0].description, c.filedesc) << c.what;
+      EXPECT_EQ(offers[0].name, c.in.substr(0, c.in.find(' '))) << c.what;
     }
   }
 
@@ -207,14 +205,14 @@ TEST_F(rewriter_test, insert_column) {
 TEST_F(rewriter_test, offers_only_when_allowed) {
   settings cfg;
   line_rewriter rewriter(cfg);
-  top_table top(10);
+  top_offers offers;
   listing_state state;
   state.feeds_top = false;
   std::string outbuf;
-  rewriter.rewrite_line("EDITOR.ZIP   Full", outbuf, downloads, top, state);
+  rewriter.rewrite_line("EDITOR.ZIP   Full", outbuf, downloads, offers, state);
   EXPECT_EQ(outbuf, "EDITOR.ZIP   <3> Full");
   EXPECT_EQ(state.hits, 1u);
-  EXPECT_EQ(top.row(0).count, 0u);
+  EXPECT_EQ(offers.size(), 0u);
 }
 
 TEST(rewriter, adds_downloads_of_every_spelling) {
@@ -223,7 +221,7 @@ TEST(rewriter, adds_downloads_of_every_spelling) {
   for (int i = 0; i < 3; ++i) downloads.count_download("EDITOR.ZIP");
   settings cfg;
   line_rewriter rewriter(cfg);
-  top_table top(10);
+  top_offers top;
   listing_state state;
   std::string outbuf;
   rewriter.rewrite_line("Editor.Zip  <1> Full", outbuf, downloads, top, state);
@@ -254,7 +252,7 @@ TEST(rewriter, reads_back_its_own_field_behind_other_brackets) {
     settings cfg;
     r.config(cfg);
     line_rewriter rewriter(cfg);
-    top_table top(10);
+    top_offers top;
     listing_state state;
     std::string line = r.in, outbuf;
     rewriter.rewrite_line(line, outbuf, downloads, top, state);
@@ -301,7 +299,7 @@ TEST_F(rewriter_test, old_field_of_a_line_near_the_limit_is_cut_as_the_line_with
   settings cfg;
   cfg.count_form = {4, false};
   line_rewriter rewriter(cfg);
-  top_table top(10);
+  top_offers top;
   listing_state state;
   std::string description;
   for (int i = 0; i < 254; ++i) description += static_cast<char>('a' + i % 26);
@@ -343,13 +341,16 @@ TEST_F(rewriter_test, brackets_are_found_alike_sixteen_bytes_at_a_time_and_byte_
       std::string line = next() % 2 ? "EDITOR.ZIP  " : "OTHER.ARJ ";
       const size_t length = line.size() + next() % 120;
       while (line.size() < length) line += next() % 4 == 0 ? chars[next() % chars.size()] : 'd';
-      top_table top_a(10), top_b(10);
+      top_offers offers_a, offers_b;
       listing_state state_a, state_b;
       std::string a, b;
-      by_blocks.rewrite_line(line, a, downloads, top_a, state_a);
-      by_bytes.rewrite_line(line, b, downloads, top_b, state_b);
+      by_blocks.rewrite_line(line, a, downloads, offers_a, state_a);
+      by_bytes.rewrite_line(line, b, downloads, offers_b, state_b);
       ASSERT_EQ(a, b) << line;
-      ASSERT_EQ(top_a.row(0).description, top_b.row(0).description) << line;
+      ASSERT_EQ(offers_a.size(), offers_b.size()) << line;
+      if (offers_a.size() > 0) {
+        ASSERT_EQ(offers_a[0].description, offers_b[0].description) << line;
+      }
     }
   }
 }
@@ -389,7 +390,7 @@ TEST_F(rewriter_test, description_start_is_the_one_a_walk_byte_by_byte_finds) {
       std::string expected = line, out;
       const count_t downloaded = line.starts_with("EDITOR.ZIP ") ? 3 : 0;
       if (entry) rewriter.insert_count_field(downloaded, start, line, expected);
-      top_table top(10);
+      top_offers top;
       listing_state state;
       rewriter.rewrite_line(line, out, downloads, top, state);
       ASSERT_EQ(out, expected) << f.directives << f.skip_dates << " [" << line << "]";

@@ -16,6 +16,7 @@
 #include "fault_env.h"
 #include "listing/listing_files.h"
 #include "listing/listing_pass.h"
+#include "listing/listing_workers.h"
 #include "platform/dos_path.h"
 #include "platform/commit.h"
 
@@ -365,6 +366,39 @@ TEST(listing_files, backup_and_swap_map_as_their_whole_paths) {
     EXPECT_EQ(f.swap_host, host_path(e, f.swap)) << dos;
   }
   fs::remove_all(root);
+}
+
+// The workers a run hands its listings to: with no thread of their own they
+// rewrite each listing as it is given; a new text whose outcome the run never
+// took is removed with them.
+TEST_F(listing_pass_test, workers_without_threads_rewrite_each_listing_as_it_is_given) {
+  listing_run run(board_, console_.con(), s_, rows_, topfiles_);
+  listing_job job;
+  job.listing = "C:\\FILES\\FILES.BBS";
+  const listing_front front = look_at_listing(run, job);
+  listing_workers workers(run, 0);
+  workers.give(job, front, 0);
+  listing_outcome o = workers.take();
+  EXPECT_EQ(settle_listing(run, job, front, o), 1u);
+  commit(board_, run.results);
+  EXPECT_EQ(read("FILES/FILES.BBS"), new_text);
+  EXPECT_EQ(topfiles_.row(0).name, "EDITOR.ZIP");
+  EXPECT_EQ(console_.out(), "    1 file(s) hit.\n");
+}
+
+TEST_F(listing_pass_test, a_new_text_the_run_never_took_goes_with_the_workers) {
+  listing_run run(board_, console_.con(), s_, rows_, topfiles_);
+  listing_job job;
+  job.listing = "C:\\FILES\\FILES.BBS";
+  const listing_front front = look_at_listing(run, job);
+  for (unsigned threads : {0u, 2u}) {
+    {
+      listing_workers workers(run, threads);
+      workers.give(job, front, 0);
+    }
+    EXPECT_EQ(files(), "FILES.BBS ") << threads;
+    EXPECT_EQ(read("FILES/FILES.BBS"), old_text);
+  }
 }
 
 }  // namespace
