@@ -1,15 +1,16 @@
 #include "listing/listing_workers.h"
 
-#include <system_error>
+#include <exception>
 
 namespace tallier {
 
 listing_workers::listing_workers(const listing_run& run, unsigned threads) : run_(run) {
+  threads_.reserve(threads);
   for (unsigned t = 0; t < threads; ++t) {
     try {
       threads_.emplace_back([this] { work(); });
-    } catch (const std::system_error&) {
-      break;  // no more threads: those there are do the work
+    } catch (const std::exception&) {
+      break;  // no more threads (or no memory for one): those there are do the work
     }
   }
 }
@@ -52,8 +53,9 @@ listing_outcome listing_workers::take() {
 
 void listing_workers::work() {
   // The thread's own reader and writer buffers and rewriter, kept from
-  // listing to listing.
-  listing_worker worker(run_.s);
+  // listing to listing; made with the first listing, so that a failure to
+  // make them is that listing's.
+  std::optional<listing_worker> worker;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     task* next = nullptr;
@@ -73,7 +75,8 @@ void listing_workers::work() {
     std::optional<listing_outcome> outcome;
     std::exception_ptr failure;
     try {
-      rewrite_apart(run_, worker, *next->job, *next->front, outcome.emplace(run_.con, next->floor));
+      if (!worker) worker.emplace(run_.s);
+      rewrite_apart(run_, *worker, *next->job, *next->front, outcome.emplace(run_.con, next->floor));
     } catch (...) {
       failure = std::current_exception();
     }
