@@ -326,6 +326,14 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
       con.progress("End of processing.\n");
       return 2;
     }
+    // Without the status file every download of the logs was counted: into
+    // listings that hold counts already, that counts them twice.
+    if (r.times.missing && results.counted_before) {
+      discard_prepared(e, results.exchanges);
+      report_status_file_elsewhere(e, con, s);
+      con.progress("End of processing.\n");
+      return 2;
+    }
   }
   commit_or_write(e, con, commits, files, ledger, results, r);
   return end_of_run(con, r);

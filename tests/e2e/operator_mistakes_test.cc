@@ -133,5 +133,77 @@ TEST(path_values, lose_their_trailing_blanks_and_tabs) {
   EXPECT_FALSE(contains(dir.read("TOPLIST.TXT"), "EDITOR.ZIP"));
 }
 
+// Without its status file a run is a first run only when no listing holds a
+// count: otherwise it would count every download of the logs once more.
+TEST(missing_status_file, is_a_first_run_only_for_listings_never_counted) {
+  const struct {
+    std::string why;
+    std::string config;   // added to the board's configuration
+    std::string listing;  // of the Utilities area
+    int exit_code;
+    std::string listing_after;
+  } cases[] = {
+      {"counted before", "", utils_listing, 2, utils_listing},
+      {"counted before, NOLASTDATE", "NOLASTDATE\n", utils_listing, 0,
+       "EDITOR.ZIP   <13> Full-screen text editor\nLORD.ZIP     <45> Legend of the Red Dragon\n"},
+      {"never counted", "",
+       "EDITOR.ZIP   Full-screen text editor\nLORD.ZIP     Legend of the Red Dragon\n", 0,
+       "EDITOR.ZIP   <1> Full-screen text editor\nLORD.ZIP     <2> Legend of the Red Dragon\n"},
+  };
+  for (const auto& c : cases) {
+    scratch_dir dir;
+    write_counted_board(dir, c.config);
+    dir.write("FILES/UTILS/FILES.BBS", dos(c.listing));
+    fs::remove(dir.at("TALLIER.DAT"));
+    run_result r = run_tallier(dir.path(), {});
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.why << "\n" << r.err;
+    EXPECT_EQ(dir.read("FILES/UTILS/FILES.BBS"), dos(c.listing_after)) << c.why;
+    EXPECT_EQ(dir.exists("TALLIER.DAT"), c.exit_code == 0) << c.why;
+    EXPECT_EQ(dir.exists("MAX/DOWNLOAD.LOG"), c.exit_code == 0) << c.why;
+  }
+}
+
+TEST(missing_status_file, says_where_it_looked_and_what_to_do) {
+  scratch_dir dir;
+  write_counted_board(dir);
+  fs::remove(dir.at("TALLIER.DAT"));
+  run_result r = run_tallier(dir.path(), {});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.err, "* Unable to open: TALLIER.DAT for input!\n"
+                   "  TALLIER.DAT: No such file or directory; a first run counts every download "
+                   "in the logs\n"
+                   "* Nothing saved: the listings hold counts of earlier runs, so the status file "
+                   "is elsewhere (another working directory, or STATUSFILE names it)\n"
+                   "  Looked for: " + dir.at("TALLIER.DAT") + "\n"
+                   "  To count every download in the logs anyway, create it empty: touch '" +
+                       dir.at("TALLIER.DAT") + "'\n");
+  // Done as it says, the run counts every download of the log.
+  dir.write("TALLIER.DAT", "");
+  run_result again = run_tallier(dir.path(), {});
+  EXPECT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_EQ(dir.read("FILES/UTILS/FILES.BBS"),
+            dos("EDITOR.ZIP   <13> Full-screen text editor\nLORD.ZIP     <45> Legend of the Red Dragon\n"));
+}
+
+// A cron line without cd: the run from another directory finds neither the
+// status file nor the lock and must not count the night again.
+TEST(missing_status_file, a_run_from_another_directory_changes_nothing) {
+  scratch_dir dir, clean, elsewhere;
+  write_counted_board(dir);
+  write_counted_board(clean);
+  const auto before = snapshot(dir);
+  run_result lost = run_tallier(elsewhere.path(), {"-cC:\\TALLIER.CFG"},
+                                {{"TALLIER_DRIVE_C", dir.path()}});
+  EXPECT_EQ(lost.exit_code, 2) << lost.err;
+  EXPECT_EQ(snapshot(dir), before);
+  EXPECT_TRUE(contains(lost.err, "  Looked for: " + elsewhere.at("TALLIER.DAT") + "\n"));
+  // The next ordinary run is the clean one.
+  run_result next = run_tallier(dir.path(), {});
+  run_tallier(clean.path(), {});
+  EXPECT_EQ(next.exit_code, 0) << next.err;
+  EXPECT_EQ(dir.read("FILES/UTILS/FILES.BBS"), dos(utils_counted));
+  EXPECT_EQ(snapshot(dir), snapshot(clean));
+}
+
 }  // namespace
 }  // namespace e2e
