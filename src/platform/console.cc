@@ -1,7 +1,6 @@
 #include "platform/console.h"
 
 #include <langinfo.h>
-#include <unistd.h>
 
 #include <clocale>
 #include <cstdarg>
@@ -9,17 +8,14 @@
 
 namespace tallier {
 
-std::string console_mark(std::FILE* stream) {
-  if (::isatty(::fileno(stream)) == 1) {
-    // Only the character set of the locale is asked for; dates and numbers
-    // keep the C locale.
-    std::setlocale(LC_CTYPE, "");
-    const char* codeset = nl_langinfo(CODESET);
-    bool utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
-    std::setlocale(LC_CTYPE, "C");
-    if (utf8) return "\u25A0";
-  }
-  return "\xFE";
+std::string console_mark() {
+  // Only the character set of the locale is asked for; dates and numbers
+  // keep the C locale.
+  std::setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  const bool utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  std::setlocale(LC_CTYPE, "C");
+  return utf8 ? "\u25A0" : "\xFE";
 }
 
 console::console(std::FILE* out, std::FILE* err, std::string mark)

@@ -13,9 +13,10 @@
 
 namespace tallier {
 
-// The mark of progress lines: the byte 0xFE of the board's code page, or the
-// UTF-8 square when the stream is a terminal with a UTF-8 character set.
-std::string console_mark(std::FILE* stream);
+// The mark of progress lines: the UTF-8 square when the locale's character
+// set is UTF-8, wherever the report goes (a report appended to a file then
+// stays text for grep); the byte 0xFE of the board's code page otherwise.
+std::string console_mark();
 
 class console {
  public:

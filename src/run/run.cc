@@ -325,7 +325,7 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
 }
 
 int run_tallier(int argc, char** argv) {
-  console con(stdout, stderr, console_mark(stdout));
+  console con(stdout, stderr, console_mark());
   // TALLIER_NO_EXCHANGE, a test and diagnostic switch: any value but "" and
   // "0" makes the run put listings in place by the three renames, as on a
   // file system without an atomic exchange.

@@ -1,9 +1,7 @@
-// The mark of progress lines: the DOS byte, or the UTF-8 square on a UTF-8 terminal.
+// The mark of progress lines: the DOS byte, or the UTF-8 square under a UTF-8 locale.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -37,28 +35,18 @@ class scoped_env {
   bool had_ = false;
 };
 
-// The mark chosen for a stream on a pseudo-terminal under the given locale.
-std::string mark_on_terminal(const char* locale) {
-  int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return "<no pty>";
-  std::FILE* terminal = std::fopen(::ptsname(master), "w");
-  if (terminal == nullptr) return "<no pty>";
-  scoped_env all("LC_ALL", locale);
-  std::string mark = console_mark(terminal);
-  std::fclose(terminal);
-  ::close(master);
-  return mark;
-}
-
-TEST(console_mark, dos_byte_unless_a_utf8_terminal) {
-  EXPECT_EQ(mark_on_terminal("C.UTF-8"), "\u25A0");
-  EXPECT_EQ(mark_on_terminal("C"), "\xFE");
-  // A pipe or file gets the byte of the board's code page whatever the locale.
-  scoped_env all("LC_ALL", "C.UTF-8");
-  std::FILE* file = std::tmpfile();
-  ASSERT_NE(file, nullptr);
-  EXPECT_EQ(console_mark(file), "\xFE");
-  std::fclose(file);
+// The mark follows the character set of the locale alone; where the
+// report goes is the business of the end-to-end tests.
+TEST(console_mark, utf8_square_under_a_utf8_locale_dos_byte_otherwise) {
+  struct locale_case {
+    const char* lc_all;
+    const char* mark;
+  };
+  for (const locale_case& c : {locale_case{"C.UTF-8", "\u25A0"}, locale_case{"C", "\xFE"},
+                               locale_case{"POSIX", "\xFE"}}) {
+    scoped_env all("LC_ALL", c.lc_all);
+    EXPECT_EQ(console_mark(), c.mark) << c.lc_all;
+  }
 }
 
 TEST(console, progress_lines_and_system_errors) {
