@@ -39,6 +39,11 @@ class console {
 
   void flush();
 
+  // From now on standard output gets nothing: the progress lines and the
+  // rest of the report are dropped, and a warning line ("* ") that would go
+  // there goes to the standard error stream instead.
+  void keep_quiet() { quiet_ = true; }
+
  private:
   void put(bool to_err, const char* format, va_list args);
   void put_text(bool to_err, std::string_view text);
@@ -46,6 +51,7 @@ class console {
   std::FILE* out_;
   std::FILE* err_;
   std::string mark_;
+  bool quiet_ = false;
   // What a keeping console holds: each text, and whether it is an error.
   bool keeps_ = false;
   std::vector<std::pair<bool, std::string>> kept_;

@@ -67,7 +67,7 @@ std::optional<int> initialize(env& e, console& con, switch_outcome switches, run
   r.warned = !r.held.unknown.empty();
   if (switches != switch_outcome::run) {
     show_usage(con, r.s);
-    return switches == switch_outcome::help ? 0 : 1;
+    return 1;
   }
   con.progress("TALLIER begin execution on    : %s\n", time_text(r.system_time).c_str());
   if (!read_config(e, con, r.s.config_file, r.s, &r.warned)) return 1;
@@ -264,13 +264,19 @@ int end_of_run(console& con, const run_state& r) {
 
 int run_tallier(env& e, console& con, int argc, char** argv) {
   run_state r;
-  // The switches say nothing until the banner, and --version says only what
-  // a script asks for.
+  // The switches say nothing until the banner, and --version and --help
+  // say only what was asked for.
   const switch_outcome switches = read_switches(argc, argv, r.s, r.held);
   if (switches == switch_outcome::version) {
     con.out("TALLIER 1.0\n");
     return 0;
   }
+  if (switches == switch_outcome::help) {
+    show_help(con);
+    return 0;
+  }
+  // A quiet run keeps its report to itself; the usage text is still shown.
+  if (switches == switch_outcome::run && r.held.quiet) con.keep_quiet();
   con.out("\n");
   con.out("\n");
   con.progress("TALLIER 1.0\n");

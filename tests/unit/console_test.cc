@@ -92,5 +92,30 @@ TEST(console, keeping_passes_its_text_on_in_order) {
   std::free(both_text);
 }
 
+// A quiet console drops standard output but its warning lines, which go to
+// the error stream in their place; what a keeping console passes on to it
+// is treated the same.
+TEST(console, quiet_keeps_only_warnings_and_errors) {
+  console_capture direct;
+  console_capture passed;
+  direct.con().keep_quiet();
+  passed.con().keep_quiet();
+  console kept = console::keeping(passed.con());
+  for (console* con : {&direct.con(), &kept}) {
+    con->progress("Area: %s", "X");
+    con->out("\tN/A\n");
+    con->err("\t* Unable to open: %s!\n", "FILES.BBS");
+    con->out("* Config file not found: %s\n", "TALLIER.CFG");
+    con->out("%5u file(s) hit.\n* Warning!  Download file maximum hit\n", 0u);
+  }
+  kept.pass_on(passed.con());
+  for (console_capture* c : {&direct, &passed}) {
+    EXPECT_EQ(c->out(), "");
+    EXPECT_EQ(c->err(),
+              "\t* Unable to open: FILES.BBS!\n* Config file not found: TALLIER.CFG\n"
+              "* Warning!  Download file maximum hit\n");
+  }
+}
+
 }  // namespace
 }  // namespace tallier
