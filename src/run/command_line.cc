@@ -15,18 +15,18 @@ constexpr std::string_view usage_line = "show the DOS usage text (exit status 1)
 constexpr switch_entry switches[] = {
     {"-a", false, "<file>", "walk the file areas of this area file (AREA.DAT)",
      [](std::string_view v, settings& s, held_switches&) {
-       s.area_file = v.substr(0, path_width);
+       s.area_file = path_value(v);
        s.walk_area_file = true;
      }},
     {"-c", false, "<file>", "read this configuration file, not TALLIER.CFG",
      [](std::string_view v, settings& s, held_switches&) {
        s.config_named = true;
-       s.config_file = v.substr(0, path_width);
+       s.config_file = path_value(v);
      }},
     {"-o", false, "<file>", "write the top list here, not to TOPLIST.TXT",
-     [](std::string_view v, settings&, held_switches& held) { held.top_report = std::string(v.substr(0, path_width)); }},
+     [](std::string_view v, settings&, held_switches& held) { held.top_report = std::string(path_value(v)); }},
     {"-l", false, "<file>", "read this Maximus user log, not \\MAX\\MAX.LOG",
-     [](std::string_view v, settings& s, held_switches&) { s.user_log = v.substr(0, path_width); }},
+     [](std::string_view v, settings& s, held_switches&) { s.user_log = path_value(v); }},
     {"-nomailer", false, "", "do not read the mailer log",
      [](std::string_view, settings&, held_switches& held) { held.no_mailer = true; }},
     {"-nolog", false, "", "do not read the Maximus user log",
@@ -72,6 +72,10 @@ bool matches(std::string_view arg, const switch_entry& sw) {
   return arg.size() >= sw.text.size() && equal_nocase(arg.substr(0, sw.text.size()), sw.text);
 }
 
+// The argument after a value switch given alone is its value unless it is
+// a switch of its own.
+bool takes_as_value(std::string_view next) { return !next.empty() && next[0] != '-' && next[0] != '/'; }
+
 }  // namespace
 
 std::span<const switch_entry> switch_table() { return switches; }
@@ -91,6 +95,9 @@ switch_outcome read_switches(int argc, char** argv, settings& s, held_switches& 
       held.unknown.emplace_back(arg);
     } else if (hit->apply == nullptr) {
       return hit->ends;
+    } else if (!hit->value.empty() && arg.size() == hit->text.size() && n + 1 < argc &&
+               takes_as_value(argv[n + 1])) {
+      hit->apply(argv[++n], s, held);
     } else {
       hit->apply(arg.size() > 2 ? arg.substr(2) : std::string_view(), s, held);
     }
@@ -131,7 +138,7 @@ void show_help(console& con) {
           "since the previous run, writes the totals into the board's file listings\n"
           "(FILES.BBS), and writes a report of the most downloaded files.\n\n"
           "A switch is compared without regard to case, and a value follows its\n"
-          "switch (-cTALLIER.CFG).\n\n");
+          "switch, with or without a blank (-cTALLIER.CFG, -c TALLIER.CFG).\n\n");
   const std::span<const switch_entry> table = switch_table();
   for (size_t n = 0; n < table.size();) {
     // The switches in a row that share a line are named together.

@@ -37,7 +37,8 @@ struct switch_entry {
   // switch's own length as a prefix of it; either way without regard to case.
   bool whole;
   // The value that follows the switch, as the help text names it; empty for
-  // a switch that takes none.
+  // a switch that takes none. A switch that takes a value and is given none
+  // takes the next argument, as Linux tools do.
   std::string_view value;
   // Its line in the help text; switches in a row with the same line share it.
   std::string_view help;
