@@ -8,20 +8,13 @@
 #include <map>
 
 #include "board.h"
+#include "snapshot.h"
 
 namespace e2e {
 namespace {
 namespace fs = std::filesystem;
 
-// Every file below the directory with its bytes, and every directory.
-std::map<std::string, std::string> snapshot(const scratch_dir& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
-    const std::string name = fs::relative(entry.path(), dir.path()).string();
-    files[name] = entry.is_directory() ? "<dir>" : dir.read(name);
-  }
-  return files;
-}
+tree_snapshot snapshot(const scratch_dir& dir) { return snapshot_of(dir.path()); }
 
 const std::string utils_listing =
     "EDITOR.ZIP   <12> Full-screen text editor\n"
