@@ -17,6 +17,7 @@
 #include "collect/user_log.h"
 #include "commit/commit.h"
 #include "commit/commit_files.h"
+#include "commit/commit_plan.h"
 #include "commit/log_append.h"
 #include "core/owed_ledger.h"
 #include "core/settings.h"
@@ -66,7 +67,7 @@ std::optional<int> initialize(env& e, console& con, switch_outcome switches, run
   for (const std::string& arg : r.held.unknown) con.err("* Unknown switch ignored: %s\n", arg.c_str());
   if (switches != switch_outcome::run) {
     show_usage(con, r.s);
-    return switches == switch_outcome::help ? 0 : 1;
+    return 1;
   }
   con.progress("TALLIER begin execution on    : %s\n", time_text(r.system_time).c_str());
   bool unknown_keywords = false;
@@ -272,13 +273,16 @@ void commit_or_write(env& e, console& con, bool commits, const commit_files& fil
     report_owed(con, files, ledger);
     return;
   }
-  std::vector<pending_append> appends;
+  commit_plan plan;
+  plan.exchanges = std::move(results.exchanges);
+  plan.writes = std::move(writes);
   if (std::optional<pending_append> lines = download_log_lines(e, con, r)) {
-    appends.push_back(std::move(*lines));
+    plan.appends.push_back(std::move(*lines));
   }
+  plan.owed = std::move(results.owed);
+  plan.settled = std::move(results.settled);
   owed_ledger owed;
-  r.failed =
-      commit_run(e, con, files, ledger, results, std::move(writes), std::move(appends), &owed) || r.failed;
+  r.failed = commit_run(e, con, files, ledger, std::move(plan), &owed) || r.failed;
   report_owed(con, files, owed);
 }
 
@@ -291,13 +295,19 @@ int end_of_run(console& con, const run_state& r) {
 
 int run_tallier(env& e, console& con, int argc, char** argv) {
   run_state r;
-  // The switches say nothing until the banner, and --version says only what
-  // a script asks for.
+  // The switches say nothing until the banner, and --version and --help
+  // say only what was asked for.
   const switch_outcome switches = read_switches(argc, argv, r.s, r.held);
   if (switches == switch_outcome::version) {
     con.out("TALLIER 1.0\n");
     return 0;
   }
+  if (switches == switch_outcome::help) {
+    show_help(con);
+    return 0;
+  }
+  // A quiet run keeps its report to itself; the usage text is still shown.
+  if (switches == switch_outcome::run && r.held.quiet) con.keep_quiet();
   con.out("\n");
   con.out("\n");
   con.progress("TALLIER 1.0\n");
@@ -353,7 +363,7 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
 }
 
 int run_tallier(int argc, char** argv) {
-  console con(stdout, stderr, console_mark(stdout));
+  console con(stdout, stderr, console_mark());
   // TALLIER_NO_EXCHANGE, a test and diagnostic switch: any value but "" and
   // "0" makes the run put listings in place by the three renames, as on a
   // file system without an atomic exchange.
