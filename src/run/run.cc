@@ -165,17 +165,27 @@ std::optional<pending_append> download_log_lines(env& e, console& con, run_state
   return lines;
 }
 
-// The time a log's pass saves in `saved`: its last entry's, but never one
-// before the time the run before saved (the clock of this run or the log
-// was set back), since the next run would count again what was counted;
-// then the later of the saved time and the latest entry counted, and false
-// after a line on standard error.
+// The time a log pass leaves for the next run. Once the table is full no
+// timestamp is parsed, so the one parsed last is that of the entry that
+// filled it when the pass counted any; a pass that counted none with the
+// table full keeps the time it had, so that the next run counts its entries.
+tm_record time_after_pass(const log_pass& pass, const download_table& table, const tm_record& saved) {
+  const bool counted_none = pass.counts.ignored == pass.counts.total;
+  return table.full() && counted_none ? saved : pass.last;
+}
+
+// Saves in `saved` the time a log's pass leaves, but never one before the
+// time the run before saved (the clock of this run or the log was set
+// back), since the next run would count again what was counted: then the
+// later of the saved time and the latest entry counted, and false after a
+// line on standard error.
 bool save_forward(console& con, const std::string& log, log_time& saved, const log_pass& pass,
-                  collect_state& st) {
+                  const download_table& table, collect_state& st) {
   const calendar_time counted = std::exchange(st.latest_counted_time, 0);
-  tm_record last = pass.last;
-  if (saved.gate <= 0 || pass.counts.total == 0 || make_calendar_time(last) >= saved.gate) {
-    saved.last = pass.last;
+  const tm_record next = time_after_pass(pass, table, saved.last);
+  tm_record converted = next;
+  if (saved.gate <= 0 || pass.counts.total == 0 || make_calendar_time(converted) >= saved.gate) {
+    saved.last = next;
     return true;
   }
   con.err("* Saved time kept for %s: its last entry is older than the last run's, %s\n", log.c_str(),
@@ -197,14 +207,14 @@ bool read_logs(env& e, console& con, bool commits, run_state& r) {
     const std::optional<log_pass> pass =
         read_user_log(e, con, s.user_log, r.times.user_log.gate, r.collect, *r.downloads);
     if (!pass) return false;
-    r.failed = !save_forward(con, s.user_log, r.times.user_log, *pass, r.collect) || r.failed;
+    r.failed = !save_forward(con, s.user_log, r.times.user_log, *pass, *r.downloads, r.collect) || r.failed;
     r.failed = r.failed || pass->failed;
   }
   if (s.mailer != mailer_type::none) {
     const log_pass pass = read_mailer_log(e, con, s, r.times.mailer.gate, r.collect, *r.downloads);
     r.failed = r.failed || pass.failed;
     if (pass.opened) {
-      r.failed = !save_forward(con, s.mailer_log, r.times.mailer, pass, r.collect) || r.failed;
+      r.failed = !save_forward(con, s.mailer_log, r.times.mailer, pass, *r.downloads, r.collect) || r.failed;
     } else {
       // Nothing of the log was read: the next run goes on where the last
       // one that read it stopped.
@@ -212,6 +222,8 @@ bool read_logs(env& e, console& con, bool commits, run_state& r) {
       r.times.mailer.last = r.times.mailer_saved;
     }
   }
+  // A full table defers downloads to the next run.
+  r.failed = r.failed || r.downloads->full();
   return true;
 }
 
@@ -354,6 +366,14 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
         r.times.failed) {
       discard_prepared(e, results.exchanges);
       con.err("* Nothing saved: the next run counts these downloads again\n");
+      con.progress("End of processing.\n");
+      return 2;
+    }
+    // Without the status file every download of the logs was counted: into
+    // listings that hold counts already, that counts them twice.
+    if (r.times.missing && results.counted_before) {
+      discard_prepared(e, results.exchanges);
+      report_status_file_elsewhere(e, con, s);
       con.progress("End of processing.\n");
       return 2;
     }
