@@ -1,5 +1,6 @@
 #include "run/run.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -28,6 +29,7 @@
 #include "listing/listing_run.h"
 #include "platform/clock.h"
 #include "platform/dos_path.h"
+#include "platform/stop_signals.h"
 #include "run/command_line.h"
 #include "run/config_file.h"
 #include "top/top_ansi.h"
@@ -277,6 +279,20 @@ void commit_or_write(env& e, console& con, bool commits, const commit_files& fil
   report_owed(con, files, owed);
 }
 
+// A run asked to stop ends at a safe point: before anything of it was
+// saved, or once its commit is made. 128 plus the signal's number.
+int stopped(console& con, int signal_number, bool saved) {
+  const std::string name(stop_signal_name(signal_number));
+  if (saved) {
+    con.err("* Stopped by %s after the changes of this run were saved\n", name.c_str());
+    con.err("  The next run counts from where this one ended.\n");
+  } else {
+    con.err("* Stopped by %s before any change was saved\n", name.c_str());
+    con.err("  Nothing of this run was kept: the next run counts these downloads again.\n");
+  }
+  return 128 + signal_number;
+}
+
 int end_of_run(console& con, const run_state& r) {
   con.progress("End of processing.\n");
   return r.failed || r.warned ? 2 : 0;
@@ -321,6 +337,7 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
   // A strip run counts nothing: the next run counts from the saved times.
   r.mailer_log = s.mailer_log;
   if (!s.strip_counts && !read_logs(e, con, commits, r)) return 1;
+  if (const int signal_number = stop_signal()) return stopped(con, signal_number, false);
 
   const run_listings listings = listings_of_run(e, con, s);
   // Only a run that was killed leaves new files behind.
@@ -330,6 +347,10 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
   count_t hits = 0;
   hits = rewrite_listings(pass, listings.jobs);
   listing_results& results = pass.results;
+  if (const int signal_number = stop_signal()) {
+    discard_prepared(e, results.exchanges);
+    return stopped(con, signal_number, false);
+  }
   r.failed = r.failed || results.failed;
 
   if (s.strip_counts) {
@@ -356,11 +377,18 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
       return 2;
     }
   }
+  // Once begun, the commit is carried through: it is quick, and a journal
+  // left half done would only be finished by the next run.
   commit_or_write(e, con, commits, files, ledger, results, r);
+  if (const int signal_number = stop_signal()) return stopped(con, signal_number, true);
   return end_of_run(con, r);
 }
 
 int run_tallier(int argc, char** argv) {
+  // The report reaches a file line by line, so that a run that is stopped
+  // leaves it whole up to the stop.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  catch_stop_signals();
   console con(stdout, stderr, console_mark());
   // TALLIER_NO_EXCHANGE, a test and diagnostic switch: any value but "" and
   // "0" makes the run put listings in place by the three renames, as on a
