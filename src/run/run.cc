@@ -32,7 +32,9 @@
 #include "platform/stop_signals.h"
 #include "run/command_line.h"
 #include "run/config_file.h"
+#include "top/download_days.h"
 #include "top/top_ansi.h"
+#include "top/top_html.h"
 #include "top/top_report.h"
 #include "top/top_table.h"
 
@@ -228,8 +230,27 @@ run_listings listings_of_run(env& e, console& con, const settings& s) {
   return listings;
 }
 
-// The files a run writes whole: the top list, the colour one, and for a run
-// that commits the status file.
+// The text of the web page. With a download log kept, its chart counts the
+// log's lines and those of this run, which the commit adds to it.
+std::string html_page_text(env& e, console& con, run_state& r) {
+  const settings& s = r.s;
+  std::optional<download_days> days;
+  if (!s.download_log.empty()) {
+    days.emplace(r.collect.run_date, s.top_html_days);
+    const std::string host = host_path(e, s.download_log);
+    if (const io_status read = read_download_days(e, host, *days); read.ok()) {
+      days->add_lines(r.counted.text());
+    } else {
+      report_file_error(con, e, "* Unable to read: " + s.download_log, s.download_log, host, read);
+      r.warned = true;
+      days.reset();
+    }
+  }
+  return html_top_page(s, *r.top, r.system_time, days ? &*days : nullptr);
+}
+
+// The files a run writes whole: the top lists, and for a run that commits
+// the status file.
 std::vector<pending_write> whole_files(env& e, console& con, bool commits, run_state& r) {
   const settings& s = r.s;
   r.top->sort_for_report();
@@ -239,6 +260,10 @@ std::vector<pending_write> whole_files(env& e, console& con, bool commits, run_s
   if (!s.top_ansi.empty()) {
     con.progress("Writing ANSI top list : %s\n", s.top_ansi.c_str());
     writes.push_back({host_path(e, s.top_ansi), s.top_ansi, ansi_top_text(s, *r.top), false});
+  }
+  if (!s.top_html.empty()) {
+    con.progress("Writing HTML top list : %s\n", s.top_html.c_str());
+    writes.push_back({host_path(e, s.top_html), s.top_html, html_page_text(e, con, r), false});
   }
   if (commits) {
     con.progress("Writing status file   : %s\n", s.status_file.c_str());
