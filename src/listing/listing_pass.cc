@@ -5,6 +5,8 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "listing/listing_files.h"
 #include "listing/listing_workers.h"
@@ -44,7 +46,7 @@ void rewrite_lines(listing_rewrite& r, listing_state& state, dos_text_reader& re
     } else if (line.size() > max_entry_line) {
       if (writer != nullptr) writer->write_line(line);
     } else if (run.s.strip_counts) {
-      if (rewriter.strip_count_fields(line, rewritten) > 0) {
+      if (rewriter.strip_count_fields(line, rewritten, state.changes) > 0) {
         saturating_increment(state.hits);  // in a strip run: the entries that lost a count
       }
       if (writer != nullptr) writer->write_line(rewritten);
@@ -80,11 +82,26 @@ owed_counts whole_table(const download_table& downloads) {
 void not_rewritten(listing_run& run, const listing_files& f) {
   run.results.failed = true;
   // Named twice, it is owed once.
-  if (run.s.no_update || run.s.test_mode || !run.results.owing.insert(f.listing_host).second) return;
+  if (run.s.no_update || run.s.test_mode || run.s.dry_run || !run.results.owing.insert(f.listing_host).second) {
+    return;
+  }
   owed_ledger::append_section(run.results.owed, f.listing_host, whole_table(run.downloads));
 }
 
 enum class rewrite_result { unopened, missing, failed, done };
+
+// A count as a dry run shows it: "none" for an entry without a field.
+std::string count_text(const std::optional<count_t>& count) {
+  return count ? std::to_string(*count) : "none";
+}
+
+// The entries whose counts a dry run found to change, one a line, old and
+// new.
+void report_changes(console& con, const std::vector<count_change>& changes) {
+  for (const count_change& c : changes) {
+    con.out("      %-12s %10s -> %s\n", c.name.c_str(), count_text(c.before).c_str(), count_text(c.after).c_str());
+  }
+}
 
 // Whether a listing that cannot be opened is there at all: a missing file
 // (or a directory named as one) is an empty area.
@@ -154,7 +171,7 @@ void rewrite_apart(const listing_run& run, listing_worker& worker, const listing
   console& con = o.said;
   const settings& s = run.s;
   const listing_files& f = front.files;
-  const bool writes = !s.no_update;
+  const bool writes = !s.no_update && !s.dry_run;
   const bool exchanges = writes && !s.test_mode;
 
   pending_exchange x;
@@ -180,6 +197,8 @@ void rewrite_apart(const listing_run& run, listing_worker& worker, const listing
   const std::string& key = f.listing_host;
   state.owed = run.ledger != nullptr ? run.ledger->owed_to(key) : nullptr;
   state.given = exchanges ? &given : nullptr;
+  std::vector<count_change> changes;
+  state.changes = s.dry_run ? &changes : nullptr;
   std::optional<text_file_replacement> out;
   rewrite_result result = rewrite_result::failed;
   bool changed = false;
@@ -189,6 +208,7 @@ void rewrite_apart(const listing_run& run, listing_worker& worker, const listing
       state.hits = 0;
       state.feeds_top = false;
       given.clear();
+      changes.clear();
       e.remove(out->new_path());
       out.reset();
     }
@@ -222,6 +242,7 @@ void rewrite_apart(const listing_run& run, listing_worker& worker, const listing
   } else {
     con.out("%5u file(s) hit.\n", state.hits);
   }
+  report_changes(con, changes);
   o.hits = state.hits;
   if (!exchanges) return;
   x.listing = f.listing_host;
