@@ -23,6 +23,7 @@
 
 #include "platform/background_flush.h"
 #include "platform/env.h"
+#include "platform/host_directory.h"
 #include "platform/temporary_files.h"
 
 namespace tallier {
@@ -233,12 +234,7 @@ void sync_dir(const std::string& dir) {
   ::close(fd);
 }
 
-void sync_parent_directory(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  sync_dir(slash == std::string::npos ? std::string(".")
-           : slash == 0                ? std::string("/")
-                                       : path.substr(0, slash));
-}
+void sync_parent_directory(const std::string& path) { sync_dir(directory_to_open(path)); }
 
 // Calls work(0) to work(count - 1) on a few threads at once: flushes that
 // wait for the disk together cost little more than one.
