@@ -27,32 +27,11 @@ struct listing_rewrite {
 // one).
 void rewrite_lines(listing_rewrite& r, listing_state& state, dos_text_reader& reader,
                    dos_text_writer* writer) {
-  const listing_run& run = r.run;
   line_rewriter& rewriter = r.worker.rewriter;
-  top_offers& offers = r.outcome.offers;
-  if (writer != nullptr && !run.s.strip_counts) {
-    rewriter.write_lines(reader, *writer, run.downloads, offers, state);
-    return;
-  }
-  std::string& rewritten = r.worker.rewritten;
-  std::string_view line;
-  bool newline = false;
-  while (reader.read_line(&line, &newline)) {
-    if (line.size() + (newline ? 1 : 0) == 1) {
-      // A line that is only its newline (or one last character) stays.
-      if (writer != nullptr) writer->write(newline ? std::string_view("\n") : line);
-    } else if (line.size() > max_entry_line) {
-      if (writer != nullptr) writer->write_line(line);
-    } else if (run.s.strip_counts) {
-      if (rewriter.strip_count_fields(line, rewritten) > 0) {
-        saturating_increment(state.hits);  // in a strip run: the entries that lost a count
-      }
-      if (writer != nullptr) writer->write_line(rewritten);
-    } else {
-      rewriter.rewrite_line(line, rewritten, run.downloads, offers, state);
-    }
-    // A write that failed will not be used: no need to read on.
-    if (writer != nullptr && !writer->status().ok()) return;
+  if (r.run.s.strip_counts) {
+    rewriter.strip_lines(reader, writer, state);
+  } else {
+    rewriter.count_lines(reader, writer, r.run.downloads, r.outcome.offers, state);
   }
 }
 

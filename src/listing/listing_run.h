@@ -41,10 +41,9 @@ struct listing_results {
 
 // What one thread rewrites listings with, kept from listing to listing.
 struct listing_worker {
-  explicit listing_worker(const settings& s) : rewriter(s) { rewritten.reserve(2 * max_entry_line); }
+  explicit listing_worker(const settings& s) : rewriter(s) {}
 
   line_rewriter rewriter;
-  std::string rewritten;  // the line to write, reused from line to line
   // The buffers of the listing read and the new text written.
   std::vector<char> read_buffer;
   std::string write_buffer;
