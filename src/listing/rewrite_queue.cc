@@ -1,90 +1,39 @@
-#include "listing/listing_workers.h"
+#include "listing/rewrite_queue.h"
 
-#include <exception>
+#include <algorithm>
+#include <utility>
 
 namespace tallier {
 
-listing_workers::listing_workers(const listing_run& run, unsigned threads) : run_(run) {
-  threads_.reserve(threads);
-  for (unsigned t = 0; t < threads; ++t) {
-    try {
-      threads_.emplace_back([this] { work(); });
-    } catch (const std::exception&) {
-      break;  // no more threads (or no memory for one): those there are do the work
-    }
+rewrite_queue::rewrite_queue(const pass_view& view, size_t threads) : view_(view) {
+  pool_.emplace(threads);
+  // A thread touches only its own tools, and none before it is given a
+  // listing.
+  tools_.resize(std::max<size_t>(1, pool_->threads()));
+}
+
+rewrite_queue::~rewrite_queue() {
+  pool_.reset();
+  for (const given& g : given_) {
+    if (g.outcome && g.outcome->exchange) view_.environment.remove(g.outcome->exchange->prepared);
   }
 }
 
-listing_workers::~listing_workers() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
-  }
-  given_.notify_all();
-  for (std::thread& t : threads_) t.join();
-  for (const task& t : tasks_) {
-    if (t.outcome && t.outcome->exchange) run_.e.remove(t.outcome->exchange->prepared);
-  }
+void rewrite_queue::give(const listing_job& job, const listing_front& front, count_t floor) {
+  // The entry stays where it is while others are added and taken.
+  given& g = given_.emplace_back();
+  g.ticket = pool_->give([this, &job, &front, floor, &g](size_t thread) {
+    std::optional<rewrite_tools>& tools = tools_[thread];
+    if (!tools) tools.emplace(view_.config);
+    g.outcome.emplace(rewrite_apart(view_, *tools, job, front, top_offers(floor)));
+  });
 }
 
-void listing_workers::give(const listing_job& job, const listing_front& front, count_t floor) {
-  if (threads_.empty()) {
-    if (!caller_) caller_.emplace(run_.s);
-    tasks_.push_back({&job, &front, floor, true, std::nullopt, nullptr});
-    rewrite_apart(run_, *caller_, job, front, tasks_.back().outcome.emplace(run_.con, floor));
-    return;
-  }
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    tasks_.push_back({&job, &front, floor, false, std::nullopt, nullptr});
-  }
-  given_.notify_one();
-}
-
-listing_outcome listing_workers::take() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  finished_.wait(lock, [this] { return tasks_.front().outcome || tasks_.front().failure; });
-  task oldest = std::move(tasks_.front());
-  tasks_.pop_front();
-  lock.unlock();
-  if (oldest.failure) std::rethrow_exception(oldest.failure);
-  return std::move(*oldest.outcome);
-}
-
-void listing_workers::work() {
-  // The thread's own reader and writer buffers and rewriter, kept from
-  // listing to listing; made with the first listing, so that a failure to
-  // make them is that listing's.
-  std::optional<listing_worker> worker;
-  std::unique_lock<std::mutex> lock(mutex_);
-  for (;;) {
-    task* next = nullptr;
-    given_.wait(lock, [&] {
-      if (stopping_) return true;
-      for (task& t : tasks_) {
-        if (!t.started) {
-          next = &t;
-          return true;
-        }
-      }
-      return false;
-    });
-    if (next == nullptr) return;
-    next->started = true;
-    lock.unlock();
-    std::optional<listing_outcome> outcome;
-    std::exception_ptr failure;
-    try {
-      if (!worker) worker.emplace(run_.s);
-      rewrite_apart(run_, *worker, *next->job, *next->front, outcome.emplace(run_.con, next->floor));
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    lock.lock();
-    next->outcome = std::move(outcome);
-    next->failure = failure;
-    finished_.notify_all();
-  }
+listing_outcome rewrite_queue::take() {
+  pool_->wait(given_.front().ticket);
+  listing_outcome oldest = std::move(*given_.front().outcome);
+  given_.pop_front();
+  return oldest;
 }
 
 }  // namespace tallier

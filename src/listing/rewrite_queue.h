@@ -1,62 +1,53 @@
-// Threads that rewrite listings apart from the run (rewrite_apart): the
-// listings are given in their order and their outcomes taken back in it.
+// The listings of a pass handed to threads to be rewritten apart from the
+// run (rewrite_apart): given in their order, their outcomes taken back in it.
 #pragma once
 
 #include <algorithm>
-#include <condition_variable>
+#include <cstdint>
 #include <deque>
-#include <exception>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "core/count.h"
 #include "listing/listing_pass.h"
+#include "platform/thread_pool.h"
 
 namespace tallier {
 
-class listing_workers {
+class rewrite_queue {
  public:
-  // Starts up to `threads` threads, fewer when the system gives no more;
-  // with none, each listing is rewritten as it is given.
-  listing_workers(const listing_run& run, unsigned threads);
-  // Lets the listings being rewritten finish, and removes the new text of
-  // every outcome not taken: the run did not get to it.
-  ~listing_workers();
-  listing_workers(const listing_workers&) = delete;
-  listing_workers& operator=(const listing_workers&) = delete;
+  // Rewrites on up to `threads` threads, fewer when the system gives no
+  // more; with none, each listing is rewritten as it is given.
+  rewrite_queue(const pass_view& view, size_t threads);
+  // Lets the listings given be rewritten, and removes the new text of every
+  // outcome not taken: the run did not get to it.
+  ~rewrite_queue();
+  rewrite_queue(const rewrite_queue&) = delete;
+  rewrite_queue& operator=(const rewrite_queue&) = delete;
 
-  size_t threads() const { return std::max<size_t>(1, threads_.size()); }
+  size_t threads() const { return std::max<size_t>(1, pool_->threads()); }
 
-  // Hands over a listing, to be rewritten as rewrite_apart(run, worker, job,
-  // front, floor) does; `job` and `front` stay where they are until its
-  // outcome is taken.
+  // Hands over a listing, to be rewritten as rewrite_apart(view, tools, job,
+  // front, top_offers(floor)) does; `job` and `front` stay where they are
+  // until its outcome is taken.
   void give(const listing_job& job, const listing_front& front, count_t floor);
-  // The outcome of the listing given longest ago, once it is rewritten;
-  // what the rewrite threw is thrown here.
+  // The outcome of the listing given longest ago, once it is rewritten.
   listing_outcome take();
+  // What a rewrite throws is thrown by give (with no thread) or by take;
+  // the queue is then only to be destroyed.
 
  private:
-  struct task {
-    const listing_job* job;
-    const listing_front* front;
-    count_t floor;
-    bool started = false;
-    std::optional<listing_outcome> outcome;
-    std::exception_ptr failure;
+  struct given {
+    uint64_t ticket = 0;
+    std::optional<listing_outcome> outcome;  // set by the thread that rewrote it
   };
-  void work();
 
-  const listing_run& run_;
-  std::mutex mutex_;
-  std::condition_variable given_;
-  std::condition_variable finished_;
-  std::deque<task> tasks_;  // given and not yet taken, in the order given
-  bool stopping_ = false;
-  std::vector<std::thread> threads_;
-  // The caller's own tools, when no thread could be started.
-  std::optional<listing_worker> caller_;
+  const pass_view& view_;
+  std::deque<given> given_;  // given and not yet taken, in the order given
+  // Each thread's tools, kept from listing to listing; made with its first
+  // listing, so that a failure to make them is that listing's.
+  std::vector<std::optional<rewrite_tools>> tools_;
+  std::optional<thread_pool> pool_;
 };
 
 }  // namespace tallier
