@@ -233,6 +233,7 @@ listing_outcome rewrite_apart(const pass_view& view, rewrite_tools& tools, const
   std::optional<text_file_replacement> out;
   file_identity seen = front.identity;
   const rewrite_result result = rewrite_unchanged(r, state, f, out, given, seen, writes, exchanges);
+  o.counted_before = state.counted_before;
   o.done = front.found && result != rewrite_result::missing;
   o.opened = result != rewrite_result::unopened && result != rewrite_result::missing;
   if (result != rewrite_result::done) {
@@ -257,6 +258,7 @@ count_t settle_listing(listing_run& run, const listing_job& job, const listing_f
   o.said.pass_on(run.con);
   o.offers.make_to(run.top, job.area);
   if (o.opened) ++run.results.opened;
+  run.results.counted_before = run.results.counted_before || o.counted_before;
   if (o.done) run.results.done.emplace(front.file(), job.area);
   if (o.owed) not_rewritten(run, front.files);
   if (o.exchange) {

@@ -51,6 +51,20 @@ void mailer_setting(console& con, std::string_view value, settings& s) {
   }
 }
 
+// The days of the web page's chart, read as the other numbers are; out of
+// range the default is taken, and the sysop is told, since the page would
+// quietly show another span than the one asked for.
+void html_days_setting(console& con, std::string_view value, settings& s) {
+  int64_t n = s.top_html_days;
+  scan_decimal(value, &n);
+  if (n < 1 || n > 366) {
+    con.err("* TOPHTMLDAYS %.*s is out of range (1 to 366): the page shows %u days\n",
+            static_cast<int>(value.size()), value.data(), unsigned{default_top_html_days});
+    n = default_top_html_days;
+  }
+  s.top_html_days = static_cast<uint16_t>(n);
+}
+
 // A keyword, upper-cased, and what its line does with its value.
 struct keyword {
   std::string_view text;
@@ -106,6 +120,8 @@ constexpr keyword keywords[] = {
      [](console&, std::string_view v, settings& s) { s.top_ignore_lists.emplace_back(path_value(v)); }},
     {"TOPANSI", [](console&, std::string_view v, settings& s) { s.top_ansi = path_value(v); }},
     {"DLLOG", [](console&, std::string_view v, settings& s) { s.download_log = path_value(v); }},
+    {"TOPHTML", [](console&, std::string_view v, settings& s) { s.top_html = path_value(v); }},
+    {"TOPHTMLDAYS", html_days_setting},
 };
 
 }  // namespace
@@ -123,14 +139,19 @@ bool read_config(env& e, console& con, std::string_view config_file, settings& s
   const std::string host = host_path(e, config_file);
   const io_status opened = e.open_sequential(host, &file);
   if (!opened.ok()) {
-    con.out("* Config file not found: %s\n", name.c_str());
     // Without -c a default file that is not there is no error: the run goes
-    // on with the settings as they are.
+    // on with the settings as they are. With -c the run ends here, and the
+    // lines go where a cron line that drops the report still shows them.
+    if (s.config_named) {
+      con.err("* Config file not found: %s\n", name.c_str());
+    } else {
+      con.out("* Config file not found: %s\n", name.c_str());
+    }
     if (s.config_named || opened.error != ENOENT) {
       explain_file_error(con, e, config_file, host, opened);
     }
     if (s.config_named) {
-      con.out("* Error opening Config File: '%s'!  Terminating.\n", name.c_str());
+      con.err("* Error opening Config File: '%s'!  Terminating.\n", name.c_str());
       return false;
     }
     return true;

@@ -17,6 +17,7 @@
 #include "collect/user_log.h"
 #include "commit/commit.h"
 #include "commit/commit_files.h"
+#include "commit/commit_plan.h"
 #include "commit/log_append.h"
 #include "core/owed_ledger.h"
 #include "core/settings.h"
@@ -29,7 +30,9 @@
 #include "platform/dos_path.h"
 #include "run/command_line.h"
 #include "run/config_file.h"
+#include "top/download_days.h"
 #include "top/top_ansi.h"
+#include "top/top_html.h"
 #include "top/top_report.h"
 #include "top/top_table.h"
 
@@ -164,6 +167,15 @@ std::optional<pending_append> download_log_lines(env& e, console& con, run_state
   return lines;
 }
 
+// The time a log pass leaves for the next run. Once the table is full no
+// timestamp is parsed, so the one parsed last is that of the entry that
+// filled it when the pass counted any; a pass that counted none with the
+// table full keeps the time it had, so that the next run counts its entries.
+tm_record time_after_pass(const log_pass& pass, const download_table& table, const tm_record& saved) {
+  const bool counted_none = pass.counts.ignored == pass.counts.total;
+  return table.full() && counted_none ? saved : pass.last;
+}
+
 // The logs: what each counts goes into the download table, and the last
 // time each examined is kept for the next run. False when the run ends here
 // (a user log that cannot be opened).
@@ -176,14 +188,14 @@ bool read_logs(env& e, console& con, bool commits, run_state& r) {
     const std::optional<log_pass> pass =
         read_user_log(e, con, s.user_log, r.times.user_log.gate, r.collect, *r.downloads);
     if (!pass) return false;
-    r.times.user_log.last = pass->last;
+    r.times.user_log.last = time_after_pass(*pass, *r.downloads, r.times.user_log.last);
     r.failed = r.failed || pass->failed;
   }
   if (s.mailer != mailer_type::none) {
     const log_pass pass = read_mailer_log(e, con, s, r.times.mailer.gate, r.collect, *r.downloads);
     r.failed = r.failed || pass.failed;
     if (pass.opened) {
-      r.times.mailer.last = pass.last;
+      r.times.mailer.last = time_after_pass(pass, *r.downloads, r.times.mailer.last);
     } else {
       // Nothing of the log was read: the next run goes on where the last
       // one that read it stopped.
@@ -191,6 +203,8 @@ bool read_logs(env& e, console& con, bool commits, run_state& r) {
       r.times.mailer.last = r.times.mailer_saved;
     }
   }
+  // A full table defers downloads to the next run.
+  r.failed = r.failed || r.downloads->full();
   return true;
 }
 
@@ -214,8 +228,27 @@ run_listings listings_of_run(env& e, console& con, const settings& s) {
   return listings;
 }
 
-// The files a run writes whole: the top list, the colour one, and for a run
-// that commits the status file.
+// The text of the web page. With a download log kept, its chart counts the
+// log's lines and those of this run, which the commit adds to it.
+std::string html_page_text(env& e, console& con, run_state& r) {
+  const settings& s = r.s;
+  std::optional<download_days> days;
+  if (!s.download_log.empty()) {
+    days.emplace(r.collect.run_date, s.top_html_days);
+    const std::string host = host_path(e, s.download_log);
+    if (const io_status read = read_download_days(e, host, *days); read.ok()) {
+      days->add_lines(r.counted.text());
+    } else {
+      report_file_error(con, e, "* Unable to read: " + s.download_log, s.download_log, host, read);
+      r.warned = true;
+      days.reset();
+    }
+  }
+  return html_top_page(s, *r.top, r.system_time, days ? &*days : nullptr);
+}
+
+// The files a run writes whole: the top lists, and for a run that commits
+// the status file.
 std::vector<pending_write> whole_files(env& e, console& con, bool commits, run_state& r) {
   const settings& s = r.s;
   r.top->sort_for_report();
@@ -225,6 +258,10 @@ std::vector<pending_write> whole_files(env& e, console& con, bool commits, run_s
   if (!s.top_ansi.empty()) {
     con.progress("Writing ANSI top list : %s\n", s.top_ansi.c_str());
     writes.push_back({host_path(e, s.top_ansi), s.top_ansi, ansi_top_text(s, *r.top), false});
+  }
+  if (!s.top_html.empty()) {
+    con.progress("Writing HTML top list : %s\n", s.top_html.c_str());
+    writes.push_back({host_path(e, s.top_html), s.top_html, html_page_text(e, con, r), false});
   }
   if (commits) {
     con.progress("Writing status file   : %s\n", s.status_file.c_str());
@@ -252,13 +289,16 @@ void commit_or_write(env& e, console& con, bool commits, const commit_files& fil
     report_owed(con, files, ledger);
     return;
   }
-  std::vector<pending_append> appends;
+  commit_plan plan;
+  plan.exchanges = std::move(results.exchanges);
+  plan.writes = std::move(writes);
   if (std::optional<pending_append> lines = download_log_lines(e, con, r)) {
-    appends.push_back(std::move(*lines));
+    plan.appends.push_back(std::move(*lines));
   }
+  plan.owed = std::move(results.owed);
+  plan.settled = std::move(results.settled);
   owed_ledger owed;
-  r.failed =
-      commit_run(e, con, files, ledger, results, std::move(writes), std::move(appends), &owed) || r.failed;
+  r.failed = commit_run(e, con, files, ledger, std::move(plan), &owed) || r.failed;
   report_owed(con, files, owed);
 }
 
@@ -328,6 +368,14 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
         r.times.failed) {
       discard_prepared(e, results.exchanges);
       con.err("* Nothing saved: the next run counts these downloads again\n");
+      con.progress("End of processing.\n");
+      return 2;
+    }
+    // Without the status file every download of the logs was counted: into
+    // listings that hold counts already, that counts them twice.
+    if (r.times.missing && results.counted_before) {
+      discard_prepared(e, results.exchanges);
+      report_status_file_elsewhere(e, con, s);
       con.progress("End of processing.\n");
       return 2;
     }
