@@ -132,18 +132,29 @@ listing_front look_at_listing(listing_run& run, const listing_job& job) {
 
 namespace {
 
-// A listing named like its backup or swap file would be overwritten by its
-// own rewrite: it is refused, and keeps its text. True when it is one.
-bool refused_as_own_file(listing_rewrite& r, const listing_front& front, bool writes, bool exchanges) {
+// A listing its rewrite would harm is refused and keeps its text: one named
+// like its backup or swap file, which its own rewrite would overwrite, and
+// one with other names. True when it is refused.
+bool refused(listing_rewrite& r, const listing_front& front, bool writes, bool exchanges) {
   const listing_files& f = front.files;
   if (!front.found) return false;
-  const bool own_backup = writes && is_the_listing(f, f.backup, f.backup_host);
-  if (!own_backup && !(exchanges && is_the_listing(f, f.swap, f.swap_host))) return false;
   listing_outcome& o = r.outcome;
+  const bool own_backup = writes && is_the_listing(f, f.backup, f.backup_host);
+  if (own_backup || (exchanges && is_the_listing(f, f.swap, f.swap_host))) {
+    not_available(r, "\t* Unable to write: ", own_backup ? f.backup : f.swap,
+                  own_backup ? f.backup_host : f.swap_host, io_status{EINVAL});
+  } else if (exchanges && front.identity.links > 1) {
+    // The exchange would move one name of a file that has others: they
+    // would keep the old text, which becomes the backup, for good.
+    o.said.out("\tN/A\n");
+    o.said.err("\t* Listing has %llu names (hard links), not rewritten: %s\n",
+               static_cast<unsigned long long>(front.identity.links), f.listing.c_str());
+    o.said.err("  make the other names symbolic links to it; its counts are kept for the next run\n");
+  } else {
+    return false;
+  }
   o.opened = true;
   o.done = true;
-  not_available(r, "\t* Unable to write: ", own_backup ? f.backup : f.swap,
-                own_backup ? f.backup_host : f.swap_host, io_status{EINVAL});
   o.owed = true;
   return true;
 }
@@ -222,7 +233,7 @@ listing_outcome rewrite_apart(const pass_view& view, rewrite_tools& tools, const
   const listing_files& f = front.files;
   const bool writes = !s.no_update;
   const bool exchanges = writes && !s.test_mode;
-  if (refused_as_own_file(r, front, writes, exchanges)) return o;
+  if (refused(r, front, writes, exchanges)) return o;
 
   // The counts owed to the listing are added to it; what it receives is kept
   // in case the new text cannot be put in place.

@@ -1,5 +1,6 @@
 #include "run/run.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -28,6 +29,7 @@
 #include "listing/listing_run.h"
 #include "platform/clock.h"
 #include "platform/dos_path.h"
+#include "platform/stop_signals.h"
 #include "run/command_line.h"
 #include "run/config_file.h"
 #include "top/download_days.h"
@@ -176,6 +178,27 @@ tm_record time_after_pass(const log_pass& pass, const download_table& table, con
   return table.full() && counted_none ? saved : pass.last;
 }
 
+// Saves in `saved` the time a log's pass leaves, but never one before the
+// time the run before saved (the clock of this run or the log was set
+// back), since the next run would count again what was counted: then the
+// later of the saved time and the latest entry counted, and false after a
+// line on standard error.
+bool save_forward(console& con, const std::string& log, log_time& saved, const log_pass& pass,
+                  const download_table& table, collect_state& st) {
+  const calendar_time counted = std::exchange(st.latest_counted_time, 0);
+  const tm_record next = time_after_pass(pass, table, saved.last);
+  tm_record converted = next;
+  if (saved.gate <= 0 || pass.counts.total == 0 || make_calendar_time(converted) >= saved.gate) {
+    saved.last = next;
+    return true;
+  }
+  con.err("* Saved time kept for %s: its last entry is older than the last run's, %s\n", log.c_str(),
+          time_text(saved.gate).c_str());
+  con.err("  the clock of this run or the log went back; nothing is counted twice\n");
+  if (counted > saved.gate) saved.last = st.latest_counted;
+  return false;
+}
+
 // The logs: what each counts goes into the download table, and the last
 // time each examined is kept for the next run. False when the run ends here
 // (a user log that cannot be opened).
@@ -188,14 +211,14 @@ bool read_logs(env& e, console& con, bool commits, run_state& r) {
     const std::optional<log_pass> pass =
         read_user_log(e, con, s.user_log, r.times.user_log.gate, r.collect, *r.downloads);
     if (!pass) return false;
-    r.times.user_log.last = time_after_pass(*pass, *r.downloads, r.times.user_log.last);
+    r.failed = !save_forward(con, s.user_log, r.times.user_log, *pass, *r.downloads, r.collect) || r.failed;
     r.failed = r.failed || pass->failed;
   }
   if (s.mailer != mailer_type::none) {
     const log_pass pass = read_mailer_log(e, con, s, r.times.mailer.gate, r.collect, *r.downloads);
     r.failed = r.failed || pass.failed;
     if (pass.opened) {
-      r.times.mailer.last = time_after_pass(pass, *r.downloads, r.times.mailer.last);
+      r.failed = !save_forward(con, s.mailer_log, r.times.mailer, pass, *r.downloads, r.collect) || r.failed;
     } else {
       // Nothing of the log was read: the next run goes on where the last
       // one that read it stopped.
@@ -302,6 +325,20 @@ void commit_or_write(env& e, console& con, bool commits, const commit_files& fil
   report_owed(con, files, owed);
 }
 
+// A run asked to stop ends at a safe point: before anything of it was
+// saved, or once its commit is made. 128 plus the signal's number.
+int stopped(console& con, int signal_number, bool saved) {
+  const std::string name(stop_signal_name(signal_number));
+  if (saved) {
+    con.err("* Stopped by %s after the changes of this run were saved\n", name.c_str());
+    con.err("  The next run counts from where this one ended.\n");
+  } else {
+    con.err("* Stopped by %s before any change was saved\n", name.c_str());
+    con.err("  Nothing of this run was kept: the next run counts these downloads again.\n");
+  }
+  return 128 + signal_number;
+}
+
 int end_of_run(console& con, const run_state& r) {
   con.progress("End of processing.\n");
   return r.failed || r.warned ? 2 : 0;
@@ -336,16 +373,18 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
 
   const bool commits = !s.no_update && !s.test_mode;
   const commit_files files = beside_status_file(e, s);
+  // Every mode writes a top list: with the lock held and a pending journal
+  // finished first, the counts it shows are those the listings hold.
   std::unique_ptr<file_lock> lock;
-  if (!s.no_update) {
-    if (std::optional<int> code = take_run_lock(e, con, files, &lock, &r.failed)) return *code;
-  }
+  if (std::optional<int> code = take_run_lock(e, con, files, &lock, &r.failed)) return *code;
   owed_ledger ledger;
   if (!read_ledger(e, con, files, &ledger)) return 2;
+  r.failed = r.failed || !ledger.unreadable().empty();
 
   // A strip run counts nothing: the next run counts from the saved times.
   r.mailer_log = s.mailer_log;
   if (!s.strip_counts && !read_logs(e, con, commits, r)) return 1;
+  if (const int signal_number = stop_signal()) return stopped(con, signal_number, false);
 
   const run_listings listings = listings_of_run(e, con, s);
   // Only a run that was killed leaves new files behind.
@@ -354,6 +393,10 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
   count_t hits = 0;
   hits = rewrite_listings(pass, listings.jobs);
   listing_results& results = pass.results;
+  if (const int signal_number = stop_signal()) {
+    discard_prepared(e, results.exchanges);
+    return stopped(con, signal_number, false);
+  }
   r.failed = r.failed || results.failed;
 
   if (s.strip_counts) {
@@ -380,11 +423,18 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
       return 2;
     }
   }
+  // Once begun, the commit is carried through: it is quick, and a journal
+  // left half done would only be finished by the next run.
   commit_or_write(e, con, commits, files, ledger, results, r);
+  if (const int signal_number = stop_signal()) return stopped(con, signal_number, true);
   return end_of_run(con, r);
 }
 
 int run_tallier(int argc, char** argv) {
+  // The report reaches a file line by line, so that a run that is stopped
+  // leaves it whole up to the stop.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  catch_stop_signals();
   console con(stdout, stderr, console_mark());
   // TALLIER_NO_EXCHANGE, a test and diagnostic switch: any value but "" and
   // "0" makes the run put listings in place by the three renames, as on a
