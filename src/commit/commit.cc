@@ -165,7 +165,7 @@ bool make_prepared_durable(env& e, console& con, std::vector<pending_exchange>& 
   // Their names too: a new file whose directory was not flushed may be gone
   // after a power loss, though its text was on disk.
   std::set<std::string> directories;
-  for (const pending_exchange& x : exchanges) directories.insert(directory_of(x.prepared));
+  for (const pending_exchange& x : exchanges) directories.insert(directory_to_open(x.prepared));
   e.sync_directories(std::vector<std::string>(directories.begin(), directories.end()));
   return all;
 }

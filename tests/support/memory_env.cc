@@ -136,8 +136,7 @@ void memory_env::lose_power(unflushed_text keeps) {
   }
 }
 
-void memory_env::flush_names_of(const std::string& dir) {
-  const std::string d = dir.size() > 1 && dir.back() == '/' ? dir.substr(0, dir.size() - 1) : dir;
+void memory_env::flush_names_of(const std::string& d) {
   std::erase_if(flushed_names_, [&](const auto& entry) { return parent_of(entry.first) == d; });
   for (const auto& [path, file] : files_) {
     if (parent_of(path) == d) flushed_names_[path] = file;
@@ -253,7 +252,9 @@ io_status memory_env::exchange_unflushed(const std::string& a, const std::string
 }
 
 void memory_env::sync_directory(const std::string& dir) {
-  if (change("sync_dir", dir).ok()) flush_names_of(dir);
+  // "/FILES/" and "/FILES" are one directory, recorded as the second.
+  const std::string d = dir.size() > 1 && dir.back() == '/' ? dir.substr(0, dir.size() - 1) : dir;
+  if (change("sync_dir", d).ok()) flush_names_of(d);
 }
 
 io_status memory_env::remove(const std::string& path) {

@@ -118,6 +118,7 @@ class memory_env : public env {
   // A rename or exchange of names, counted as `kind`; flushes nothing.
   io_status rename(std::string_view kind, const std::string& from, const std::string& to, bool replace);
   io_status swap_names(std::string_view kind, const std::string& a, const std::string& b);
+  // Makes the names in `dir` (no '/' at its end) durable.
   void flush_names_of(const std::string& dir);
 
   std::map<std::string, std::shared_ptr<node>> files_;
