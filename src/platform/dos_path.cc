@@ -55,7 +55,11 @@ void append_component(env& e, std::string& host, std::string_view component) {
   host = std::move(map_components(e, host, std::span(&component, 1)).front());
 }
 
+}  // namespace
+
 std::string drive_variable(char drive) { return std::string("TALLIER_DRIVE_") + drive; }
+
+namespace {
 
 // True while some drive has its variable.
 bool any_drive_mapped(env& e) {
@@ -73,12 +77,14 @@ bool is_rooted(std::string_view path) {
   return !path.empty() && (path[0] == '\\' || path[0] == '/');
 }
 
-// The drive letter of a DOS path (upper case), 'C' for a rooted one, 0 for
-// a relative one.
+}  // namespace
+
 char drive_of(std::string_view dos_path) {
   if (has_drive(dos_path)) return upper_char(dos_path[0]);
   return is_rooted(dos_path) ? 'C' : 0;
 }
+
+namespace {
 
 // How many levels a relative path may climb above the current directory:
 // as far as the root of the drive the current directory lies on. With no
@@ -171,6 +177,15 @@ std::string host_path(env& e, std::string_view dos_path) {
 std::vector<std::string> host_entries(env& e, const std::string& dir,
                                       std::initializer_list<std::string_view> names) {
   return map_components(e, dir, std::span(names.begin(), names.size()));
+}
+
+std::string absolute_host_path(env& e, const std::string& host) {
+  const size_t slash = host.rfind('/');
+  std::string directory = slash == std::string::npos ? "." : host.substr(0, slash);
+  if (directory.empty()) directory = "/";
+  std::string resolved;
+  if (!e.real_path(directory, &resolved).ok()) return host;
+  return (resolved == "/" ? "" : resolved) + "/" + host.substr(slash + 1);
 }
 
 void explain_file_error(console& con, env& e, std::string_view dos_path,
