@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/host_directory.h"
+
 namespace tallier {
 namespace {
 
@@ -180,12 +182,10 @@ std::vector<std::string> host_entries(env& e, const std::string& dir,
 }
 
 std::string absolute_host_path(env& e, const std::string& host) {
-  const size_t slash = host.rfind('/');
-  std::string directory = slash == std::string::npos ? "." : host.substr(0, slash);
-  if (directory.empty()) directory = "/";
   std::string resolved;
-  if (!e.real_path(directory, &resolved).ok()) return host;
-  return (resolved == "/" ? "" : resolved) + "/" + host.substr(slash + 1);
+  if (!e.real_path(directory_to_open(host), &resolved).ok()) return host;
+  if (resolved != "/") resolved += '/';
+  return resolved.append(host_file_name(host));
 }
 
 void explain_file_error(console& con, env& e, std::string_view dos_path,

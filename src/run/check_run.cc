@@ -10,6 +10,7 @@
 #include "listing/area_walk.h"
 #include "listing/include_list.h"
 #include "platform/dos_path.h"
+#include "platform/host_directory.h"
 
 namespace tallier {
 namespace {
@@ -63,12 +64,6 @@ class checker {
     return false;
   }
 
-  std::string directory_of(const std::string& host) const {
-    const size_t slash = host.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : host.substr(0, slash);
-  }
-
   bool readable(const std::string& host, std::string* state) {
     std::unique_ptr<sequential_file> file;
     const io_status opened = e_.open_sequential(host, &file);
@@ -77,7 +72,7 @@ class checker {
   }
 
   bool directory_writable(const std::string& host, std::string* state) {
-    const io_status writable = e_.may_write(directory_of(host));
+    const io_status writable = e_.may_write(directory_to_open(host));
     *state += writable.ok() ? "directory writable" : "directory not writable: " + writable.text();
     return writable.ok();
   }
