@@ -444,7 +444,8 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
   // Once begun, the commit is carried through: it is quick, and a journal
   // left half done would only be finished by the next run.
   commit_or_write(e, con, commits, files, ledger, results, r);
-  if (const int signal_number = stop_signal()) return stopped(con, signal_number, true);
+  // A dry run saves nothing, before its end or at it.
+  if (const int signal_number = stop_signal()) return stopped(con, signal_number, !s.dry_run);
   return end_of_run(con, r);
 }
 
