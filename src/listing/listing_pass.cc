@@ -30,7 +30,7 @@ void rewrite_lines(listing_rewrite& r, listing_state& state, dos_text_reader& re
   const listing_run& run = r.run;
   line_rewriter& rewriter = r.worker.rewriter;
   top_offers& offers = r.outcome.offers;
-  if (writer != nullptr && !run.s.strip_counts) {
+  if (writer != nullptr && !run.mode.strips()) {
     rewriter.write_lines(reader, *writer, run.downloads, offers, state);
     return;
   }
@@ -43,7 +43,7 @@ void rewrite_lines(listing_rewrite& r, listing_state& state, dos_text_reader& re
       if (writer != nullptr) writer->write(newline ? std::string_view("\n") : line);
     } else if (line.size() > max_entry_line) {
       if (writer != nullptr) writer->write_line(line);
-    } else if (run.s.strip_counts) {
+    } else if (run.mode.strips()) {
       if (rewriter.strip_count_fields(line, rewritten) > 0) {
         saturating_increment(state.hits);  // in a strip run: the entries that lost a count
       }
@@ -80,7 +80,7 @@ owed_counts whole_table(const download_table& downloads) {
 void not_rewritten(listing_run& run, const listing_files& f) {
   run.results.failed = true;
   // Named twice, it is owed once.
-  if (run.s.no_update || run.s.test_mode || !run.results.owing.insert(f.listing_host).second) return;
+  if (!run.mode.commits() || !run.results.owing.insert(f.listing_host).second) return;
   owed_ledger::append_section(run.results.owed, f.listing_host, whole_table(run.downloads));
 }
 
@@ -147,42 +147,35 @@ listing_front look_at_listing(listing_run& run, const listing_job& job) {
   return front;
 }
 
-void rewrite_apart(const listing_run& run, listing_worker& worker, const listing_job& job,
-                   const listing_front& front, listing_outcome& o) {
-  listing_rewrite r{run, worker, o};
-  env& e = run.e;
-  console& con = o.said;
-  const settings& s = run.s;
+namespace {
+
+// A listing named like its backup or swap file would be overwritten by its
+// own rewrite: it is left as it was, reported and owed its counts. True for
+// such a listing.
+bool overwritten_by_own_rewrite(listing_rewrite& r, const listing_front& front) {
   const listing_files& f = front.files;
-  const bool writes = !s.no_update;
-  const bool exchanges = writes && !s.test_mode;
+  const run_mode mode = r.run.mode;
+  const bool own_backup = mode.writes_listings() && is_the_listing(f, f.backup, f.backup_host);
+  if (!own_backup && !(mode.commits() && is_the_listing(f, f.swap, f.swap_host))) return false;
+  r.outcome.opened = true;
+  r.outcome.done = true;
+  not_available(r, "\t* Unable to write: ", own_backup ? f.backup : f.swap,
+                own_backup ? f.backup_host : f.swap_host, io_status{EINVAL});
+  r.outcome.owed = true;
+  return true;
+}
 
-  pending_exchange x;
-  x.old_listing = front.identity;
-  if (front.found) {
-    // A listing named like its backup or swap file would be overwritten by
-    // its own rewrite.
-    const bool own_backup = writes && is_the_listing(f, f.backup, f.backup_host);
-    if (own_backup || (exchanges && is_the_listing(f, f.swap, f.swap_host))) {
-      o.opened = true;
-      o.done = true;
-      not_available(r, "\t* Unable to write: ", own_backup ? f.backup : f.swap,
-                    own_backup ? f.backup_host : f.swap_host, io_status{EINVAL});
-      o.owed = true;
-      return;
-    }
-  }
-
-  // The counts owed to the listing are added to it; what it receives is kept
-  // in case the new text cannot be put in place.
-  listing_state state{job.feeds_top};
-  owed_counts given;
-  const std::string& key = f.listing_host;
-  state.owed = run.ledger != nullptr ? run.ledger->owed_to(key) : nullptr;
-  state.given = exchanges ? &given : nullptr;
-  std::optional<text_file_replacement> out;
+// Rewrites the listing into `out` until the text read is still the
+// listing's text after the rewrite (a few tries): an entry appended
+// meanwhile (an upload) would be lost by the exchange. `listing` is the
+// identity of the text read; `changed` tells that the listing kept changing.
+rewrite_result rewrite_steady(listing_rewrite& r, const listing_files& f, listing_state& state,
+                              owed_counts& given, std::optional<text_file_replacement>& out,
+                              file_identity& listing, bool& changed) {
+  env& e = r.run.e;
+  const run_mode mode = r.run.mode;
   rewrite_result result = rewrite_result::failed;
-  bool changed = false;
+  changed = false;
   for (int attempt = 0; attempt < rewrite_tries; ++attempt) {
     if (changed) {
       // The same entries again: their offers to the top table were made.
@@ -193,21 +186,65 @@ void rewrite_apart(const listing_run& run, listing_worker& worker, const listing
       out.reset();
     }
     changed = false;
-    result = rewrite_once(r, state, f, out, writes, exchanges);
-    // The text read must be the listing's text still: an entry appended
-    // meanwhile (an upload) would be lost by the exchange.
+    result = rewrite_once(r, state, f, out, mode.writes_listings(), mode.commits());
     file_identity now;
-    if (result != rewrite_result::done || !exchanges ||
-        (e.identify(f.listing_host, &now).ok() && now.same_version(x.old_listing))) {
+    if (result != rewrite_result::done || !mode.commits() ||
+        (e.identify(f.listing_host, &now).ok() && now.same_version(listing))) {
       break;
     }
-    x.old_listing = now;
+    listing = now;
     changed = true;
   }
+  return result;
+}
+
+// The exchange that puts the new text in the listing's place, with the
+// counts it received; none, reported and owed, when the new text cannot be
+// told apart on disk.
+void offer_exchange(listing_rewrite& r, const listing_files& f, const owed_counts& given,
+                    const text_file_replacement& out, pending_exchange& x) {
+  env& e = r.run.e;
+  x.listing = f.listing_host;
+  x.backup = f.backup_host;
+  x.swap = f.swap_host;
+  x.prepared = out.new_path();
+  x.listing_name = f.listing;
+  x.backup_name = f.backup;
+  x.remove_backup = r.run.s.delete_backups;
+  owed_ledger::append_section(x.owed, f.listing_host, given);
+  if (const io_status id = e.identify(x.prepared, &x.new_listing); !id.ok()) {
+    report_file_error(r.outcome.said, e, "\t* Unable to write: " + f.backup, f.backup, x.prepared, id);
+    e.remove(x.prepared);
+    r.outcome.owed = true;
+    return;
+  }
+  r.outcome.exchange = std::move(x);
+}
+
+}  // namespace
+
+void rewrite_apart(const listing_run& run, listing_worker& worker, const listing_job& job,
+                   const listing_front& front, listing_outcome& o) {
+  listing_rewrite r{run, worker, o};
+  console& con = o.said;
+  const listing_files& f = front.files;
+  if (front.found && overwritten_by_own_rewrite(r, front)) return;
+
+  // The counts owed to the listing are added to it; what it receives is kept
+  // in case the new text cannot be put in place.
+  listing_state state{job.feeds_top};
+  owed_counts given;
+  state.owed = run.ledger != nullptr ? run.ledger->owed_to(f.listing_host) : nullptr;
+  state.given = run.mode.commits() ? &given : nullptr;
+  std::optional<text_file_replacement> out;
+  pending_exchange x;
+  x.old_listing = front.identity;
+  bool changed = false;
+  rewrite_result result = rewrite_steady(r, f, state, given, out, x.old_listing, changed);
   o.done = front.found && result != rewrite_result::missing;
   o.opened = result != rewrite_result::unopened && result != rewrite_result::missing;
   if (changed) {
-    e.remove(out->new_path());
+    run.e.remove(out->new_path());
     con.out("\tN/A\n");
     con.err("\t* Changed while it was read: %s\n", f.listing.c_str());
     result = rewrite_result::failed;
@@ -216,29 +253,13 @@ void rewrite_apart(const listing_run& run, listing_worker& worker, const listing
     o.owed = result != rewrite_result::missing || job.named;
     return;
   }
-
-  if (s.strip_counts) {
+  if (run.mode.strips()) {
     con.out("%5u count(s) removed.\n", state.hits);
   } else {
     con.out("%5u file(s) hit.\n", state.hits);
   }
   o.hits = state.hits;
-  if (!exchanges) return;
-  x.listing = f.listing_host;
-  x.backup = f.backup_host;
-  x.swap = f.swap_host;
-  x.prepared = out->new_path();
-  x.listing_name = f.listing;
-  x.backup_name = f.backup;
-  x.remove_backup = s.delete_backups;
-  owed_ledger::append_section(x.owed, key, given);
-  if (const io_status id = e.identify(x.prepared, &x.new_listing); !id.ok()) {
-    report_file_error(con, e, "\t* Unable to write: " + f.backup, f.backup, x.prepared, id);
-    e.remove(x.prepared);
-    o.owed = true;
-    return;
-  }
-  o.exchange = std::move(x);
+  if (run.mode.commits()) offer_exchange(r, f, given, *out, x);
 }
 
 count_t settle_listing(listing_run& run, const listing_job& job, const listing_front& front,
@@ -351,7 +372,7 @@ count_t rewrite_listings(listing_run& run, const std::vector<listing_job>& jobs)
   // Test mode puts each new text in place as it is made (under the backup
   // name, which two listings of one directory may share): one by one, so
   // that the later listing's text is the one that stays.
-  if (threads < 2 || run.s.test_mode) return rewrite_one_by_one(run, jobs);
+  if (threads < 2 || run.mode.changes == run_changes::backups) return rewrite_one_by_one(run, jobs);
   return rewrite_side_by_side(run, jobs, static_cast<unsigned>(threads));
 }
 

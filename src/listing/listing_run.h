@@ -14,6 +14,7 @@
 #include "platform/env.h"
 #include "platform/journal.h"
 #include "core/owed_ledger.h"
+#include "core/run_mode.h"
 #include "core/settings.h"
 #include "top/top_table.h"
 
@@ -51,13 +52,18 @@ struct listing_worker {
 };
 
 struct listing_run {
+  listing_run(env& e, console& con, const settings& s, run_mode mode,
+              const download_table& downloads, top_table& top)
+      : e(e), con(con), s(s), mode(mode), downloads(downloads), top(top) {}
+  // In the mode the settings give.
   listing_run(env& e, console& con, const settings& s, const download_table& downloads,
               top_table& top)
-      : e(e), con(con), s(s), downloads(downloads), top(top) {}
+      : listing_run(e, con, s, mode_of(s), downloads, top) {}
 
   env& e;
   console& con;
   const settings& s;
+  const run_mode mode;
   const download_table& downloads;
   top_table& top;
   const owed_ledger* ledger = nullptr;  // what earlier runs could not write

@@ -46,10 +46,7 @@ constexpr switch_entry switches[] = {
      }},
     {"-d",
      [](std::string_view v, settings& s, held_switches&) {
-       if (add_area_entry(s.included, v)) {
-         s.listings_named = true;
-         ++s.named_listings;
-       }
+       if (add_area_entry(s.included, v)) ++s.named_listings;
      }},
     {"-t", [](std::string_view, settings& s, held_switches&) { s.test_mode = true; }},
     {"-strip", [](std::string_view, settings& s, held_switches&) { s.strip_counts = true; }},

@@ -4,10 +4,10 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/outcome.h"
 #include "core/owed_ledger.h"
 #include "core/settings.h"
 #include "listing/listing_job.h"
@@ -28,11 +28,12 @@ struct commit_files {
 commit_files beside_status_file(env& e, const settings& s);
 
 // One run at a time: a second one would count the same downloads again.
-// Takes the lock and finishes an interrupted run; the exit code when the
-// run ends here. Sets `failed` when the interrupted run could not be
-// finished whole.
-std::optional<int> take_run_lock(env& e, console& con, const commit_files& files,
-                                 std::unique_ptr<file_lock>* lock, bool* failed);
+// Takes the lock and finishes an interrupted run. Fatal when the lock cannot
+// be had; held back when the interrupted run cannot be finished (counting
+// on would count its downloads again); went on when it was finished with
+// failures.
+outcome take_run_lock(env& e, console& con, const commit_files& files,
+                      std::unique_ptr<file_lock>* lock);
 
 // Removes the new files that a killed run left in the directories this run
 // writes to (of the listings, the status file, the top lists), under the
@@ -40,19 +41,19 @@ std::optional<int> take_run_lock(env& e, console& con, const commit_files& files
 void remove_orphaned_files(env& e, const commit_files& files, const settings& s,
                            const std::vector<listing_job>& jobs);
 
-// The owed ledger; false when it exists and cannot be read.
-bool read_ledger(env& e, console& con, const commit_files& files, owed_ledger* ledger);
+// The owed ledger; held back when it exists and cannot be read.
+outcome read_ledger(env& e, console& con, const commit_files& files, owed_ledger* ledger);
 
 // Removes the prepared listings of a run that commits nothing.
 void discard_prepared(env& e, const std::vector<pending_exchange>& exchanges);
 
 // Everything the normal mode changes, through the journal: the exchanges of
 // the listings, the files written (the top lists, the status file), the
-// lines of the download log and the owed ledger. True when something failed
-// or counts are owed; `*owed` receives what is owed after the run.
-bool commit_run(env& e, console& con, const commit_files& files, const owed_ledger& ledger,
-                listing_results& results, std::vector<pending_write> writes,
-                std::vector<pending_append> appends, owed_ledger* owed);
+// lines of the download log and the owed ledger. Went on when something
+// failed or counts are owed; `*owed` receives what is owed after the run.
+outcome commit_run(env& e, console& con, const commit_files& files, const owed_ledger& ledger,
+                   listing_results& results, std::vector<pending_write> writes,
+                   std::vector<pending_append> appends, owed_ledger* owed);
 
 // One line on standard error for each listing counts are still owed to, so
 // that exit status 2 of a run that could not pay them is explained.

@@ -117,7 +117,7 @@ std::string_view keyword_value(std::string_view line) {
   return line.substr(i);
 }
 
-bool read_config(env& e, console& con, std::string_view config_file, settings& s, bool* warned) {
+outcome read_config(env& e, console& con, std::string_view config_file, settings& s) {
   std::unique_ptr<sequential_file> file;
   const std::string name(config_file);
   const std::string host = host_path(e, config_file);
@@ -131,13 +131,14 @@ bool read_config(env& e, console& con, std::string_view config_file, settings& s
     }
     if (s.config_named) {
       con.out("* Error opening Config File: '%s'!  Terminating.\n", name.c_str());
-      return false;
+      return outcome::fatal;
     }
-    return true;
+    return outcome::done;
   }
   con.progress("Reading Config File           : %s\n", name.c_str());
   con.flush();
 
+  outcome result = outcome::done;
   dos_text_reader reader(*file);
   std::string_view piece;
   unsigned line_number = 0;  // every piece starts a line: the rest of a long one is skipped
@@ -172,15 +173,15 @@ bool read_config(env& e, console& con, std::string_view config_file, settings& s
       // the setting it thinks it has.
       con.err("* Unknown keyword in %s, line %u: %.*s\n", name.c_str(), line_number,
               static_cast<int>(word.size()), word.data());
-      if (warned != nullptr) *warned = true;
+      result = outcome::went_on;
     }
   }
   // A read error ends the file early; the keywords read so far hold.
   if (!reader.status().ok()) {
     report_file_error(con, e, "* Unable to read: " + name, name, host, reader.status());
-    s.config_failed = true;
+    result = outcome::held_back;
   }
-  return true;
+  return result;
 }
 
 }  // namespace tallier

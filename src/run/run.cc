@@ -15,7 +15,9 @@
 #include "collect/mailer_log.h"
 #include "collect/status_file.h"
 #include "collect/user_log.h"
+#include "core/outcome.h"
 #include "core/owed_ledger.h"
+#include "core/run_mode.h"
 #include "core/settings.h"
 #include "listing/area_walk.h"
 #include "listing/include_list.h"
@@ -29,6 +31,7 @@
 #include "run/command_line.h"
 #include "run/commit_files.h"
 #include "run/config_file.h"
+#include "run/exit_status.h"
 #include "top/top_ansi.h"
 #include "top/top_report.h"
 #include "top/top_table.h"
@@ -36,74 +39,63 @@
 namespace tallier {
 namespace {
 
+// What a run gathers on its way, under its settings, which are read-only
+// once start-up is over, and its mode, settled from them then.
 struct run_state {
-  settings s;
-  held_switches held;
-  calendar_time system_time = 0;
+  run_state(const settings& s, run_mode mode) : s(s), mode(mode) {}
+
+  const settings& s;
+  const run_mode mode;
   collect_state collect;
   std::optional<download_table> downloads;
   std::optional<top_table> top;
   download_record counted;  // the lines of the download log
   saved_times times;        // of the status file, then of the logs read
   std::string mailer_log;   // the mailer log's name the status file keeps
-  // Anything that held work back or could lose it ends the run with 2.
-  bool failed = false;
-  // A warning was given (an unknown switch or keyword, a list that could
-  // not be read): the run ends with exit status 2 too.
-  bool warned = false;
+  // The worst outcome of the phases so far: anything that held work back or
+  // could lose it, and every warning (an unknown switch or keyword, a list
+  // that could not be read), ends the run with exit status 2.
+  outcome result = outcome::done;
+
+  void take(outcome o) { result = worse(result, o); }
 };
 
-// The start-up of a run, after the switches were read. Returns the exit
-// code when the run ends here.
-std::optional<int> initialize(env& e, console& con, switch_outcome switches, run_state& r) {
-  std::string clock_error;
-  if (!time_of_run(e, &r.system_time, &clock_error)) {
-    con.err("%s", clock_error.c_str());
-    return 1;
-  }
-  r.collect.run_date = local_breakdown(r.system_time);
-
-  for (const std::string& arg : r.held.unknown) con.err("* Unknown switch ignored: %s\n", arg.c_str());
-  r.warned = !r.held.unknown.empty();
-  if (switches != switch_outcome::run) {
-    show_usage(con, r.s);
-    return switches == switch_outcome::help ? 0 : 1;
-  }
-  con.progress("TALLIER begin execution on    : %s\n", time_text(r.system_time).c_str());
-  if (!read_config(e, con, r.s.config_file, r.s, &r.warned)) return 1;
-  apply_held_switches(r.held, r.s);
-  con.progress("Available memory              : %llu bytes\n",
-               static_cast<unsigned long long>(e.available_memory()));
-
+// The tables of the run, made once; a table there is no memory for ends
+// the run before it has done anything.
+outcome make_tables(console& con, run_state& r) {
   try {
     r.downloads.emplace(r.s.max_downloads);
-  } catch (const std::bad_alloc&) {
-    con.err("* Unable to allocate memory for internal file list!\n");
-    return 1;
-  }
-  try {
     r.top.emplace(r.s.top_size);
   } catch (const std::bad_alloc&) {
-    con.err("* Unable to allocate memory for topfiles list!\n");
-    return 1;
+    con.err(r.downloads ? "* Unable to allocate memory for topfiles list!\n"
+                        : "* Unable to allocate memory for internal file list!\n");
+    return outcome::fatal;
   }
-
-  if (r.s.insert_column != 0) {
-    con.progress("Insert at column           : %d\n", r.s.insert_column);
-  }
-  if (!r.s.skip_file_dates) con.progress("Finding file description immediately after filename\n");
-  if (r.held.no_mailer) con.progress("Not reading mailer log file\n");
-  if (r.s.skip_user_log) con.progress("Not reading Maximus log file\n");
-  return std::nullopt;
+  return outcome::done;
 }
 
-void report_modes(console& con, const settings& s) {
-  if (s.no_update) {
-    con.progress("FILES listings will not be modified.\n");
-  } else if (s.test_mode) {
-    con.progress("TEST MODE: only .BAK files will be written.\n");
+void report_start(console& con, const settings& s, const held_switches& held) {
+  if (s.insert_column != 0) {
+    con.progress("Insert at column           : %d\n", s.insert_column);
   }
-  if (s.delete_backups && !s.no_update && !s.test_mode) con.progress("*.BAK files will be deleted.\n");
+  if (!s.skip_file_dates) con.progress("Finding file description immediately after filename\n");
+  if (held.no_mailer) con.progress("Not reading mailer log file\n");
+  if (s.skip_user_log) con.progress("Not reading Maximus log file\n");
+}
+
+void report_modes(console& con, const run_state& r) {
+  const settings& s = r.s;
+  switch (r.mode.changes) {
+    case run_changes::none:
+      con.progress("FILES listings will not be modified.\n");
+      break;
+    case run_changes::backups:
+      con.progress("TEST MODE: only .BAK files will be written.\n");
+      break;
+    case run_changes::commit:
+      if (s.delete_backups) con.progress("*.BAK files will be deleted.\n");
+      break;
+  }
   for (const std::string& entry : s.excluded) {
     con.progress("Excluding file listing        : %s\n", entry.c_str());
   }
@@ -119,7 +111,7 @@ void report_modes(console& con, const settings& s) {
   for (const std::string& list : s.top_ignore_lists) {
     con.progress("Ignoring topfiles listed in   : %s\n", list.c_str());
   }
-  if (s.strip_counts) con.progress("Removing the counts from the listings.\n");
+  if (r.mode.strips()) con.progress("Removing the counts from the listings.\n");
 }
 
 // The names kept out of the top list, from the keywords and the list files.
@@ -131,7 +123,7 @@ void load_top_ignore(env& e, console& con, run_state& r) {
     const io_status read = ignored.add_list_file(e, host);
     if (!read.ok()) {
       report_file_error(con, e, "* Unable to read: " + list, list, host, read);
-      r.warned = true;
+      r.take(outcome::went_on);
     }
   }
 }
@@ -150,7 +142,7 @@ std::optional<pending_append> download_log_lines(env& e, console& con, run_state
   if (end.cut) lines.text.insert(0, "\r\n");
   if (!measured.ok()) {
     report_file_error(con, e, "* Unable to write: " + path, path, lines.path, measured);
-    r.warned = true;
+    r.take(outcome::went_on);
     return std::nullopt;
   }
   con.progress("Writing download log  : %s\n", path.c_str());
@@ -158,23 +150,25 @@ std::optional<pending_append> download_log_lines(env& e, console& con, run_state
 }
 
 // The logs: what each counts goes into the download table, and the last
-// time each examined is kept for the next run. False when the run ends here
-// (a user log that cannot be opened).
-bool read_logs(env& e, console& con, bool commits, run_state& r) {
+// time each examined is kept for the next run. Fatal when the user log
+// cannot be opened; held back when the status file exists and cannot be
+// read: saving would make the counts of every download since the logs began
+// permanent.
+outcome read_logs(env& e, console& con, run_state& r) {
   const settings& s = r.s;
   // The download log gets the entries of a run that keeps its counts.
-  if (commits && !s.download_log.empty()) r.collect.counted = &r.counted;
+  if (r.mode.commits() && !s.download_log.empty()) r.collect.counted = &r.counted;
   r.times = read_status_file(e, con, s);
+  outcome result = r.times.failed ? outcome::held_back : outcome::done;
   if (!s.skip_user_log) {
-    const std::optional<log_pass> pass =
-        read_user_log(e, con, s.user_log, r.times.user_log.gate, r.collect, *r.downloads);
-    if (!pass) return false;
-    r.times.user_log.last = pass->last;
-    r.failed = r.failed || pass->failed;
+    const log_pass pass = read_user_log(e, con, s.user_log, r.times.user_log.gate, r.collect, *r.downloads);
+    if (!pass.opened) return outcome::fatal;
+    r.times.user_log.last = pass.last;
+    result = worse(result, pass.result);
   }
   if (s.mailer != mailer_type::none) {
     const log_pass pass = read_mailer_log(e, con, s, r.times.mailer.gate, r.collect, *r.downloads);
-    r.failed = r.failed || pass.failed;
+    result = worse(result, pass.result);
     if (pass.opened) {
       r.times.mailer.last = pass.last;
     } else {
@@ -184,7 +178,7 @@ bool read_logs(env& e, console& con, bool commits, run_state& r) {
       r.times.mailer.last = r.times.mailer_saved;
     }
   }
-  return true;
+  return result;
 }
 
 // The listings of the run in order: those of the area file, then those of
@@ -197,7 +191,7 @@ struct run_listings {
 
 run_listings listings_of_run(env& e, console& con, const settings& s) {
   run_listings listings;
-  if (s.walk_area_file && !s.listings_named) {
+  if (s.walk_area_file && !s.listings_named()) {
     con.progress("Reading Area File             : %s\n", s.area_file.c_str());
     area_walk walk = area_listings(e, con, s);
     listings.jobs = std::move(walk.jobs);
@@ -209,7 +203,7 @@ run_listings listings_of_run(env& e, console& con, const settings& s) {
 
 // The files a run writes whole: the top list, the colour one, and for a run
 // that commits the status file.
-std::vector<pending_write> whole_files(env& e, console& con, bool commits, run_state& r) {
+std::vector<pending_write> whole_files(env& e, console& con, run_state& r) {
   const settings& s = r.s;
   r.top->sort_for_report();
   con.progress("Writing topfiles list : %s\n", s.top_report.c_str());
@@ -219,7 +213,7 @@ std::vector<pending_write> whole_files(env& e, console& con, bool commits, run_s
     con.progress("Writing ANSI top list : %s\n", s.top_ansi.c_str());
     writes.push_back({host_path(e, s.top_ansi), s.top_ansi, ansi_top_text(s, *r.top), false});
   }
-  if (commits) {
+  if (r.mode.commits()) {
     con.progress("Writing status file   : %s\n", s.status_file.c_str());
     writes.push_back({host_path(e, s.status_file), s.status_file,
                       status_file_text(s.user_log, r.mailer_log, r.times), true});
@@ -235,13 +229,13 @@ std::vector<pending_write> whole_files(env& e, console& con, bool commits, run_s
 // The end of the run's changes. A run that commits puts everything through
 // the journal; a test-mode or no-update run writes only the top lists. A
 // strip run commits its listings alone (their owed counts go with them).
-void commit_or_write(env& e, console& con, bool commits, const commit_files& files,
-                     const owed_ledger& ledger, listing_results& results, run_state& r) {
+void commit_or_write(env& e, console& con, const commit_files& files, const owed_ledger& ledger,
+                     listing_results& results, run_state& r) {
   std::vector<pending_write> writes;
-  if (!r.s.strip_counts) writes = whole_files(e, con, commits, r);
-  if (!commits) {
-    for (const pending_write& w : writes) r.failed = !write_whole_file(e, con, w, w.text) || r.failed;
-    r.failed = r.failed || !ledger.empty();
+  if (!r.mode.strips()) writes = whole_files(e, con, r);
+  if (!r.mode.commits()) {
+    for (const pending_write& w : writes) r.take(went_on_unless(write_whole_file(e, con, w, w.text)));
+    r.take(went_on_unless(ledger.empty()));
     report_owed(con, files, ledger);
     return;
   }
@@ -250,78 +244,112 @@ void commit_or_write(env& e, console& con, bool commits, const commit_files& fil
     appends.push_back(std::move(*lines));
   }
   owed_ledger owed;
-  r.failed =
-      commit_run(e, con, files, ledger, results, std::move(writes), std::move(appends), &owed) || r.failed;
+  r.take(commit_run(e, con, files, ledger, results, std::move(writes), std::move(appends), &owed));
   report_owed(con, files, owed);
 }
 
-int end_of_run(console& con, const run_state& r) {
+exit_status end_of_run(console& con, const run_state& r) {
   con.progress("End of processing.\n");
-  return r.failed || r.warned ? 2 : 0;
+  return exit_status_of(r.result);
+}
+
+// The run once start-up is over, with the outcome start-up had: the phases
+// in their fixed order.
+exit_status run_phases(env& e, console& con, const settings& s, run_mode mode,
+                       const held_switches& held, calendar_time now, outcome started) {
+  run_state r(s, mode);
+  r.take(started);
+  r.collect.run_date = local_breakdown(now);
+  con.progress("Available memory              : %llu bytes\n",
+               static_cast<unsigned long long>(e.available_memory()));
+  if (make_tables(con, r) == outcome::fatal) return exit_status::fatal;
+  report_start(con, s, held);
+  report_modes(con, r);
+  load_top_ignore(e, con, r);
+
+  const commit_files files = beside_status_file(e, s);
+  std::unique_ptr<file_lock> lock;
+  if (r.mode.writes_listings()) {
+    const outcome locked = take_run_lock(e, con, files, &lock);
+    if (locked >= outcome::held_back) return exit_status_of(locked);
+    r.take(locked);
+  }
+  owed_ledger ledger;
+  if (const outcome read = read_ledger(e, con, files, &ledger); read != outcome::done) {
+    return exit_status_of(read);
+  }
+
+  // A strip run counts nothing: the next run counts from the saved times.
+  r.mailer_log = s.mailer_log;
+  if (!r.mode.strips()) {
+    const outcome read = read_logs(e, con, r);
+    if (read == outcome::fatal) return exit_status::fatal;
+    r.take(read);
+  }
+  const run_listings listings = listings_of_run(e, con, s);
+  // Only a run that was killed leaves new files behind.
+  if (lock && lock->last_holder_unfinished()) remove_orphaned_files(e, files, s, listings.jobs);
+  listing_run pass(e, con, s, mode, *r.downloads, *r.top);
+  pass.ledger = &ledger;
+  const count_t hits = rewrite_listings(pass, listings.jobs);
+  listing_results& results = pass.results;
+  r.take(went_on_unless(!results.failed));
+
+  if (r.mode.strips()) {
+    con.progress("Count fields removed  : %u.\n", hits);
+  } else {
+    con.progress("File counts updated   : %u/%u.\n", hits, r.downloads->file_count());
+    // With the set of listings unknown, or not one listing opened, writing
+    // the status file would lose the downloads of the run.
+    if (!listings.known || (results.listings > 0 && results.opened == 0)) r.take(outcome::held_back);
+    if (r.result == outcome::held_back) {
+      discard_prepared(e, results.exchanges);
+      con.err("* Nothing saved: the next run counts these downloads again\n");
+      return end_of_run(con, r);
+    }
+  }
+  commit_or_write(e, con, files, ledger, results, r);
+  return end_of_run(con, r);
 }
 
 }  // namespace
 
 int run_tallier(env& e, console& con, int argc, char** argv) {
-  run_state r;
+  settings s;
+  held_switches held;
   // The switches say nothing until the banner, and --version says only what
   // a script asks for.
-  const switch_outcome switches = read_switches(argc, argv, r.s, r.held);
+  const switch_outcome switches = read_switches(argc, argv, s, held);
   if (switches == switch_outcome::version) {
     con.out("TALLIER 1.0\n");
-    return 0;
+    return exit_code(exit_status::done);
   }
   con.out("\n");
   con.out("\n");
   con.progress("TALLIER 1.0\n");
   con.out("\n");
 
-  if (std::optional<int> code = initialize(e, con, switches, r)) return *code;
-  const settings& s = r.s;
-  report_modes(con, s);
-  load_top_ignore(e, con, r);
-
-  const bool commits = !s.no_update && !s.test_mode;
-  const commit_files files = beside_status_file(e, s);
-  std::unique_ptr<file_lock> lock;
-  if (!s.no_update) {
-    if (std::optional<int> code = take_run_lock(e, con, files, &lock, &r.failed)) return *code;
+  calendar_time now = 0;
+  std::string clock_error;
+  if (!time_of_run(e, &now, &clock_error)) {
+    con.err("%s", clock_error.c_str());
+    return exit_code(exit_status::fatal);
   }
-  owed_ledger ledger;
-  if (!read_ledger(e, con, files, &ledger)) return 2;
-
-  // A strip run counts nothing: the next run counts from the saved times.
-  r.mailer_log = s.mailer_log;
-  if (!s.strip_counts && !read_logs(e, con, commits, r)) return 1;
-
-  const run_listings listings = listings_of_run(e, con, s);
-  // Only a run that was killed leaves new files behind.
-  if (lock && lock->last_holder_unfinished()) remove_orphaned_files(e, files, s, listings.jobs);
-  listing_run pass(e, con, s, *r.downloads, *r.top);
-  pass.ledger = &ledger;
-  count_t hits = 0;
-  hits = rewrite_listings(pass, listings.jobs);
-  listing_results& results = pass.results;
-  r.failed = r.failed || results.failed;
-
-  if (s.strip_counts) {
-    con.progress("Count fields removed  : %u.\n", hits);
-  } else {
-    con.progress("File counts updated   : %u/%u.\n", hits, r.downloads->file_count());
-    // With the settings or the set of listings unknown, or not one listing
-    // opened, writing the status file would lose the downloads of the run;
-    // with a status file that exists but could not be read, it would make
-    // the counts of every download since the logs began permanent.
-    if (s.config_failed || !listings.known || (results.listings > 0 && results.opened == 0) ||
-        r.times.failed) {
-      discard_prepared(e, results.exchanges);
-      con.err("* Nothing saved: the next run counts these downloads again\n");
-      con.progress("End of processing.\n");
-      return 2;
-    }
+  for (const std::string& arg : held.unknown) con.err("* Unknown switch ignored: %s\n", arg.c_str());
+  if (switches != switch_outcome::run) {
+    show_usage(con, s);
+    return exit_code(switches == switch_outcome::help ? exit_status::done : exit_status::fatal);
   }
-  commit_or_write(e, con, commits, files, ledger, results, r);
-  return end_of_run(con, r);
+  con.progress("TALLIER begin execution on    : %s\n", time_text(now).c_str());
+  outcome started = went_on_unless(held.unknown.empty());
+  const outcome config = read_config(e, con, s.config_file, s);
+  if (config == outcome::fatal) return exit_code(exit_status::fatal);
+  apply_held_switches(held, s);
+  const run_mode mode = mode_of(s);
+  // A strip run saves no counts: a configuration read only in part holds
+  // none back.
+  started = worse(started, config == outcome::held_back && mode.strips() ? outcome::done : config);
+  return exit_code(run_phases(e, con, s, mode, held, now, started));
 }
 
 int run_tallier(int argc, char** argv) {
