@@ -9,10 +9,12 @@ namespace tallier {
 namespace {
 
 // A switch and what it does with the text after its first two characters;
-// a switch without an action asks for the usage text.
+// a switch without an action asks for the usage text. A switch that takes
+// a value and is given none takes the next argument, as Linux tools do.
 struct switch_entry {
   std::string_view text;
   void (*apply)(std::string_view value, settings& s, held_switches& held);
+  bool takes_value = false;
 };
 
 // Tested in this order; each compares the argument's first letters with the
@@ -20,16 +22,18 @@ struct switch_entry {
 constexpr switch_entry switches[] = {
     {"-a",
      [](std::string_view v, settings& s, held_switches&) {
-       s.area_file = v.substr(0, path_width);
+       s.area_file = path_value(v);
        s.walk_area_file = true;
-     }},
+     },
+     true},
     {"-c",
      [](std::string_view v, settings& s, held_switches&) {
        s.config_named = true;
-       s.config_file = v.substr(0, path_width);
-     }},
-    {"-o", [](std::string_view v, settings&, held_switches& held) { held.top_report = std::string(v.substr(0, path_width)); }},
-    {"-l", [](std::string_view v, settings& s, held_switches&) { s.user_log = v.substr(0, path_width); }},
+       s.config_file = path_value(v);
+     },
+     true},
+    {"-o", [](std::string_view v, settings&, held_switches& held) { held.top_report = std::string(path_value(v)); }, true},
+    {"-l", [](std::string_view v, settings& s, held_switches&) { s.user_log = path_value(v); }, true},
     {"-nomailer", [](std::string_view, settings&, held_switches& held) { held.no_mailer = true; }},
     {"-nolog", [](std::string_view, settings& s, held_switches&) { s.skip_user_log = true; }},
     {"-nodates", [](std::string_view, settings&, held_switches& held) { held.no_dates = true; }},
@@ -43,11 +47,13 @@ constexpr switch_entry switches[] = {
          s.insert_column = static_cast<uint16_t>(column);
        }
        held.insert_column = s.insert_column;
-     }},
+     },
+     true},
     {"-d",
      [](std::string_view v, settings& s, held_switches&) {
        if (add_area_entry(s.included, v)) ++s.named_listings;
-     }},
+     },
+     true},
     {"-t", [](std::string_view, settings& s, held_switches&) { s.test_mode = true; }},
     {"-strip", [](std::string_view, settings& s, held_switches&) { s.strip_counts = true; }},
     {"-?", nullptr},
@@ -60,6 +66,10 @@ constexpr switch_entry switches[] = {
 bool matches(std::string_view arg, std::string_view text) {
   return arg.size() >= text.size() && equal_nocase(arg.substr(0, text.size()), text);
 }
+
+// The argument after a value switch given alone is its value unless it is
+// a switch of its own.
+bool takes_as_value(std::string_view next) { return !next.empty() && next[0] != '-' && next[0] != '/'; }
 
 }  // namespace
 
@@ -80,6 +90,9 @@ switch_outcome read_switches(int argc, char** argv, settings& s, held_switches& 
       held.unknown.emplace_back(arg);
     } else if (hit->apply == nullptr) {
       return switch_outcome::usage;
+    } else if (hit->takes_value && arg.size() == hit->text.size() && n + 1 < argc &&
+               takes_as_value(argv[n + 1])) {
+      hit->apply(argv[++n], s, held);
     } else {
       hit->apply(arg.size() > 2 ? arg.substr(2) : std::string_view(), s, held);
     }

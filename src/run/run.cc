@@ -15,6 +15,9 @@
 #include "collect/mailer_log.h"
 #include "collect/status_file.h"
 #include "collect/user_log.h"
+#include "commit/commit.h"
+#include "commit/commit_files.h"
+#include "commit/log_append.h"
 #include "core/outcome.h"
 #include "core/owed_ledger.h"
 #include "core/run_mode.h"
@@ -25,11 +28,8 @@
 #include "listing/listing_pass.h"
 #include "listing/listing_run.h"
 #include "platform/clock.h"
-#include "platform/commit.h"
 #include "platform/dos_path.h"
-#include "platform/log_append.h"
 #include "run/command_line.h"
-#include "run/commit_files.h"
 #include "run/config_file.h"
 #include "run/exit_status.h"
 #include "top/top_ansi.h"
@@ -53,8 +53,8 @@ struct run_state {
   saved_times times;        // of the status file, then of the logs read
   std::string mailer_log;   // the mailer log's name the status file keeps
   // The worst outcome of the phases so far: anything that held work back or
-  // could lose it, and every warning (an unknown switch or keyword, a list
-  // that could not be read), ends the run with exit status 2.
+  // could lose it, and every warning (a list that could not be read), ends
+  // the run with exit status 2.
   outcome result = outcome::done;
 
   void take(outcome o) { result = worse(result, o); }
@@ -341,14 +341,20 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
     return exit_code(switches == switch_outcome::help ? exit_status::done : exit_status::fatal);
   }
   con.progress("TALLIER begin execution on    : %s\n", time_text(now).c_str());
-  outcome started = went_on_unless(held.unknown.empty());
   const outcome config = read_config(e, con, s.config_file, s);
   if (config == outcome::fatal) return exit_code(exit_status::fatal);
+  // A misspelt word would make the run another than the one asked for (a
+  // preview that commits, an area that should be left alone): every such
+  // word is named, and nothing is read, created or locked.
+  if (config == outcome::went_on || !held.unknown.empty()) {
+    con.err("* Nothing done: correct the words named above and run again.\n");
+    return exit_code(exit_status::fatal);
+  }
   apply_held_switches(held, s);
   const run_mode mode = mode_of(s);
   // A strip run saves no counts: a configuration read only in part holds
   // none back.
-  started = worse(started, config == outcome::held_back && mode.strips() ? outcome::done : config);
+  const outcome started = mode.strips() ? outcome::done : config;
   return exit_code(run_phases(e, con, s, mode, held, now, started));
 }
 

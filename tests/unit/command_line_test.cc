@@ -57,6 +57,45 @@ TEST(switches, missing_values_and_long_paths) {
   EXPECT_EQ(p.s.area_file, std::string(79, 'p'));
 }
 
+// A value switch given alone takes the next argument unless it begins
+// with "-" or "/", which is a switch of its own.
+TEST(switches, a_value_after_a_blank) {
+  const struct {
+    std::vector<std::string> args;
+    std::string user_log, config_file;
+    std::vector<std::string> included, unknown;
+    int column;
+  } rows[] = {
+      {{"-l", "X.LOG", "-c", "B.CFG"}, "X.LOG", "B.CFG", {}, {}, 0},
+      {{"-d", "FILES.BBS", "-d", "C:\\A.BBS"}, "\\MAX\\MAX.LOG", "TALLIER.CFG", {"FILES.BBS", "C:\\A.BBS"}, {}, 0},
+      {{"-i", "14", "extra"}, "\\MAX\\MAX.LOG", "TALLIER.CFG", {}, {"extra"}, 14},
+      {{"-l", "-nolog"}, "", "TALLIER.CFG", {}, {}, 0},
+      {{"-l", "/MAX/MAX.LOG"}, "", "TALLIER.CFG", {}, {"/MAX/MAX.LOG"}, 0},
+      {{"-lA.LOG", "B.LOG"}, "A.LOG", "TALLIER.CFG", {}, {"B.LOG"}, 0},
+      {{"-c"}, "\\MAX\\MAX.LOG", "", {}, {}, 0},
+  };
+  for (const auto& r : rows) {
+    parsed p = parse(r.args);
+    EXPECT_EQ(p.s.user_log, r.user_log) << r.args.front();
+    EXPECT_EQ(p.s.config_file, r.config_file) << r.args.front();
+    EXPECT_EQ(p.s.included, r.included) << r.args.front();
+    EXPECT_EQ(p.held.unknown, r.unknown) << r.args.front();
+    EXPECT_EQ(p.held.insert_column, r.column) << r.args.front();
+  }
+  parsed a = parse({"-a", "C:\\MAX\\AREA.DAT", "-o", "TOP.TXT"});
+  EXPECT_EQ(a.s.area_file, "C:\\MAX\\AREA.DAT");
+  ASSERT_TRUE(a.held.top_report.has_value());
+  EXPECT_EQ(*a.held.top_report, "TOP.TXT");
+}
+
+// Blanks and tabs after a path belong to no DOS name.
+TEST(switches, path_values_lose_trailing_blanks) {
+  parsed p = parse({"-lX.LOG \t", "-d", "FILES.BBS  ", "-c B.CFG\t"});
+  EXPECT_EQ(p.s.user_log, "X.LOG");
+  EXPECT_EQ(p.s.included, std::vector<std::string>{"FILES.BBS"});
+  EXPECT_EQ(p.s.config_file, " B.CFG");
+}
+
 TEST(switches, include_list_keeps_fifty_in_order) {
   std::vector<std::string> args;
   for (int i = 0; i < 52; ++i) args.push_back("-dL" + std::to_string(i) + ".BBS");

@@ -1,4 +1,4 @@
-#include "run/commit_files.h"
+#include "commit/commit_files.h"
 
 #include <cerrno>
 #include <set>
