@@ -3,15 +3,37 @@
 #include <cerrno>
 #include <set>
 #include <string_view>
-#include <utility>
 
 #include "core/path_split.h"
 #include "platform/dos_path.h"
 #include "platform/dos_text.h"
+#include "platform/file_links.h"
 #include "platform/temporary_files.h"
 
 namespace tallier {
 namespace {
+
+// Removes, in the directory of each file of `host_files` (after its links,
+// where its new files are made), every file with a temporary name that is a
+// regular file of the effective user.
+void remove_orphaned_temporaries(env& e, const std::vector<std::string>& host_files) {
+  std::set<std::string> dirs;
+  for (const std::string& path : host_files) {
+    if (path.empty()) continue;
+    std::string target;
+    if (!follow_links(e, path, &target).ok() || target.empty()) target = path;
+    const size_t slash = target.rfind('/');
+    dirs.insert(slash == std::string::npos ? std::string() : target.substr(0, slash + 1));
+  }
+  std::vector<std::string> names;
+  for (const std::string& dir : dirs) {
+    if (!e.list_dir(dir, &names).ok()) continue;
+    for (const std::string& name : names) {
+      // A file that is not the user's, or no longer there, stays as it is.
+      if (is_temporary_name(name)) e.remove_if_owned(dir + name);
+    }
+  }
+}
 
 // Finishes the run whose journal is found. Held back when a journal is
 // there and cannot be finished: counting on would count its downloads again.
@@ -106,32 +128,6 @@ outcome take_run_lock(env& e, console& con, const commit_files& files,
     return outcome::fatal;
   }
   return finish_interrupted_run(e, con, files);
-}
-
-outcome commit_run(env& e, console& con, const commit_files& files, const owed_ledger& ledger,
-                   listing_results& results, std::vector<pending_write> writes,
-                   std::vector<pending_append> appends, owed_ledger* owed) {
-  *owed = ledger;
-  // Every prepared listing is durable before the journal that names it.
-  const bool lost = !make_prepared_durable(e, con, results.exchanges, results.owed);
-  journal j;
-  j.exchanges = std::move(results.exchanges);
-  j.writes = std::move(writes);
-  j.appends = std::move(appends);
-  const std::set<std::string>& settled = results.settled;
-  j.ledger = {files.ledger_host, files.ledger,
-              ledger.text_without([&](const std::string& l) { return settled.count(l) != 0; }) +
-                  results.owed,
-              true};
-  if (const io_status written = write_journal(e, files.journal_host, j); !written.ok()) {
-    discard_prepared(e, j.exchanges);
-    report_file_error(con, e, "* Unable to write: " + files.journal, files.journal,
-                      files.journal_host, written);
-    return outcome::went_on;
-  }
-  const commit_outcome applied = apply_journal(e, con, files.journal_host, j);
-  *owed = owed_ledger(applied.ledger);
-  return went_on_unless(!applied.failed && !applied.owed && !lost);
 }
 
 void report_owed(console& con, const commit_files& files, const owed_ledger& owed) {

@@ -17,6 +17,7 @@
 #include "collect/user_log.h"
 #include "commit/commit.h"
 #include "commit/commit_files.h"
+#include "commit/commit_plan.h"
 #include "commit/log_append.h"
 #include "core/outcome.h"
 #include "core/owed_ledger.h"
@@ -239,12 +240,16 @@ void commit_or_write(env& e, console& con, const commit_files& files, const owed
     report_owed(con, files, ledger);
     return;
   }
-  std::vector<pending_append> appends;
+  commit_plan plan;
+  plan.exchanges = std::move(results.exchanges);
+  plan.writes = std::move(writes);
   if (std::optional<pending_append> lines = download_log_lines(e, con, r)) {
-    appends.push_back(std::move(*lines));
+    plan.appends.push_back(std::move(*lines));
   }
+  plan.owed = std::move(results.owed);
+  plan.settled = std::move(results.settled);
   owed_ledger owed;
-  r.take(commit_run(e, con, files, ledger, results, std::move(writes), std::move(appends), &owed));
+  r.take(commit_run(e, con, files, ledger, std::move(plan), &owed));
   report_owed(con, files, owed);
 }
 
@@ -317,13 +322,19 @@ exit_status run_phases(env& e, console& con, const settings& s, run_mode mode,
 int run_tallier(env& e, console& con, int argc, char** argv) {
   settings s;
   held_switches held;
-  // The switches say nothing until the banner, and --version says only what
-  // a script asks for.
+  // The switches say nothing until the banner, and --version and --help
+  // say only what was asked for.
   const switch_outcome switches = read_switches(argc, argv, s, held);
   if (switches == switch_outcome::version) {
     con.out("TALLIER 1.0\n");
     return exit_code(exit_status::done);
   }
+  if (switches == switch_outcome::help) {
+    show_help(con);
+    return exit_code(exit_status::done);
+  }
+  // A quiet run keeps its report to itself; the usage text is still shown.
+  if (switches == switch_outcome::run && held.quiet) con.keep_quiet();
   con.out("\n");
   con.out("\n");
   con.progress("TALLIER 1.0\n");
@@ -338,7 +349,7 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
   for (const std::string& arg : held.unknown) con.err("* Unknown switch ignored: %s\n", arg.c_str());
   if (switches != switch_outcome::run) {
     show_usage(con, s);
-    return exit_code(switches == switch_outcome::help ? exit_status::done : exit_status::fatal);
+    return exit_code(exit_status::fatal);
   }
   con.progress("TALLIER begin execution on    : %s\n", time_text(now).c_str());
   const outcome config = read_config(e, con, s.config_file, s);
@@ -359,7 +370,7 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
 }
 
 int run_tallier(int argc, char** argv) {
-  console con(stdout, stderr, console_mark(stdout));
+  console con(stdout, stderr, console_mark());
   // TALLIER_NO_EXCHANGE, a test and diagnostic switch: any value but "" and
   // "0" makes the run put listings in place by the three renames, as on a
   // file system without an atomic exchange.

@@ -53,9 +53,13 @@ namespace {
 
 TEST(usage, long_help_and_version_exit_0) {
   e2e::scratch_dir dir;
-  e2e::run_result help = e2e::run_tallier(dir.path(), {"-lC:\\X.LOG", "--help", "-lY.LOG"});
+  // The help text alone (its lines are checked against the switches by the
+  // unit tests); nothing else is looked at.
+  e2e::run_result help = e2e::run_tallier(dir.path(), {"-lC:\\X.LOG", "--help", "-?", "-lY.LOG"});
   EXPECT_EQ(help.exit_code, 0);
-  EXPECT_EQ(help.out, e2e::banner() + usage("C:\\X.LOG"));
+  EXPECT_EQ(help.out.rfind("Usage: tallier [switch]...\n", 0), 0u) << help.out;
+  EXPECT_TRUE(e2e::contains(help.out, "\n  --help "));
+  EXPECT_TRUE(e2e::contains(help.out, "\nWithout switches, TALLIER reads TALLIER.CFG"));
   EXPECT_EQ(help.err, "");
   // Only the version, for a script; nothing else is looked at.
   e2e::run_result version = e2e::run_tallier(dir.path(), {"-noupdat", "--VERSION", "-?"},
