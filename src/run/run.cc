@@ -150,6 +150,15 @@ std::optional<pending_append> download_log_lines(env& e, console& con, run_state
   return lines;
 }
 
+// The time a log pass leaves for the next run. Once the table is full no
+// timestamp is parsed, so the one parsed last is that of the entry that
+// filled it when the pass counted any; a pass that counted none with the
+// table full keeps the time it had, so that the next run counts its entries.
+tm_record time_after_pass(const log_pass& pass, const download_table& table, const tm_record& saved) {
+  const bool counted_none = pass.counts.ignored == pass.counts.total;
+  return table.full() && counted_none ? saved : pass.last;
+}
+
 // The logs: what each counts goes into the download table, and the last
 // time each examined is kept for the next run. Fatal when the user log
 // cannot be opened; held back when the status file exists and cannot be
@@ -164,14 +173,14 @@ outcome read_logs(env& e, console& con, run_state& r) {
   if (!s.skip_user_log) {
     const log_pass pass = read_user_log(e, con, s.user_log, r.times.user_log.gate, r.collect, *r.downloads);
     if (!pass.opened) return outcome::fatal;
-    r.times.user_log.last = pass.last;
+    r.times.user_log.last = time_after_pass(pass, *r.downloads, r.times.user_log.last);
     result = worse(result, pass.result);
   }
   if (s.mailer != mailer_type::none) {
     const log_pass pass = read_mailer_log(e, con, s, r.times.mailer.gate, r.collect, *r.downloads);
     result = worse(result, pass.result);
     if (pass.opened) {
-      r.times.mailer.last = pass.last;
+      r.times.mailer.last = time_after_pass(pass, *r.downloads, r.times.mailer.last);
     } else {
       // Nothing of the log was read: the next run goes on where the last
       // one that read it stopped.
@@ -179,7 +188,8 @@ outcome read_logs(env& e, console& con, run_state& r) {
       r.times.mailer.last = r.times.mailer_saved;
     }
   }
-  return result;
+  // A full table defers downloads to the next run.
+  return worse(result, went_on_unless(!r.downloads->full()));
 }
 
 // The listings of the run in order: those of the area file, then those of
@@ -310,6 +320,14 @@ exit_status run_phases(env& e, console& con, const settings& s, run_mode mode,
     if (r.result == outcome::held_back) {
       discard_prepared(e, results.exchanges);
       con.err("* Nothing saved: the next run counts these downloads again\n");
+      return end_of_run(con, r);
+    }
+    // Without the status file every download of the logs was counted: into
+    // listings that hold counts already, that counts them twice.
+    if (r.times.missing && results.counted_before) {
+      discard_prepared(e, results.exchanges);
+      report_status_file_elsewhere(e, con, s);
+      r.take(outcome::held_back);
       return end_of_run(con, r);
     }
   }
