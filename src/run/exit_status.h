@@ -9,7 +9,12 @@ enum class exit_status : int {
   done = 0,    // everything was done (and --help, --version)
   fatal = 1,   // the usage text, or a start-up failure: nothing was changed
   failed = 2,  // a failure held something back; the report and standard error say what
+  // and 128 plus the number of the signal that stopped the run
 };
+
+constexpr exit_status exit_status_of_signal(int signal_number) {
+  return static_cast<exit_status>(128 + signal_number);
+}
 
 constexpr exit_status exit_status_of(outcome o) {
   switch (o) {

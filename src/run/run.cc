@@ -1,5 +1,6 @@
 #include "run/run.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -30,10 +31,13 @@
 #include "listing/listing_run.h"
 #include "platform/clock.h"
 #include "platform/dos_path.h"
+#include "platform/stop_signals.h"
 #include "run/command_line.h"
 #include "run/config_file.h"
 #include "run/exit_status.h"
+#include "top/download_days.h"
 #include "top/top_ansi.h"
+#include "top/top_html.h"
 #include "top/top_report.h"
 #include "top/top_table.h"
 
@@ -43,10 +47,12 @@ namespace {
 // What a run gathers on its way, under its settings, which are read-only
 // once start-up is over, and its mode, settled from them then.
 struct run_state {
-  run_state(const settings& s, run_mode mode) : s(s), mode(mode) {}
+  run_state(const settings& s, run_mode mode, calendar_time now)
+      : s(s), mode(mode), system_time(now) {}
 
   const settings& s;
   const run_mode mode;
+  const calendar_time system_time;
   collect_state collect;
   std::optional<download_table> downloads;
   std::optional<top_table> top;
@@ -212,8 +218,27 @@ run_listings listings_of_run(env& e, console& con, const settings& s) {
   return listings;
 }
 
-// The files a run writes whole: the top list, the colour one, and for a run
-// that commits the status file.
+// The text of the web page. With a download log kept, its chart counts the
+// log's lines and those of this run, which the commit adds to it.
+std::string html_page_text(env& e, console& con, run_state& r) {
+  const settings& s = r.s;
+  std::optional<download_days> days;
+  if (!s.download_log.empty()) {
+    days.emplace(r.collect.run_date, s.top_html_days);
+    const std::string host = host_path(e, s.download_log);
+    if (const io_status read = read_download_days(e, host, *days); read.ok()) {
+      days->add_lines(r.counted.text());
+    } else {
+      report_file_error(con, e, "* Unable to read: " + s.download_log, s.download_log, host, read);
+      r.take(outcome::went_on);
+      days.reset();
+    }
+  }
+  return html_top_page(s, *r.top, r.system_time, days ? &*days : nullptr);
+}
+
+// The files a run writes whole: the top lists, and for a run that commits
+// the status file.
 std::vector<pending_write> whole_files(env& e, console& con, run_state& r) {
   const settings& s = r.s;
   r.top->sort_for_report();
@@ -223,6 +248,10 @@ std::vector<pending_write> whole_files(env& e, console& con, run_state& r) {
   if (!s.top_ansi.empty()) {
     con.progress("Writing ANSI top list : %s\n", s.top_ansi.c_str());
     writes.push_back({host_path(e, s.top_ansi), s.top_ansi, ansi_top_text(s, *r.top), false});
+  }
+  if (!s.top_html.empty()) {
+    con.progress("Writing HTML top list : %s\n", s.top_html.c_str());
+    writes.push_back({host_path(e, s.top_html), s.top_html, html_page_text(e, con, r), false});
   }
   if (r.mode.commits()) {
     con.progress("Writing status file   : %s\n", s.status_file.c_str());
@@ -263,6 +292,20 @@ void commit_or_write(env& e, console& con, const commit_files& files, const owed
   report_owed(con, files, owed);
 }
 
+// A run asked to stop ends at a safe point: before anything of it was
+// saved, or once its commit is made.
+exit_status stopped(console& con, int signal_number, bool saved) {
+  const std::string name(stop_signal_name(signal_number));
+  if (saved) {
+    con.err("* Stopped by %s after the changes of this run were saved\n", name.c_str());
+    con.err("  The next run counts from where this one ended.\n");
+  } else {
+    con.err("* Stopped by %s before any change was saved\n", name.c_str());
+    con.err("  Nothing of this run was kept: the next run counts these downloads again.\n");
+  }
+  return exit_status_of_signal(signal_number);
+}
+
 exit_status end_of_run(console& con, const run_state& r) {
   con.progress("End of processing.\n");
   return exit_status_of(r.result);
@@ -272,7 +315,7 @@ exit_status end_of_run(console& con, const run_state& r) {
 // in their fixed order.
 exit_status run_phases(env& e, console& con, const settings& s, run_mode mode,
                        const held_switches& held, calendar_time now, outcome started) {
-  run_state r(s, mode);
+  run_state r(s, mode, now);
   r.take(started);
   r.collect.run_date = local_breakdown(now);
   con.progress("Available memory              : %llu bytes\n",
@@ -301,6 +344,8 @@ exit_status run_phases(env& e, console& con, const settings& s, run_mode mode,
     if (read == outcome::fatal) return exit_status::fatal;
     r.take(read);
   }
+  if (const int signal_number = stop_signal()) return stopped(con, signal_number, false);
+
   const run_listings listings = listings_of_run(e, con, s);
   // Only a run that was killed leaves new files behind.
   if (lock && lock->last_holder_unfinished()) remove_orphaned_files(e, files, s, listings.jobs);
@@ -308,6 +353,10 @@ exit_status run_phases(env& e, console& con, const settings& s, run_mode mode,
   pass.ledger = &ledger;
   const count_t hits = rewrite_listings(pass, listings.jobs);
   listing_results& results = pass.results;
+  if (const int signal_number = stop_signal()) {
+    discard_prepared(e, results.exchanges);
+    return stopped(con, signal_number, false);
+  }
   r.take(went_on_unless(!results.failed));
 
   if (r.mode.strips()) {
@@ -331,7 +380,10 @@ exit_status run_phases(env& e, console& con, const settings& s, run_mode mode,
       return end_of_run(con, r);
     }
   }
+  // Once begun, the commit is carried through: it is quick, and a journal
+  // left half done would only be finished by the next run.
   commit_or_write(e, con, files, ledger, results, r);
+  if (const int signal_number = stop_signal()) return stopped(con, signal_number, true);
   return end_of_run(con, r);
 }
 
@@ -388,6 +440,10 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
 }
 
 int run_tallier(int argc, char** argv) {
+  // The report reaches a file line by line, so that a run that is stopped
+  // leaves it whole up to the stop.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  catch_stop_signals();
   console con(stdout, stderr, console_mark());
   // TALLIER_NO_EXCHANGE, a test and diagnostic switch: any value but "" and
   // "0" makes the run put listings in place by the three renames, as on a
