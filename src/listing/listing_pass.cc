@@ -149,19 +149,31 @@ listing_front look_at_listing(listing_run& run, const listing_job& job) {
 
 namespace {
 
-// A listing named like its backup or swap file would be overwritten by its
-// own rewrite: it is left as it was, reported and owed its counts. True for
-// such a listing.
-bool overwritten_by_own_rewrite(listing_rewrite& r, const listing_front& front) {
+// A listing found that its rewrite must leave as it was: it is reported and
+// owed its counts. True for such a listing.
+bool left_as_it_was(listing_rewrite& r, const listing_front& front) {
   const listing_files& f = front.files;
   const run_mode mode = r.run.mode;
+  listing_outcome& o = r.outcome;
+  // A listing named like its backup or swap file would be overwritten by its
+  // own rewrite.
   const bool own_backup = mode.writes_listings() && is_the_listing(f, f.backup, f.backup_host);
-  if (!own_backup && !(mode.commits() && is_the_listing(f, f.swap, f.swap_host))) return false;
-  r.outcome.opened = true;
-  r.outcome.done = true;
-  not_available(r, "\t* Unable to write: ", own_backup ? f.backup : f.swap,
-                own_backup ? f.backup_host : f.swap_host, io_status{EINVAL});
-  r.outcome.owed = true;
+  if (own_backup || (mode.commits() && is_the_listing(f, f.swap, f.swap_host))) {
+    not_available(r, "\t* Unable to write: ", own_backup ? f.backup : f.swap,
+                  own_backup ? f.backup_host : f.swap_host, io_status{EINVAL});
+  } else if (mode.commits() && front.identity.links > 1) {
+    // The exchange would move one name of a file that has others: they
+    // would keep the old text, which becomes the backup, for good.
+    o.said.out("\tN/A\n");
+    o.said.err("\t* Listing has %llu names (hard links), not rewritten: %s\n",
+               static_cast<unsigned long long>(front.identity.links), f.listing.c_str());
+    o.said.err("  make the other names symbolic links to it; its counts are kept for the next run\n");
+  } else {
+    return false;
+  }
+  o.opened = true;
+  o.done = true;
+  o.owed = true;
   return true;
 }
 
@@ -228,7 +240,7 @@ void rewrite_apart(const listing_run& run, listing_worker& worker, const listing
   listing_rewrite r{run, worker, o};
   console& con = o.said;
   const listing_files& f = front.files;
-  if (front.found && overwritten_by_own_rewrite(r, front)) return;
+  if (front.found && left_as_it_was(r, front)) return;
 
   // The counts owed to the listing are added to it; what it receives is kept
   // in case the new text cannot be put in place.

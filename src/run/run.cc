@@ -165,6 +165,27 @@ tm_record time_after_pass(const log_pass& pass, const download_table& table, con
   return table.full() && counted_none ? saved : pass.last;
 }
 
+// Saves in `saved` the time a log's pass leaves, but never one before the
+// time the run before saved (the clock of this run or the log was set
+// back), since the next run would count again what was counted: then the
+// later of the saved time and the latest entry counted, going on past it
+// after a line on standard error.
+outcome save_forward(console& con, const std::string& log, log_time& saved, const log_pass& pass,
+                     const download_table& table, collect_state& st) {
+  const calendar_time counted = std::exchange(st.latest_counted_time, 0);
+  const tm_record next = time_after_pass(pass, table, saved.last);
+  tm_record converted = next;
+  if (saved.gate <= 0 || pass.counts.total == 0 || make_calendar_time(converted) >= saved.gate) {
+    saved.last = next;
+    return outcome::done;
+  }
+  con.err("* Saved time kept for %s: its last entry is older than the last run's, %s\n", log.c_str(),
+          time_text(saved.gate).c_str());
+  con.err("  the clock of this run or the log went back; nothing is counted twice\n");
+  if (counted > saved.gate) saved.last = st.latest_counted;
+  return outcome::went_on;
+}
+
 // The logs: what each counts goes into the download table, and the last
 // time each examined is kept for the next run. Fatal when the user log
 // cannot be opened; held back when the status file exists and cannot be
@@ -179,14 +200,14 @@ outcome read_logs(env& e, console& con, run_state& r) {
   if (!s.skip_user_log) {
     const log_pass pass = read_user_log(e, con, s.user_log, r.times.user_log.gate, r.collect, *r.downloads);
     if (!pass.opened) return outcome::fatal;
-    r.times.user_log.last = time_after_pass(pass, *r.downloads, r.times.user_log.last);
+    result = worse(result, save_forward(con, s.user_log, r.times.user_log, pass, *r.downloads, r.collect));
     result = worse(result, pass.result);
   }
   if (s.mailer != mailer_type::none) {
     const log_pass pass = read_mailer_log(e, con, s, r.times.mailer.gate, r.collect, *r.downloads);
     result = worse(result, pass.result);
     if (pass.opened) {
-      r.times.mailer.last = time_after_pass(pass, *r.downloads, r.times.mailer.last);
+      result = worse(result, save_forward(con, s.mailer_log, r.times.mailer, pass, *r.downloads, r.collect));
     } else {
       // Nothing of the log was read: the next run goes on where the last
       // one that read it stopped.
@@ -326,16 +347,17 @@ exit_status run_phases(env& e, console& con, const settings& s, run_mode mode,
   load_top_ignore(e, con, r);
 
   const commit_files files = beside_status_file(e, s);
+  // Every mode writes a top list: with the lock held and a pending journal
+  // finished first, the counts it shows are those the listings hold.
   std::unique_ptr<file_lock> lock;
-  if (r.mode.writes_listings()) {
-    const outcome locked = take_run_lock(e, con, files, &lock);
-    if (locked >= outcome::held_back) return exit_status_of(locked);
-    r.take(locked);
-  }
+  const outcome locked = take_run_lock(e, con, files, &lock);
+  if (locked >= outcome::held_back) return exit_status_of(locked);
+  r.take(locked);
   owed_ledger ledger;
   if (const outcome read = read_ledger(e, con, files, &ledger); read != outcome::done) {
     return exit_status_of(read);
   }
+  r.take(went_on_unless(ledger.unreadable().empty()));
 
   // A strip run counts nothing: the next run counts from the saved times.
   r.mailer_log = s.mailer_log;
