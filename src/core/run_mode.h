@@ -18,7 +18,7 @@ enum class run_task : uint8_t {
 enum class run_changes : uint8_t {
   commit,   // in place, through the journal, under the run lock
   backups,  // test mode: each new text goes to its listing's backup; no status file
-  none,     // no update: no listing is written, nothing is locked
+  none,     // no update: no listing is written
 };
 
 struct run_mode {

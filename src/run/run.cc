@@ -371,8 +371,7 @@ exit_status run_phases(env& e, console& con, const settings& s, run_mode mode,
   const run_listings listings = listings_of_run(e, con, s);
   // Only a run that was killed leaves new files behind.
   if (lock && lock->last_holder_unfinished()) remove_orphaned_files(e, files, s, listings.jobs);
-  listing_run pass(e, con, s, mode, *r.downloads, *r.top);
-  pass.ledger = &ledger;
+  listing_run pass(e, con, s, mode, *r.downloads, *r.top, &ledger);
   const count_t hits = rewrite_listings(pass, listings.jobs);
   listing_results& results = pass.results;
   if (const int signal_number = stop_signal()) {
