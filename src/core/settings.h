@@ -2,7 +2,7 @@
 // modes, the top report's look, the count field's form and the three area
 // lists. The switches and the configuration file fill them at start-up;
 // after it they are read-only, and the run's mode (run_mode.h) is made of
-// test_mode, no_update and strip_counts once.
+// test_mode, no_update, dry_run and strip_counts once.
 #pragma once
 
 #include <cstddef>
@@ -53,6 +53,7 @@ struct settings {
   bool top_shows_area = true;
   bool top_shows_description = true;
   bool no_update = false;  // neither the listings nor the status file are written
+  bool dry_run = false;    // --dry-run: all is read and counted; nothing is written, created or locked
   std::string top_title = "Top Downloads";
   std::string search_open = "<[";
   std::string search_close = ">]";

@@ -93,7 +93,10 @@ void report_start(console& con, const settings& s, const held_switches& held) {
 void report_modes(console& con, const run_state& r) {
   const settings& s = r.s;
   switch (r.mode.changes) {
-    case run_changes::none:
+    case run_changes::nothing:
+      con.progress("DRY RUN: nothing will be written, created or locked.\n");
+      break;
+    case run_changes::top_lists:
       con.progress("FILES listings will not be modified.\n");
       break;
     case run_changes::backups:
@@ -288,12 +291,13 @@ std::vector<pending_write> whole_files(env& e, console& con, run_state& r) {
 }
 
 // The end of the run's changes. A run that commits puts everything through
-// the journal; a test-mode or no-update run writes only the top lists. A
-// strip run commits its listings alone (their owed counts go with them).
+// the journal; a test-mode or no-update run writes only the top lists, and
+// a dry run nothing at all. A strip run commits its listings alone (their
+// owed counts go with them).
 void commit_or_write(env& e, console& con, const commit_files& files, const owed_ledger& ledger,
                      listing_results& results, run_state& r) {
   std::vector<pending_write> writes;
-  if (!r.mode.strips()) writes = whole_files(e, con, r);
+  if (!r.mode.strips() && !r.mode.dry()) writes = whole_files(e, con, r);
   if (!r.mode.commits()) {
     for (const pending_write& w : writes) r.take(went_on_unless(write_whole_file(e, con, w, w.text)));
     r.take(went_on_unless(ledger.empty()));
@@ -328,6 +332,7 @@ exit_status stopped(console& con, int signal_number, bool saved) {
 }
 
 exit_status end_of_run(console& con, const run_state& r) {
+  if (r.mode.dry()) con.progress("Dry run: nothing was written.\n");
   con.progress("End of processing.\n");
   return exit_status_of(r.result);
 }
@@ -347,12 +352,18 @@ exit_status run_phases(env& e, console& con, const settings& s, run_mode mode,
   load_top_ignore(e, con, r);
 
   const commit_files files = beside_status_file(e, s);
-  // Every mode writes a top list: with the lock held and a pending journal
-  // finished first, the counts it shows are those the listings hold.
+  // Every mode but a dry run writes a top list: with the lock held and a
+  // pending journal finished first, the counts it shows are those the
+  // listings hold.
   std::unique_ptr<file_lock> lock;
-  const outcome locked = take_run_lock(e, con, files, &lock);
-  if (locked >= outcome::held_back) return exit_status_of(locked);
-  r.take(locked);
+  // A dry run locks nothing: a pending journal is only described.
+  if (r.mode.dry()) {
+    report_pending_journal(e, con, files);
+  } else {
+    const outcome locked = take_run_lock(e, con, files, &lock);
+    if (locked >= outcome::held_back) return exit_status_of(locked);
+    r.take(locked);
+  }
   owed_ledger ledger;
   if (const outcome read = read_ledger(e, con, files, &ledger); read != outcome::done) {
     return exit_status_of(read);
