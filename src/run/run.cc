@@ -32,6 +32,7 @@
 #include "platform/clock.h"
 #include "platform/dos_path.h"
 #include "platform/stop_signals.h"
+#include "run/check_run.h"
 #include "run/command_line.h"
 #include "run/config_file.h"
 #include "run/exit_status.h"
@@ -337,17 +338,19 @@ exit_status end_of_run(console& con, const run_state& r) {
   return exit_status_of(r.result);
 }
 
-// The run once start-up is over, with the outcome start-up had: the phases
-// in their fixed order.
-exit_status run_phases(env& e, console& con, const settings& s, run_mode mode,
-                       const held_switches& held, calendar_time now, outcome started) {
-  run_state r(s, mode, now);
-  r.take(started);
-  r.collect.run_date = local_breakdown(now);
+// The end of start-up: the tables and the start-up report.
+outcome open_run(env& e, console& con, const held_switches& held, run_state& r) {
+  r.collect.run_date = local_breakdown(r.system_time);
   con.progress("Available memory              : %llu bytes\n",
                static_cast<unsigned long long>(e.available_memory()));
-  if (make_tables(con, r) == outcome::fatal) return exit_status::fatal;
-  report_start(con, s, held);
+  if (make_tables(con, r) == outcome::fatal) return outcome::fatal;
+  report_start(con, r.s, held);
+  return outcome::done;
+}
+
+// The run once start-up is over: the phases in their fixed order.
+exit_status run_phases(env& e, console& con, run_state& r) {
+  const settings& s = r.s;
   report_modes(con, r);
   load_top_ignore(e, con, r);
 
@@ -382,7 +385,7 @@ exit_status run_phases(env& e, console& con, const settings& s, run_mode mode,
   const run_listings listings = listings_of_run(e, con, s);
   // Only a run that was killed leaves new files behind.
   if (lock && lock->last_holder_unfinished()) remove_orphaned_files(e, files, s, listings.jobs);
-  listing_run pass(e, con, s, mode, *r.downloads, *r.top, &ledger);
+  listing_run pass(e, con, s, r.mode, *r.downloads, *r.top, &ledger);
   const count_t hits = rewrite_listings(pass, listings.jobs);
   listing_results& results = pass.results;
   if (const int signal_number = stop_signal()) {
@@ -415,7 +418,8 @@ exit_status run_phases(env& e, console& con, const settings& s, run_mode mode,
   // Once begun, the commit is carried through: it is quick, and a journal
   // left half done would only be finished by the next run.
   commit_or_write(e, con, files, ledger, results, r);
-  if (const int signal_number = stop_signal()) return stopped(con, signal_number, true);
+  // A dry run saves nothing, before its end or at it.
+  if (const int signal_number = stop_signal()) return stopped(con, signal_number, !r.mode.dry());
   return end_of_run(con, r);
 }
 
@@ -459,16 +463,19 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
   // A misspelt word would make the run another than the one asked for (a
   // preview that commits, an area that should be left alone): every such
   // word is named, and nothing is read, created or locked.
-  if (config == outcome::went_on || !held.unknown.empty()) {
+  const bool unknown_words = config == outcome::went_on || !held.unknown.empty();
+  if (unknown_words && !held.check) {
     con.err("* Nothing done: correct the words named above and run again.\n");
     return exit_code(exit_status::fatal);
   }
   apply_held_switches(held, s);
-  const run_mode mode = mode_of(s);
+  run_state r(s, mode_of(s), now);
   // A strip run saves no counts: a configuration read only in part holds
   // none back.
-  const outcome started = mode.strips() ? outcome::done : config;
-  return exit_code(run_phases(e, con, s, mode, held, now, started));
+  if (!r.mode.strips()) r.take(config);
+  if (open_run(e, con, held, r) == outcome::fatal) return exit_code(exit_status::fatal);
+  if (held.check) return exit_code(check_configuration(e, con, s, unknown_words));
+  return exit_code(run_phases(e, con, r));
 }
 
 int run_tallier(int argc, char** argv) {
