@@ -163,7 +163,7 @@ io_status dos_text_writer::finish(ending how) {
 
 text_file_replacement::text_file_replacement(env& e, std::string host_path,
                                              std::string attributes_of)
-    : e_(e), host_path_(std::move(host_path)), attributes_of_(std::move(attributes_of)) {}
+    : environment_(e), host_path_(std::move(host_path)), attributes_of_(std::move(attributes_of)) {}
 
 text_file_replacement::text_file_replacement(env& e, std::string host_path,
                                              std::string attributes_of, std::string& buffer)
@@ -172,12 +172,12 @@ text_file_replacement::text_file_replacement(env& e, std::string host_path,
 }
 
 text_file_replacement::text_file_replacement(env& e, std::string host_path, const file_attributes& like)
-    : e_(e), host_path_(std::move(host_path)), like_(&like) {}
+    : environment_(e), host_path_(std::move(host_path)), like_(&like) {}
 
 text_file_replacement::~text_file_replacement() {
   writer_.reset();
   file_.reset();
-  if (!temp_path_.empty() && !committed_) e_.remove(temp_path_);
+  if (!temp_path_.empty() && !committed_) environment_.remove(temp_path_);
 }
 
 io_status text_file_replacement::open() {
@@ -185,9 +185,9 @@ io_status text_file_replacement::open() {
   const file_attributes* given = like_;
   if (given == nullptr) {
     const std::string& model = attributes_of_.empty() ? host_path_ : attributes_of_;
-    if (e_.attributes(model, &like).ok() && like.regular) given = &like;
+    if (environment_.attributes(model, &like).ok() && like.regular) given = &like;
   }
-  io_status status = e_.create_unique(host_path_, given, &file_, &temp_path_);
+  io_status status = environment_.create_unique(host_path_, given, &file_, &temp_path_);
   if (!status.ok()) return status;
   if (buffer_ != nullptr) {
     writer_.emplace(*file_, *buffer_);
@@ -199,7 +199,7 @@ io_status text_file_replacement::open() {
 
 io_status text_file_replacement::commit() {
   io_status status = writer_->finish(dos_text_writer::ending::durable);
-  if (status.ok()) status = e_.rename_replace(temp_path_, host_path_);
+  if (status.ok()) status = environment_.rename_replace(temp_path_, host_path_);
   committed_ = status.ok();
   return status;
 }
