@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/outcome.h"
 #include "platform/console.h"
 #include "platform/dos_text.h"
 #include "platform/env.h"
@@ -21,7 +22,7 @@ class log_reader {
 
   bool is_open() const { return reader_.has_value(); }
   // The log could not be opened, or a read failed.
-  bool failed() const { return !reader_ || !reader_->status().ok(); }
+  outcome result() const { return went_on_unless(reader_ && reader_->status().ok()); }
 
   // The next line of the log without its newline. Of a line longer than 254
   // characters only the first 254 come, the rest is passed over; a piece of
@@ -46,8 +47,8 @@ class log_reader {
   // Every other line, a piece at a time.
   bool next_piece(std::string_view* line);
 
-  env& e_;
-  console& con_;
+  env& environment_;
+  console& console_;
   std::string name_;
   std::string host_;
   std::unique_ptr<sequential_file> file_;
