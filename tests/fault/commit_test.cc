@@ -12,7 +12,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "../unit/console_capture.h"
+#include "console_capture.h"
 #include "core/owed_ledger.h"
 #include "fault_env.h"
 #include "board.h"
