@@ -5,7 +5,7 @@
 
 #include "core/owed_ledger.h"
 #include "fuzz_support.h"
-#include "platform/journal.h"
+#include "commit/journal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tallier;

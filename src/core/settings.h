@@ -76,7 +76,12 @@ struct settings {
   bool strip_counts = false; // -strip: the count fields are taken out of the listings
 };
 
-// Adds an entry while the list holds fewer than 50; false when it is full.
+// A path or area name as given, cut to path_width, without the blanks and
+// tabs at its end: no DOS name ends in one, and an editor does not show them.
+std::string_view path_value(std::string_view value);
+
+// Adds an entry (as path_value gives it) while the list holds fewer than
+// 50; false when it is full.
 bool add_area_entry(std::vector<std::string>& list, std::string_view entry);
 
 }  // namespace tallier

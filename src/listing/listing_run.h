@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "collect/download_table.h"
-#include "listing/line_rewriter.h"
-#include "platform/console.h"
-#include "platform/env.h"
-#include "platform/journal.h"
 #include "core/owed_ledger.h"
 #include "core/settings.h"
+#include "listing/line_rewriter.h"
+#include "listing/pending_exchange.h"
+#include "platform/console.h"
+#include "platform/env.h"
 #include "top/top_table.h"
 
 namespace tallier {

@@ -82,7 +82,7 @@ uint64_t bits_of_64(const char* p, Test test) {
 // Copies `n` bytes from `from` to `to` sixteen at a time and returns the
 // end of the copy: up to block_slack bytes past either end are read and
 // written, so both must have that room after them. A copy of at most 64
-// bytes (as the parts of most listing lines are) is four blocks, with no
+// bytes (as the parts of most lines of text are) is four blocks, with no
 // loop whose end would be guessed wrong.
 constexpr size_t block_slack = 64;
 inline char* copy_blocks(char* to, const char* from, size_t n) {

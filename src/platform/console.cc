@@ -1,25 +1,22 @@
 #include "platform/console.h"
 
 #include <langinfo.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdarg>
 #include <cstring>
 
 namespace tallier {
 
-std::string console_mark(std::FILE* stream) {
-  if (::isatty(::fileno(stream)) == 1) {
-    // Only the character set of the locale is asked for; dates and numbers
-    // keep the C locale.
-    std::setlocale(LC_CTYPE, "");
-    const char* codeset = nl_langinfo(CODESET);
-    bool utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
-    std::setlocale(LC_CTYPE, "C");
-    if (utf8) return "\u25A0";
-  }
-  return "\xFE";
+std::string console_mark() {
+  // Only the character set of the locale is asked for; dates and numbers
+  // keep the C locale.
+  std::setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  const bool utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  std::setlocale(LC_CTYPE, "C");
+  return utf8 ? "\u25A0" : "\xFE";
 }
 
 console::console(std::FILE* out, std::FILE* err, std::string mark)
@@ -51,6 +48,7 @@ void console::out(const char* format, ...) {
 }
 
 void console::progress(const char* format, ...) {
+  if (quiet_) return;
   out("%s ", mark_.c_str());
   va_list args;
   va_start(args, format);
@@ -74,6 +72,16 @@ void console::put_text(bool to_err, std::string_view text) {
   if (keeps_) {
     if (kept_.empty() || kept_.back().first != to_err) kept_.emplace_back(to_err, std::string());
     kept_.back().second += text;
+    return;
+  }
+  if (quiet_ && !to_err) {
+    // Only the warning lines of the text are kept, on the error stream.
+    for (size_t start = 0; start < text.size();) {
+      const size_t end = std::min(text.find('\n', start), text.size() - 1) + 1;
+      const std::string_view line = text.substr(start, end - start);
+      if (line.starts_with("* ")) put_text(true, line);
+      start = end;
+    }
     return;
   }
   // An error keeps the two streams in order on a shared terminal.

@@ -13,9 +13,10 @@
 
 namespace tallier {
 
-// The mark of progress lines: the byte 0xFE of the board's code page, or the
-// UTF-8 square when the stream is a terminal with a UTF-8 character set.
-std::string console_mark(std::FILE* stream);
+// The mark of progress lines: the UTF-8 square when the locale's character
+// set is UTF-8, wherever the report goes (a report appended to a file then
+// stays text for grep); the byte 0xFE of the board's code page otherwise.
+std::string console_mark();
 
 class console {
  public:
@@ -38,6 +39,11 @@ class console {
 
   void flush();
 
+  // From now on standard output gets nothing: the progress lines and the
+  // rest of the report are dropped, and a warning line ("* ") that would go
+  // there goes to the standard error stream instead.
+  void keep_quiet() { quiet_ = true; }
+
  private:
   void put(bool to_err, const char* format, va_list args);
   void put_text(bool to_err, std::string_view text);
@@ -45,6 +51,7 @@ class console {
   std::FILE* out_;
   std::FILE* err_;
   std::string mark_;
+  bool quiet_ = false;
   // What a keeping console holds: each text, and whether it is an error.
   bool keeps_ = false;
   std::vector<std::pair<bool, std::string>> kept_;

@@ -43,7 +43,7 @@ struct file_attributes {
 };
 
 // What create_unique gives a file that only the user of the run may read or
-// write: the journal and the owed ledger, which say what a run changes.
+// write: a file that says what a run changes.
 inline constexpr file_attributes private_file{0600, 0, 0, true, true};
 
 class writable_file {
@@ -182,8 +182,7 @@ class env {
 
   // How many threads may call it at once (about different files) to some
   // gain: the processors of the system, or 1 for an env that is to be
-  // called from one thread at a time. Listings are rewritten side by side
-  // on as many.
+  // called from one thread at a time.
   virtual unsigned concurrency() const { return 1; }
 
   // The real system; never freed.
@@ -264,7 +263,7 @@ class env_wrapper : public env {
 };
 
 // A file system without an atomic exchange: every exchange, flushed or not,
-// is refused as unsupported, so that the listing is put in place by three
+// is refused as unsupported, so that a file is put in place by three
 // renames.
 class no_exchange_env : public env_wrapper {
  public:

@@ -17,9 +17,9 @@ struct io_status {
   static constexpr int not_regular = -1;
   // A link that its target's owner did not make (see follow_links).
   static constexpr int untrusted_link = -2;
-  // A file that the run itself must have written (the journal, the owed
-  // ledger) and that someone else could have: a link, no regular file, another
-  // user's, or writable by others (see env::open_private).
+  // A file that the run itself must have written (a private file) and that
+  // someone else could have: a link, no regular file, another user's, or
+  // writable by others (see env::open_private).
   static constexpr int not_private = -3;
 
   static io_status success() { return {}; }

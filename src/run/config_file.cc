@@ -58,19 +58,19 @@ struct keyword {
 };
 
 constexpr keyword keywords[] = {
-    {"LOGFILE", [](console&, std::string_view v, settings& s) { s.user_log = v.substr(0, path_width); }},
-    {"TOPOUTPUT", [](console&, std::string_view v, settings& s) { s.top_report = v.substr(0, path_width); }},
+    {"LOGFILE", [](console&, std::string_view v, settings& s) { s.user_log = path_value(v); }},
+    {"TOPOUTPUT", [](console&, std::string_view v, settings& s) { s.top_report = path_value(v); }},
     {"AREAFILE",
      [](console&, std::string_view v, settings& s) {
-       s.area_file = v.substr(0, path_width);
+       s.area_file = path_value(v);
        s.walk_area_file = true;
      }},
     {"IGNOREAREA", [](console&, std::string_view v, settings& s) { add_area_entry(s.top_ignored, v); }},
     {"EXCLUDEAREA", [](console&, std::string_view v, settings& s) { add_area_entry(s.excluded, v); }},
     {"INCLUDEAREA", [](console&, std::string_view v, settings& s) { add_area_entry(s.included, v); }},
-    {"MAILERFILE", [](console&, std::string_view v, settings& s) { s.mailer_log = v.substr(0, path_width); }},
+    {"MAILERFILE", [](console&, std::string_view v, settings& s) { s.mailer_log = path_value(v); }},
     {"MAILERTYPE", mailer_setting},
-    {"STATUSFILE", [](console&, std::string_view v, settings& s) { s.status_file = v.substr(0, path_width); }},
+    {"STATUSFILE", [](console&, std::string_view v, settings& s) { s.status_file = path_value(v); }},
     {"MAXDLFILES",
      [](console&, std::string_view v, settings& s) { number_setting<uint16_t>(v, s.max_downloads, 1, 10000, 500); }},
     {"NODATES", [](console&, std::string_view, settings& s) { s.skip_file_dates = false; }},
@@ -101,11 +101,11 @@ constexpr keyword keywords[] = {
      [](console&, std::string_view v, settings& s) { number_setting<uint8_t>(v, s.count_form.digits, 1, 5, 1); }},
     {"LEADINGZEROS", [](console&, std::string_view, settings& s) { s.count_form.zero_fill = true; }},
     {"TOPIGNOREFILE",
-     [](console&, std::string_view v, settings& s) { s.top_ignored_names.emplace_back(v.substr(0, path_width)); }},
+     [](console&, std::string_view v, settings& s) { s.top_ignored_names.emplace_back(path_value(v)); }},
     {"TOPIGNORELIST",
-     [](console&, std::string_view v, settings& s) { s.top_ignore_lists.emplace_back(v.substr(0, path_width)); }},
-    {"TOPANSI", [](console&, std::string_view v, settings& s) { s.top_ansi = v.substr(0, path_width); }},
-    {"DLLOG", [](console&, std::string_view v, settings& s) { s.download_log = v.substr(0, path_width); }},
+     [](console&, std::string_view v, settings& s) { s.top_ignore_lists.emplace_back(path_value(v)); }},
+    {"TOPANSI", [](console&, std::string_view v, settings& s) { s.top_ansi = path_value(v); }},
+    {"DLLOG", [](console&, std::string_view v, settings& s) { s.download_log = path_value(v); }},
 };
 
 }  // namespace
@@ -117,7 +117,7 @@ std::string_view keyword_value(std::string_view line) {
   return line.substr(i);
 }
 
-bool read_config(env& e, console& con, std::string_view config_file, settings& s, bool* warned) {
+bool read_config(env& e, console& con, std::string_view config_file, settings& s, bool* unknown_keywords) {
   std::unique_ptr<sequential_file> file;
   const std::string name(config_file);
   const std::string host = host_path(e, config_file);
@@ -172,7 +172,7 @@ bool read_config(env& e, console& con, std::string_view config_file, settings& s
       // the setting it thinks it has.
       con.err("* Unknown keyword in %s, line %u: %.*s\n", name.c_str(), line_number,
               static_cast<int>(word.size()), word.data());
-      if (warned != nullptr) *warned = true;
+      if (unknown_keywords != nullptr) *unknown_keywords = true;
     }
   }
   // A read error ends the file early; the keywords read so far hold.

@@ -15,6 +15,9 @@
 #include "collect/mailer_log.h"
 #include "collect/status_file.h"
 #include "collect/user_log.h"
+#include "commit/commit.h"
+#include "commit/commit_files.h"
+#include "commit/log_append.h"
 #include "core/owed_ledger.h"
 #include "core/settings.h"
 #include "listing/area_walk.h"
@@ -23,11 +26,8 @@
 #include "listing/listing_pass.h"
 #include "listing/listing_run.h"
 #include "platform/clock.h"
-#include "platform/commit.h"
 #include "platform/dos_path.h"
-#include "platform/log_append.h"
 #include "run/command_line.h"
-#include "run/commit_files.h"
 #include "run/config_file.h"
 #include "top/top_ansi.h"
 #include "top/top_report.h"
@@ -48,8 +48,8 @@ struct run_state {
   std::string mailer_log;   // the mailer log's name the status file keeps
   // Anything that held work back or could lose it ends the run with 2.
   bool failed = false;
-  // A warning was given (an unknown switch or keyword, a list that could
-  // not be read): the run ends with exit status 2 too.
+  // A warning was given (a list that could not be read): the run ends with
+  // exit status 2 too.
   bool warned = false;
 };
 
@@ -64,13 +64,20 @@ std::optional<int> initialize(env& e, console& con, switch_outcome switches, run
   r.collect.run_date = local_breakdown(r.system_time);
 
   for (const std::string& arg : r.held.unknown) con.err("* Unknown switch ignored: %s\n", arg.c_str());
-  r.warned = !r.held.unknown.empty();
   if (switches != switch_outcome::run) {
     show_usage(con, r.s);
-    return switches == switch_outcome::help ? 0 : 1;
+    return 1;
   }
   con.progress("TALLIER begin execution on    : %s\n", time_text(r.system_time).c_str());
-  if (!read_config(e, con, r.s.config_file, r.s, &r.warned)) return 1;
+  bool unknown_keywords = false;
+  if (!read_config(e, con, r.s.config_file, r.s, &unknown_keywords)) return 1;
+  // A misspelt word would make the run another than the one asked for (a
+  // preview that commits, an area that should be left alone): every such
+  // word is named, and nothing is read, created or locked.
+  if (unknown_keywords || !r.held.unknown.empty()) {
+    con.err("* Nothing done: correct the words named above and run again.\n");
+    return 1;
+  }
   apply_held_switches(r.held, r.s);
   con.progress("Available memory              : %llu bytes\n",
                static_cast<unsigned long long>(e.available_memory()));
@@ -264,13 +271,19 @@ int end_of_run(console& con, const run_state& r) {
 
 int run_tallier(env& e, console& con, int argc, char** argv) {
   run_state r;
-  // The switches say nothing until the banner, and --version says only what
-  // a script asks for.
+  // The switches say nothing until the banner, and --version and --help
+  // say only what was asked for.
   const switch_outcome switches = read_switches(argc, argv, r.s, r.held);
   if (switches == switch_outcome::version) {
     con.out("TALLIER 1.0\n");
     return 0;
   }
+  if (switches == switch_outcome::help) {
+    show_help(con);
+    return 0;
+  }
+  // A quiet run keeps its report to itself; the usage text is still shown.
+  if (switches == switch_outcome::run && r.held.quiet) con.keep_quiet();
   con.out("\n");
   con.out("\n");
   con.progress("TALLIER 1.0\n");
@@ -325,7 +338,7 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
 }
 
 int run_tallier(int argc, char** argv) {
-  console con(stdout, stderr, console_mark(stdout));
+  console con(stdout, stderr, console_mark());
   // TALLIER_NO_EXCHANGE, a test and diagnostic switch: any value but "" and
   // "0" makes the run put listings in place by the three renames, as on a
   // file system without an atomic exchange.

@@ -95,12 +95,10 @@ TEST(config_file, pieces_of_511_and_a_last_line_without_newline) {
   }
 }
 
-// A typo in the configuration is named with its file and line; the run
-// goes on as without the line and ends with exit status 2.
-TEST(config_file, unknown_keywords_are_named_and_the_run_ends_with_2) {
-  const std::string good = "NOLASTDATE\nTOPTITLE Kept\nTOPIGNOREFILE ALLFILES.*\n";
-  scratch_dir plain, typo;
-  plain.write("BOARD.CFG", dos(good));
+// A typo in the configuration is named with its file and line, with every
+// other one; the run then ends with exit status 1 before it does anything.
+TEST(config_file, unknown_keywords_are_named_and_the_run_ends_with_1) {
+  scratch_dir typo;
   typo.write("BOARD.CFG", "NOLASTDATE\r\n"
                           "NOBAKFILE\r\n"       // line 2, CR LF
                           "\t  excludeare Old files\n"  // line 3, LF alone
@@ -110,17 +108,14 @@ TEST(config_file, unknown_keywords_are_named_and_the_run_ends_with_2) {
                           "TOPTITLE Kept\r\n"
                           "TOPIGNOREFILE ALLFILES.*\r\n"
                           "TOPANSIX\r\n");     // line 9
-  run_result expected = run_tallier(plain.path(), {"-nolog", "-cBOARD.CFG"});
   run_result r = run_tallier(typo.path(), {"-nolog", "-cBOARD.CFG"});
-  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err,
             "* Unknown keyword in BOARD.CFG, line 2: NOBAKFILE\n"
             "* Unknown keyword in BOARD.CFG, line 3: excludeare\n"
-            "* Unknown keyword in BOARD.CFG, line 9: TOPANSIX\n" +
-                expected.err);
-  EXPECT_EQ(after_memory(r.out), after_memory(expected.out));
-  EXPECT_EQ(top_title(typo), "Kept");
-  EXPECT_EQ(typo.read("TALLIER.DAT"), plain.read("TALLIER.DAT"));
+            "* Unknown keyword in BOARD.CFG, line 9: TOPANSIX\n"
+            "* Nothing done: correct the words named above and run again.\n");
+  EXPECT_EQ(typo.list(), std::vector<std::string>{"BOARD.CFG"});
 }
 
 }  // namespace

@@ -53,9 +53,13 @@ namespace {
 
 TEST(usage, long_help_and_version_exit_0) {
   e2e::scratch_dir dir;
-  e2e::run_result help = e2e::run_tallier(dir.path(), {"-lC:\\X.LOG", "--help", "-lY.LOG"});
+  // The help text alone (its lines are checked against the switches by the
+  // unit tests); nothing else is looked at.
+  e2e::run_result help = e2e::run_tallier(dir.path(), {"-lC:\\X.LOG", "--help", "-?", "-lY.LOG"});
   EXPECT_EQ(help.exit_code, 0);
-  EXPECT_EQ(help.out, e2e::banner() + usage("C:\\X.LOG"));
+  EXPECT_EQ(help.out.rfind("Usage: tallier [switch]...\n", 0), 0u) << help.out;
+  EXPECT_TRUE(e2e::contains(help.out, "\n  --help "));
+  EXPECT_TRUE(e2e::contains(help.out, "\nWithout switches, TALLIER reads TALLIER.CFG"));
   EXPECT_EQ(help.err, "");
   // Only the version, for a script; nothing else is looked at.
   e2e::run_result version = e2e::run_tallier(dir.path(), {"-noupdat", "--VERSION", "-?"},
@@ -66,26 +70,21 @@ TEST(usage, long_help_and_version_exit_0) {
   EXPECT_TRUE(dir.list().empty());
 }
 
-// A misspelt switch changes nothing but is named, and the run ends with 2.
-TEST(usage, an_unknown_switch_is_named_and_the_run_ends_with_2) {
-  const std::string listing = e2e::dos("EDITOR.ZIP   <12> Full-screen text editor\n");
-  e2e::scratch_dir plain, misspelt;
-  for (const e2e::scratch_dir* dir : {&plain, &misspelt}) dir->write("FILES.BBS", listing);
-  e2e::run_result expected = e2e::run_tallier(plain.path(), {"-nolog", "-dFILES.BBS"});
-  e2e::run_result r =
-      e2e::run_tallier(misspelt.path(), {"-noupdat", "-nolog", "", "-dFILES.BBS", "C:\\LOG"});
-  EXPECT_EQ(r.exit_code, 2);
+// A misspelt switch is named, with every other one, and the run ends with 1
+// before it does anything.
+TEST(usage, an_unknown_switch_is_named_and_the_run_ends_with_1) {
+  e2e::scratch_dir dir;
+  dir.write("FILES.BBS", e2e::dos("EDITOR.ZIP   <12> Full-screen text editor\n"));
+  e2e::run_result r = e2e::run_tallier(dir.path(), {"-noupdat", "-nolog", "", "-dFILES.BBS", "C:\\LOG"});
+  EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err,
             "* Unknown switch ignored: -noupdat\n"
             "* Unknown switch ignored: \n"
-            "* Unknown switch ignored: C:\\LOG\n" +
-                expected.err);
-  EXPECT_EQ(e2e::after_memory(r.out), e2e::after_memory(expected.out));
-  for (const char* name : {"FILES.BBS", "FILES.BAK", "TOPLIST.TXT", "TALLIER.DAT"}) {
-    EXPECT_EQ(misspelt.read(name), plain.read(name)) << name;
-  }
+            "* Unknown switch ignored: C:\\LOG\n"
+            "* Nothing done: correct the words named above and run again.\n");
+  EXPECT_EQ(dir.list(), std::vector<std::string>{"FILES.BBS"});
   // Before a help switch too; the usage text keeps its exit code.
-  e2e::run_result help = e2e::run_tallier(misspelt.path(), {"-x", "-h"});
+  e2e::run_result help = e2e::run_tallier(dir.path(), {"-x", "-h"});
   EXPECT_EQ(help.exit_code, 1);
   EXPECT_EQ(help.err, "* Unknown switch ignored: -x\n");
 }

@@ -17,7 +17,7 @@
 #include "fault_env.h"
 #include "board.h"
 #include "memory_env.h"
-#include "platform/commit.h"
+#include "commit/commit.h"
 #include "platform/dos_text.h"
 
 namespace tallier {

@@ -18,7 +18,7 @@ fail() {
 # Runs the installed binary in $board with the clock pinned; sets $out and $rc.
 run() {
   rc=0
-  out="$(cd "$board" && env TZ=UTC TALLIER_NOW="${now:-2026-12-22T06:00:00}" TALLIER_DRIVE_C="$board" \
+  out="$(cd "$board" && env LC_ALL=C TZ=UTC TALLIER_NOW="${now:-2026-12-22T06:00:00}" TALLIER_DRIVE_C="$board" \
     "$prefix/bin/tallier" "$@" 2>&1)" || rc=$?
 }
 

@@ -96,7 +96,7 @@ def start(binary, root, env=None, preexec_fn=None, args=()):
     """Starts the binary on the board below `root`, with the pinned clock and
     the switches `args` after the configuration's."""
     variables = {k: v for k, v in os.environ.items() if not k.startswith("TALLIER_")}
-    variables.update({"TALLIER_NOW": NOW, "TZ": "UTC", "TALLIER_DRIVE_C": str(root)})
+    variables.update({"TALLIER_NOW": NOW, "TZ": "UTC", "LC_ALL": "C", "TALLIER_DRIVE_C": str(root)})
     variables.update(env or {})
     return subprocess.Popen([binary, "-cC:\\TALLIER.CFG", *args], cwd=root, env=variables,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=preexec_fn)

@@ -94,8 +94,12 @@ run_result run_tallier(const std::string& cwd, const std::vector<std::string>& a
     if (eq != std::string::npos) vars[entry.substr(0, eq)] = entry.substr(eq + 1);
   }
   for (auto it = vars.begin(); it != vars.end();) {
-    it = it->first.rfind("TALLIER_", 0) == 0 ? vars.erase(it) : std::next(it);
+    const std::string& name = it->first;
+    const bool pinned = name.rfind("TALLIER_", 0) == 0 || name.rfind("LC_", 0) == 0 || name == "LANG";
+    it = pinned ? vars.erase(it) : std::next(it);
   }
+  // The C locale: the mark of progress lines is the DOS byte.
+  vars["LC_ALL"] = "C";
   vars["TALLIER_NOW"] = "2026-12-22T12:00:00";
   vars["TZ"] = "UTC";
   vars["TALLIER_DRIVE_C"] = cwd;

@@ -39,12 +39,13 @@ class scratch_dir {
 // Turns "a\nb\n" into "a\r\nb\r\n": the DOS form of a text.
 std::string dos(const std::string& text);
 
-// The mark of progress lines as the binary writes it to a pipe.
+// The mark of progress lines as the binary writes it in the C locale.
 inline const std::string mark = "\xFE";
 
-// Runs the binary with the arguments, in `cwd`, with a pinned clock and
-// time zone (TALLIER_NOW=2026-12-22T12:00:00, TZ=UTC) and TALLIER_DRIVE_C
-// set to `cwd`; `env` adds to or overrides these (an empty value unsets).
+// Runs the binary with the arguments, in `cwd`, with a pinned clock, time
+// zone and locale (TALLIER_NOW=2026-12-22T12:00:00, TZ=UTC, LC_ALL=C, no
+// LANG or other LC_ variable) and TALLIER_DRIVE_C set to `cwd`; `env` adds
+// to or overrides these (an empty value unsets).
 // A run still going after 20 seconds is killed (exit code 137).
 run_result run_tallier(const std::string& cwd, const std::vector<std::string>& args,
                        const std::map<std::string, std::string>& env = {});

@@ -45,7 +45,7 @@ TEST_F(config_test, every_keyword_sets_its_setting) {
     std::function<bool(const settings&)> holds;
   } rows[] = {
       {"LOGFILE C:\\MAX\\MAX.LOG ; user log", [](auto& s) { return s.user_log == "C:\\MAX\\MAX.LOG ; user log"; }},
-      {"logfile a.log  ", [](auto& s) { return s.user_log == "a.log  "; }},
+      {"logfile a.log  ", [](auto& s) { return s.user_log == "a.log"; }},
       {"TopOutput T.TXT", [](auto& s) { return s.top_report == "T.TXT"; }},
       {"AREAFILE X.DAT", [](auto& s) { return s.area_file == "X.DAT" && s.walk_area_file; }},
       {"IGNOREAREA Uploads", [](auto& s) { return s.top_ignored == std::vector<std::string>{"Uploads"}; }},
@@ -79,6 +79,20 @@ TEST_F(config_test, every_keyword_sets_its_setting) {
       {"UNKNOWN x", [](auto& s) { return s.user_log == "\\MAX\\MAX.LOG"; }},
       {"LOGFILEX y", [](auto& s) { return s.user_log == "\\MAX\\MAX.LOG"; }},
       {"LOGFILE " + std::string(100, 'p'), [](auto& s) { return s.user_log == std::string(79, 'p'); }},
+      // Blanks and tabs after a path or an area name are no part of it.
+      {"LOGFILE X.LOG \t ", [](auto& s) { return s.user_log == "X.LOG"; }},
+      {"TOPOUTPUT T.TXT\t", [](auto& s) { return s.top_report == "T.TXT"; }},
+      {"AREAFILE A.DAT ", [](auto& s) { return s.area_file == "A.DAT"; }},
+      {"MAILERFILE M.LOG  ", [](auto& s) { return s.mailer_log == "M.LOG"; }},
+      {"STATUSFILE S.DAT\t\t", [](auto& s) { return s.status_file == "S.DAT"; }},
+      {"TOPANSI T.ANS\t", [](auto& s) { return s.top_ansi == "T.ANS"; }},
+      {"DLLOG D.LOG   ", [](auto& s) { return s.download_log == "D.LOG"; }},
+      {"TOPIGNORELIST L.LST ", [](auto& s) { return s.top_ignore_lists == std::vector<std::string>{"L.LST"}; }},
+      {"TOPIGNOREFILE *.GIF\t", [](auto& s) { return s.top_ignored_names == std::vector<std::string>{"*.GIF"}; }},
+      {"INCLUDEAREA C:\\CD\\FILES.BBS ", [](auto& s) { return s.included == std::vector<std::string>{"C:\\CD\\FILES.BBS"}; }},
+      {"EXCLUDEAREA Old files \t", [](auto& s) { return s.excluded == std::vector<std::string>{"Old files"}; }},
+      {"IGNOREAREA Nodelists  ", [](auto& s) { return s.top_ignored == std::vector<std::string>{"Nodelists"}; }},
+      {"LOGFILE " + std::string(78, 'p') + "  x", [](auto& s) { return s.user_log == std::string(78, 'p'); }},
   };
   for (const row& r : rows) {
     settings s = read(r.line + "\r\n");

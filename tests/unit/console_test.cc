@@ -1,9 +1,7 @@
-// The mark of progress lines: the DOS byte, or the UTF-8 square on a UTF-8 terminal.
+// The mark of progress lines: the DOS byte, or the UTF-8 square under a UTF-8 locale.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -37,28 +35,18 @@ class scoped_env {
   bool had_ = false;
 };
 
-// The mark chosen for a stream on a pseudo-terminal under the given locale.
-std::string mark_on_terminal(const char* locale) {
-  int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return "<no pty>";
-  std::FILE* terminal = std::fopen(::ptsname(master), "w");
-  if (terminal == nullptr) return "<no pty>";
-  scoped_env all("LC_ALL", locale);
-  std::string mark = console_mark(terminal);
-  std::fclose(terminal);
-  ::close(master);
-  return mark;
-}
-
-TEST(console_mark, dos_byte_unless_a_utf8_terminal) {
-  EXPECT_EQ(mark_on_terminal("C.UTF-8"), "\u25A0");
-  EXPECT_EQ(mark_on_terminal("C"), "\xFE");
-  // A pipe or file gets the byte of the board's code page whatever the locale.
-  scoped_env all("LC_ALL", "C.UTF-8");
-  std::FILE* file = std::tmpfile();
-  ASSERT_NE(file, nullptr);
-  EXPECT_EQ(console_mark(file), "\xFE");
-  std::fclose(file);
+// The mark follows the character set of the locale alone; where the
+// report goes is the business of the end-to-end tests.
+TEST(console_mark, utf8_square_under_a_utf8_locale_dos_byte_otherwise) {
+  struct locale_case {
+    const char* lc_all;
+    const char* mark;
+  };
+  for (const locale_case& c : {locale_case{"C.UTF-8", "\u25A0"}, locale_case{"C", "\xFE"},
+                               locale_case{"POSIX", "\xFE"}}) {
+    scoped_env all("LC_ALL", c.lc_all);
+    EXPECT_EQ(console_mark(), c.mark) << c.lc_all;
+  }
 }
 
 TEST(console, progress_lines_and_system_errors) {
@@ -102,6 +90,31 @@ TEST(console, keeping_passes_its_text_on_in_order) {
             "\t* Unable to open: C:\\FILES\\FILES.BBS!\n  C:\\FILES\\FILES.BBS: No such file or directory\n");
   std::fclose(both);
   std::free(both_text);
+}
+
+// A quiet console drops standard output but its warning lines, which go to
+// the error stream in their place; what a keeping console passes on to it
+// is treated the same.
+TEST(console, quiet_keeps_only_warnings_and_errors) {
+  console_capture direct;
+  console_capture passed;
+  direct.con().keep_quiet();
+  passed.con().keep_quiet();
+  console kept = console::keeping(passed.con());
+  for (console* con : {&direct.con(), &kept}) {
+    con->progress("Area: %s", "X");
+    con->out("\tN/A\n");
+    con->err("\t* Unable to open: %s!\n", "FILES.BBS");
+    con->out("* Config file not found: %s\n", "TALLIER.CFG");
+    con->out("%5u file(s) hit.\n* Warning!  Download file maximum hit\n", 0u);
+  }
+  kept.pass_on(passed.con());
+  for (console_capture* c : {&direct, &passed}) {
+    EXPECT_EQ(c->out(), "");
+    EXPECT_EQ(c->err(),
+              "\t* Unable to open: FILES.BBS!\n* Config file not found: TALLIER.CFG\n"
+              "* Warning!  Download file maximum hit\n");
+  }
 }
 
 }  // namespace

@@ -14,11 +14,11 @@
 #include "board_env.h"
 #include "console_capture.h"
 #include "fault_env.h"
+#include "commit/commit.h"
 #include "listing/listing_files.h"
 #include "listing/listing_pass.h"
 #include "listing/listing_workers.h"
 #include "platform/dos_path.h"
-#include "platform/commit.h"
 
 namespace tallier {
 namespace {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/log_append.h"
+#include "commit/log_append.h"
 
 namespace tallier {
 namespace {

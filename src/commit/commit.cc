@@ -1,12 +1,12 @@
-#include "platform/commit.h"
+#include "commit/commit.h"
 
 #include <cerrno>
 #include <memory>
 #include <set>
 
+#include "commit/log_append.h"
 #include "platform/dos_path.h"
 #include "platform/dos_text.h"
-#include "platform/log_append.h"
 
 namespace tallier {
 namespace {

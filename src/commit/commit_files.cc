@@ -1,4 +1,4 @@
-#include "run/commit_files.h"
+#include "commit/commit_files.h"
 
 #include <cerrno>
 #include <set>
@@ -8,10 +8,33 @@
 #include "core/path_split.h"
 #include "platform/dos_path.h"
 #include "platform/dos_text.h"
+#include "platform/file_links.h"
 #include "platform/temporary_files.h"
 
 namespace tallier {
 namespace {
+
+// Removes, in the directory of each file of `host_files` (after its links,
+// where its new files are made), every file with a temporary name that is a
+// regular file of the effective user.
+void remove_orphaned_temporaries(env& e, const std::vector<std::string>& host_files) {
+  std::set<std::string> dirs;
+  for (const std::string& path : host_files) {
+    if (path.empty()) continue;
+    std::string target;
+    if (!follow_links(e, path, &target).ok() || target.empty()) target = path;
+    const size_t slash = target.rfind('/');
+    dirs.insert(slash == std::string::npos ? std::string() : target.substr(0, slash + 1));
+  }
+  std::vector<std::string> names;
+  for (const std::string& dir : dirs) {
+    if (!e.list_dir(dir, &names).ok()) continue;
+    for (const std::string& name : names) {
+      // A file that is not the user's, or no longer there, stays as it is.
+      if (is_temporary_name(name)) e.remove_if_owned(dir + name);
+    }
+  }
+}
 
 // Finishes the run whose journal is found. False when a journal is there
 // and cannot be finished: counting on would count its downloads again.

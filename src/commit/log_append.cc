@@ -1,4 +1,4 @@
-#include "platform/log_append.h"
+#include "commit/log_append.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "commit/commit.h"
 #include "core/owed_ledger.h"
 #include "core/settings.h"
 #include "listing/listing_job.h"
 #include "listing/listing_run.h"
-#include "platform/commit.h"
 #include "platform/console.h"
 #include "platform/env.h"
 

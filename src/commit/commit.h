@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "commit/journal.h"
 #include "platform/console.h"
 #include "platform/env.h"
-#include "platform/journal.h"
 
 namespace tallier {
 

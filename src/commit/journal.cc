@@ -1,4 +1,4 @@
-#include "platform/journal.h"
+#include "commit/journal.h"
 
 #include <charconv>
 #include <cinttypes>
