@@ -9,6 +9,7 @@
 
 #include "console_capture.h"
 #include "run/run.h"
+#include "working_directory.h"
 
 namespace tallier {
 
@@ -51,11 +52,11 @@ board_run in_process_board::run(env& e, const std::vector<std::string>& args) co
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   console_capture capture;
-  const fs::path cwd = fs::current_path();
-  fs::current_path(root_);
   board_run r;
-  r.exit_code = run_tallier(e, capture.con(), static_cast<int>(words.size()), argv.data());
-  fs::current_path(cwd);
+  {
+    working_directory in_board(root_);
+    r.exit_code = run_tallier(e, capture.con(), static_cast<int>(words.size()), argv.data());
+  }
   r.out = capture.out();
   r.err = capture.err();
   r.files = snapshot();
