@@ -1,7 +1,9 @@
 // The commit point of a run: the journal is written whole and durable, then
 // every change it records is made and the journal removed. The same steps
 // finish the journal of a run that was killed: each of them can tell from
-// the files whether it was made already, so a change is made once.
+// the files whether it was made already, so a change is made once. The
+// order of the steps, and what each may assume, are the invariants of
+// commit_plan.h.
 #pragma once
 
 #include <string>
@@ -39,12 +41,12 @@ struct commit_outcome {
 
 // Makes every change of the journal at `path`, in order: the exchanges (a
 // listing changed since it was read, or whose exchange fails, keeps its old
-// text and its counts go to the ledger), the writes, the ledger, and last
-// the removal of the journal itself. Reports each failure.
+// text and its counts go to the ledger), the writes, the appends, the
+// ledger, and last the removal of the journal itself. Reports each failure.
+commit_outcome apply_journal(env& e, console& con, const std::string& path, const journal& j);
+
 // Writes one file whole in one step; a failure is reported with
 // "* Unable to open: <name> for output!" and the reason. False then.
 bool write_whole_file(env& e, console& con, const pending_write& w, std::string_view text);
-
-commit_outcome apply_journal(env& e, console& con, const std::string& path, const journal& j);
 
 }  // namespace tallier

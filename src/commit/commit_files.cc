@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <set>
 #include <string_view>
-#include <utility>
 
 #include "core/path_split.h"
 #include "platform/dos_path.h"
@@ -130,32 +129,6 @@ std::optional<int> take_run_lock(env& e, console& con, const commit_files& files
   }
   if (!finish_interrupted_run(e, con, files, failed)) return 2;
   return std::nullopt;
-}
-
-bool commit_run(env& e, console& con, const commit_files& files, const owed_ledger& ledger,
-                listing_results& results, std::vector<pending_write> writes,
-                std::vector<pending_append> appends, owed_ledger* owed) {
-  *owed = ledger;
-  // Every prepared listing is durable before the journal that names it.
-  const bool lost = !make_prepared_durable(e, con, results.exchanges, results.owed);
-  journal j;
-  j.exchanges = std::move(results.exchanges);
-  j.writes = std::move(writes);
-  j.appends = std::move(appends);
-  const std::set<std::string>& settled = results.settled;
-  j.ledger = {files.ledger_host, files.ledger,
-              ledger.text_without([&](const std::string& l) { return settled.count(l) != 0; }) +
-                  results.owed,
-              true};
-  if (const io_status written = write_journal(e, files.journal_host, j); !written.ok()) {
-    discard_prepared(e, j.exchanges);
-    report_file_error(con, e, "* Unable to write: " + files.journal, files.journal,
-                      files.journal_host, written);
-    return true;
-  }
-  const commit_outcome outcome = apply_journal(e, con, files.journal_host, j);
-  *owed = owed_ledger(outcome.ledger);
-  return outcome.failed || outcome.owed || lost;
 }
 
 void report_owed(console& con, const commit_files& files, const owed_ledger& owed) {

@@ -12,7 +12,6 @@
 #include "core/owed_ledger.h"
 #include "core/settings.h"
 #include "listing/listing_job.h"
-#include "listing/listing_run.h"
 #include "platform/console.h"
 #include "platform/env.h"
 
@@ -45,14 +44,6 @@ bool read_ledger(env& e, console& con, const commit_files& files, owed_ledger* l
 
 // Removes the prepared listings of a run that commits nothing.
 void discard_prepared(env& e, const std::vector<pending_exchange>& exchanges);
-
-// Everything the normal mode changes, through the journal: the exchanges of
-// the listings, the files written (the top lists, the status file), the
-// lines of the download log and the owed ledger. True when something failed
-// or counts are owed; `*owed` receives what is owed after the run.
-bool commit_run(env& e, console& con, const commit_files& files, const owed_ledger& ledger,
-                listing_results& results, std::vector<pending_write> writes,
-                std::vector<pending_append> appends, owed_ledger* owed);
 
 // One line on standard error for each listing counts are still owed to, so
 // that exit status 2 of a run that could not pay them is explained.

@@ -64,8 +64,10 @@ struct journal {
   pending_write ledger;
 };
 
+// The text of the journal, checksum line included.
 std::string encode_journal(const journal& j);
-// False for an incomplete or foreign text; `j` is then unspecified.
+// Reads the journal of `text`. False for an incomplete or foreign text;
+// `j` is then unspecified.
 bool decode_journal(std::string_view text, journal* j);
 
 }  // namespace tallier

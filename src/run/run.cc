@@ -17,6 +17,7 @@
 #include "collect/user_log.h"
 #include "commit/commit.h"
 #include "commit/commit_files.h"
+#include "commit/commit_plan.h"
 #include "commit/log_append.h"
 #include "core/owed_ledger.h"
 #include "core/settings.h"
@@ -252,13 +253,16 @@ void commit_or_write(env& e, console& con, bool commits, const commit_files& fil
     report_owed(con, files, ledger);
     return;
   }
-  std::vector<pending_append> appends;
+  commit_plan plan;
+  plan.exchanges = std::move(results.exchanges);
+  plan.writes = std::move(writes);
   if (std::optional<pending_append> lines = download_log_lines(e, con, r)) {
-    appends.push_back(std::move(*lines));
+    plan.appends.push_back(std::move(*lines));
   }
+  plan.owed = std::move(results.owed);
+  plan.settled = std::move(results.settled);
   owed_ledger owed;
-  r.failed =
-      commit_run(e, con, files, ledger, results, std::move(writes), std::move(appends), &owed) || r.failed;
+  r.failed = commit_run(e, con, files, ledger, std::move(plan), &owed) || r.failed;
   report_owed(con, files, owed);
 }
 

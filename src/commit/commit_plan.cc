@@ -1,0 +1,35 @@
+#include "commit/commit_plan.h"
+
+#include <utility>
+
+#include "commit/commit.h"
+#include "platform/dos_path.h"
+
+namespace tallier {
+
+bool commit_run(env& e, console& con, const commit_files& files, const owed_ledger& ledger,
+                commit_plan plan, owed_ledger* owed) {
+  *owed = ledger;
+  // Every prepared listing is durable before the journal that names it.
+  const bool lost = !make_prepared_durable(e, con, plan.exchanges, plan.owed);
+  journal j;
+  j.exchanges = std::move(plan.exchanges);
+  j.writes = std::move(plan.writes);
+  j.appends = std::move(plan.appends);
+  const std::set<std::string>& settled = plan.settled;
+  j.ledger = {files.ledger_host, files.ledger,
+              ledger.text_without([&](const std::string& l) { return settled.count(l) != 0; }) +
+                  plan.owed,
+              true};
+  if (const io_status written = write_journal(e, files.journal_host, j); !written.ok()) {
+    discard_prepared(e, j.exchanges);
+    report_file_error(con, e, "* Unable to write: " + files.journal, files.journal,
+                      files.journal_host, written);
+    return true;
+  }
+  const commit_outcome outcome = apply_journal(e, con, files.journal_host, j);
+  *owed = owed_ledger(outcome.ledger);
+  return outcome.failed || outcome.owed || lost;
+}
+
+}  // namespace tallier
