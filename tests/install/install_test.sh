@@ -41,14 +41,17 @@ else
 fi
 doc="$prefix/share/doc/tallier"
 for f in TALLIER.CFG README.md examples/tallier.service examples/tallier.timer examples/crontab \
-  examples/board/TALLIER.CFG examples/board/MAX/AREA.DAT; do
+  examples/tallier.logrotate examples/board/TALLIER.CFG examples/board/MAX/AREA.DAT; do
   [ -f "$doc/$f" ] || fail "share/doc/tallier/$f is missing"
 done
+cmp -s "$prefix/share/bash-completion/completions/tallier" "$source_dir/examples/tallier.bash-completion" ||
+  fail "share/bash-completion/completions/tallier is missing or not examples/tallier.bash-completion"
 cmp -s "$doc/TALLIER.CFG" "$source_dir/examples/TALLIER.CFG" || fail "the example configuration changed on the way"
 # The scheduling examples run the binary where this install put it, and
 # differ from the checkout's (which name /usr/local/bin/tallier) in that alone.
 for f in tallier.service crontab; do
-  grep -qF "$prefix/bin/tallier -cTALLIER.CFG" "$doc/examples/$f" || fail "examples/$f does not run $prefix/bin/tallier"
+  grep -qF "$prefix/bin/tallier -cTALLIER.CFG --quiet" "$doc/examples/$f" ||
+    fail "examples/$f does not run $prefix/bin/tallier quietly"
   cmp -s <(sed "s|$prefix/bin/tallier|/usr/local/bin/tallier|" "$doc/examples/$f") "$source_dir/examples/$f" ||
     fail "examples/$f differs from the checkout's in more than the binary"
 done

@@ -40,6 +40,9 @@ grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/
   fail "usr/share/doc/tallier/copyright is missing or not in the machine-readable format"
 gzip -dc "$doc/changelog.Debian.gz" | head -n 1 | grep -qx 'tallier (1.0-1) unstable; urgency=medium' ||
   fail "usr/share/doc/tallier/changelog.Debian.gz does not start with the entry of 1.0-1"
+[ -f "$scratch/root/usr/share/bash-completion/completions/tallier" ] ||
+  fail "usr/share/bash-completion/completions/tallier is missing"
+[ -f "$doc/examples/tallier.logrotate" ] || fail "usr/share/doc/tallier/examples/tallier.logrotate is missing"
 for f in tallier.service crontab; do
   grep -qF "/usr/bin/tallier -cTALLIER.CFG" "$doc/examples/$f" || fail "examples/$f does not run /usr/bin/tallier"
 done
