@@ -21,7 +21,10 @@ void tally_entry(console& con, collect_state& st, download_table& table, timesta
   saturating_increment(counts.total);
   if (st.parsed_time > gate && !table.full()) {
     if (table.count_download(name)) {
-      con.out("* Warning!  Download file maximum hit; further files in log ignored!\n");
+      // The entries left are deferred, not lost: the saved times stop at the
+      // last entry counted.
+      con.err("* Warning!  Download file maximum hit; further files in log ignored!\n");
+      con.err("  The next run counts them; a larger MAXDLFILES counts them in one run.\n");
     }
     if (st.counted != nullptr) st.counted->add(st.parsed_date, name, st.counted_log);
   } else {

@@ -86,8 +86,10 @@ saved_times read_status_file(env& e, console& con, const settings& s) {
   const io_status read = opened.ok() ? read_status_text(*file, saved) : opened;
   if (!read.ok()) {
     con.err("* Unable to open: %s for input!\n", s.status_file.c_str());
-    explain_file_error(con, e, s.status_file, host, read);
-    times.failed = opened.error != ENOENT;
+    times.missing = opened.error == ENOENT;
+    times.failed = !times.missing;
+    explain_file_error(con, e, s.status_file, host, read,
+                       times.missing ? "; a first run counts every download in the logs" : "");
     return times;
   }
   times.read = true;
@@ -102,6 +104,23 @@ saved_times read_status_file(env& e, console& con, const settings& s) {
                               "* Mailer Log filename changed; last date is invalid & ignored!\n");
   con.progress("Last F'req.                   : %s\n", gate_text(times.mailer.gate).c_str());
   return times;
+}
+
+void report_status_file_elsewhere(env& e, console& con, const settings& s) {
+  // The whole host path: the usual cause is a run from another directory.
+  const std::string host = host_path(e, s.status_file);
+  const size_t slash = host.rfind('/');
+  std::string directory = slash == std::string::npos ? "." : host.substr(0, slash);
+  if (directory.empty()) directory = "/";
+  std::string looked_for = host;
+  if (std::string resolved; e.real_path(directory, &resolved).ok()) {
+    looked_for = (resolved == "/" ? "" : resolved) + "/" + host.substr(slash + 1);
+  }
+  con.err("* Nothing saved: the listings hold counts of earlier runs, so the status file is "
+          "elsewhere (another working directory, or STATUSFILE names it)\n");
+  con.err("  Looked for: %s\n", looked_for.c_str());
+  con.err("  To count every download in the logs anyway, create it empty: touch '%s'\n",
+          looked_for.c_str());
 }
 
 std::string status_file_text(const std::string& user_log, const std::string& mailer_log,

@@ -23,6 +23,7 @@ struct saved_times {
   log_time mailer;
   bool read = false;  // false when the file was not read or could not be
   bool failed = false;  // the file exists and could not be read
+  bool missing = false;  // the file is not there (and NOLASTDATE is not set)
   // The mailer log's name and time as the file held them (the configured
   // name and no time when nothing was read): a run that cannot open the
   // mailer log saves them again as they were.
@@ -36,6 +37,11 @@ struct saved_times {
 // exists (`failed`) must not be replaced: the run would count again what it
 // counted.
 saved_times read_status_file(env& e, console& con, const settings& s);
+
+// After a run that found no status file but listings that hold counts: the
+// lines that say where the file was looked for, why it must be elsewhere,
+// and how to count every download anyway.
+void report_status_file_elsewhere(env& e, console& con, const settings& s);
 
 // The text of the status file: the user log's name and its saved time, the
 // mailer log's name and its saved time.

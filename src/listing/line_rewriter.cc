@@ -321,6 +321,7 @@ size_t line_rewriter::after_field(std::string_view line, size_t p2) {
     const size_t after = after_field(in, p2);
     description = in.substr(after);
     total = saturating_add(total, old_count);
+    state.counted_before = true;
     end = write_field_between(total, in.substr(0, p1), description, out);
   } else {
     // No field (or brackets around other text): the description runs from

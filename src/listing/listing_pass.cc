@@ -204,6 +204,7 @@ void rewrite_apart(const listing_run& run, listing_worker& worker, const listing
     x.old_listing = now;
     changed = true;
   }
+  o.counted_before = state.counted_before;
   o.done = front.found && result != rewrite_result::missing;
   o.opened = result != rewrite_result::unopened && result != rewrite_result::missing;
   if (changed) {
@@ -246,6 +247,7 @@ count_t settle_listing(listing_run& run, const listing_job& job, const listing_f
   o.said.pass_on(run.con);
   o.offers.make_to(run.top, job.area);
   if (o.opened) ++run.results.opened;
+  run.results.counted_before = run.results.counted_before || o.counted_before;
   if (o.done) run.results.done.emplace(front.file(), job.area);
   if (o.owed) not_rewritten(run, front.files);
   if (o.exchange) {

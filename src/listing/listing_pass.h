@@ -41,6 +41,7 @@ struct listing_outcome {
   bool opened = false;  // the listing could be opened (or it is its own backup)
   bool done = false;    // to be remembered as rewritten in this run
   bool owed = false;    // it exists (or was named) and keeps its old text
+  bool counted_before = false;  // it holds a count field of an earlier run
   std::optional<pending_exchange> exchange;  // its new text, ready to be put in place
 };
 

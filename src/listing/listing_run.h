@@ -35,6 +35,7 @@ struct listing_results {
   std::map<std::pair<uint64_t, uint64_t>, std::string> done;
   size_t listings = 0;  // listings the pass set out to rewrite
   size_t opened = 0;    // of them, those that could be opened
+  bool counted_before = false;  // one of them holds a count field of an earlier run
   // A listing that exists, or was named with -d, could not be rewritten.
   bool failed = false;
 };

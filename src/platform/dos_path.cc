@@ -174,7 +174,7 @@ std::vector<std::string> host_entries(env& e, const std::string& dir,
 }
 
 void explain_file_error(console& con, env& e, std::string_view dos_path,
-                        std::string_view host_tried, const io_status& status) {
+                        std::string_view host_tried, const io_status& status, std::string_view then) {
   if (const char drive = refused_drive(e, dos_path)) {
     con.err("  Drive %c: is not mapped: set %s to its directory.\n", drive,
             drive_variable(drive).c_str());
@@ -188,8 +188,8 @@ void explain_file_error(console& con, env& e, std::string_view dos_path,
     hint = std::string(" (") + drive + (rooted ? ": is the host root" : ": is the current directory");
     hint += "; set " + drive_variable(drive) + " to the board's drive " + drive + ": directory)";
   }
-  con.err("  %.*s: %s%s\n", static_cast<int>(host_tried.size()), host_tried.data(),
-          status.text().c_str(), hint.c_str());
+  con.err("  %.*s: %s%s%.*s\n", static_cast<int>(host_tried.size()), host_tried.data(),
+          status.text().c_str(), hint.c_str(), static_cast<int>(then.size()), then.data());
 }
 
 void report_file_error(console& con, env& e, std::string_view message, std::string_view dos_path,

@@ -36,8 +36,10 @@ std::vector<std::string> host_entries(env& e, const std::string& dir,
 // While no drive has its variable, a path with a drive or a root ends it
 // with the variable that would map that drive; a path on a drive refused
 // for want of its variable (nothing was tried) names that variable instead.
+// `then`, when given, ends the line: what follows from the error.
 void explain_file_error(console& con, env& e, std::string_view dos_path,
-                        std::string_view host_tried, const io_status& status);
+                        std::string_view host_tried, const io_status& status,
+                        std::string_view then = {});
 
 // "<message>: <system text>", then the line of explain_file_error.
 void report_file_error(console& con, env& e, std::string_view message, std::string_view dos_path,

@@ -123,14 +123,19 @@ bool read_config(env& e, console& con, std::string_view config_file, settings& s
   const std::string host = host_path(e, config_file);
   const io_status opened = e.open_sequential(host, &file);
   if (!opened.ok()) {
-    con.out("* Config file not found: %s\n", name.c_str());
     // Without -c a default file that is not there is no error: the run goes
-    // on with the settings as they are.
+    // on with the settings as they are. With -c the run ends here, and the
+    // lines go where a cron line that drops the report still shows them.
+    if (s.config_named) {
+      con.err("* Config file not found: %s\n", name.c_str());
+    } else {
+      con.out("* Config file not found: %s\n", name.c_str());
+    }
     if (s.config_named || opened.error != ENOENT) {
       explain_file_error(con, e, config_file, host, opened);
     }
     if (s.config_named) {
-      con.out("* Error opening Config File: '%s'!  Terminating.\n", name.c_str());
+      con.err("* Error opening Config File: '%s'!  Terminating.\n", name.c_str());
       return false;
     }
     return true;

@@ -165,6 +165,15 @@ std::optional<pending_append> download_log_lines(env& e, console& con, run_state
   return lines;
 }
 
+// The time a log pass leaves for the next run. Once the table is full no
+// timestamp is parsed, so the one parsed last is that of the entry that
+// filled it when the pass counted any; a pass that counted none with the
+// table full keeps the time it had, so that the next run counts its entries.
+tm_record time_after_pass(const log_pass& pass, const download_table& table, const tm_record& saved) {
+  const bool counted_none = pass.counts.ignored == pass.counts.total;
+  return table.full() && counted_none ? saved : pass.last;
+}
+
 // The logs: what each counts goes into the download table, and the last
 // time each examined is kept for the next run. False when the run ends here
 // (a user log that cannot be opened).
@@ -177,14 +186,14 @@ bool read_logs(env& e, console& con, bool commits, run_state& r) {
     const std::optional<log_pass> pass =
         read_user_log(e, con, s.user_log, r.times.user_log.gate, r.collect, *r.downloads);
     if (!pass) return false;
-    r.times.user_log.last = pass->last;
+    r.times.user_log.last = time_after_pass(*pass, *r.downloads, r.times.user_log.last);
     r.failed = r.failed || pass->failed;
   }
   if (s.mailer != mailer_type::none) {
     const log_pass pass = read_mailer_log(e, con, s, r.times.mailer.gate, r.collect, *r.downloads);
     r.failed = r.failed || pass.failed;
     if (pass.opened) {
-      r.times.mailer.last = pass.last;
+      r.times.mailer.last = time_after_pass(pass, *r.downloads, r.times.mailer.last);
     } else {
       // Nothing of the log was read: the next run goes on where the last
       // one that read it stopped.
@@ -192,6 +201,8 @@ bool read_logs(env& e, console& con, bool commits, run_state& r) {
       r.times.mailer.last = r.times.mailer_saved;
     }
   }
+  // A full table defers downloads to the next run.
+  r.failed = r.failed || r.downloads->full();
   return true;
 }
 
@@ -333,6 +344,14 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
         r.times.failed) {
       discard_prepared(e, results.exchanges);
       con.err("* Nothing saved: the next run counts these downloads again\n");
+      con.progress("End of processing.\n");
+      return 2;
+    }
+    // Without the status file every download of the logs was counted: into
+    // listings that hold counts already, that counts them twice.
+    if (r.times.missing && results.counted_before) {
+      discard_prepared(e, results.exchanges);
+      report_status_file_elsewhere(e, con, s);
       con.progress("End of processing.\n");
       return 2;
     }

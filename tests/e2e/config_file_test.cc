@@ -48,7 +48,7 @@ TEST(config_file, download_table_size_range) {
     dir.write("MAX/MAX.LOG", dos(dl_line("05 Oct 09:41:07", "A.ZIP") + "\n" +
                                  dl_line("05 Oct 09:41:08", "B.ZIP") + "\n"));
     run_result r = run_tallier(dir.path(), {});
-    const bool warned = r.out.find("* Warning!  Download file maximum hit") != std::string::npos;
+    const bool warned = r.err.find("* Warning!  Download file maximum hit") != std::string::npos;
     EXPECT_EQ(warned, x.full) << x.value;
   }
 }

@@ -102,7 +102,7 @@ TEST(mailer_log, the_filter_passes_over_the_mailers_own_files) {
   }
 }
 
-TEST(mailer_log, a_full_table_ignores_the_rest_of_both_logs) {
+TEST(mailer_log, a_full_table_ignores_the_rest_of_both_logs_until_the_next_run) {
   scratch_dir dir;
   dir.write("TALLIER.CFG", dos("MAXDLFILES 1\nMAILERTYPE BINKLEY\n"));
   dir.write("MAX/MAX.LOG", dos(dl_line("05 Oct 09:00:00", "A.ZIP") + "\n" +
@@ -110,14 +110,17 @@ TEST(mailer_log, a_full_table_ignores_the_rest_of_both_logs) {
                                dl_line("05 Oct 09:00:02", "B.ZIP") + "\n"));
   dir.write("BINKLEY/BINKLEY.LOG", dos("+ 05 Oct 10:00:00 BINK Sent file A.ZIP\n"));
   run_result r = run_tallier(dir.path(), {});
-  // Neither later timestamp is parsed: both saved times are that of the
-  // line that filled the table.
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.err, no_status + table_full +
+                       "  The next run counts them; a larger MAXDLFILES counts them in one run.\n");
   EXPECT_EQ(after_memory(r.out),
             p("Reading status file           : TALLIER.DAT\n") +
-                user_log_report("\\MAX\\MAX.LOG", 3, 2, 0, 1, table_full) +
+                user_log_report("\\MAX\\MAX.LOG", 3, 2, 0, 1) +
                 mailer_opening("Binkley", "\\BINKLEY\\BINKLEY.LOG") + mailer_report(1, 1, 0, 1) +
                 closing(1));
-  EXPECT_EQ(dir.read("TALLIER.DAT"), status_text("9 5 126", "9 0 0", "9 5 126", "9 0 0"));
+  // The user log's saved time is that of the line that filled the table; the
+  // mailer log counted nothing and keeps the time it had, none.
+  EXPECT_EQ(dir.read("TALLIER.DAT"), status_text("9 5 126", "9 0 0", "0 0 0", "0 0 0"));
 }
 
 TEST(mailer_log, a_missing_log_is_reported_and_the_run_goes_on) {

@@ -8,20 +8,13 @@
 #include <map>
 
 #include "board.h"
+#include "snapshot.h"
 
 namespace e2e {
 namespace {
 namespace fs = std::filesystem;
 
-// Every file below the directory with its bytes, and every directory.
-std::map<std::string, std::string> snapshot(const scratch_dir& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
-    const std::string name = fs::relative(entry.path(), dir.path()).string();
-    files[name] = entry.is_directory() ? "<dir>" : dir.read(name);
-  }
-  return files;
-}
+tree_snapshot snapshot(const scratch_dir& dir) { return snapshot_of(dir.path()); }
 
 const std::string utils_listing =
     "EDITOR.ZIP   <12> Full-screen text editor\n"
@@ -131,6 +124,140 @@ TEST(path_values, lose_their_trailing_blanks_and_tabs) {
   EXPECT_EQ(dir.read("FILES/UTILS/FILES.BBS"), dos(utils_counted));
   EXPECT_EQ(dir.read("FILES/OLD/FILES.BBS"), dos(old_listing));
   EXPECT_FALSE(contains(dir.read("TOPLIST.TXT"), "EDITOR.ZIP"));
+}
+
+// Without its status file a run is a first run only when no listing holds a
+// count: otherwise it would count every download of the logs once more.
+TEST(missing_status_file, is_a_first_run_only_for_listings_never_counted) {
+  const struct {
+    std::string why;
+    std::string config;   // added to the board's configuration
+    std::string listing;  // of the Utilities area
+    int exit_code;
+    std::string listing_after;
+  } cases[] = {
+      {"counted before", "", utils_listing, 2, utils_listing},
+      {"counted before, NOLASTDATE", "NOLASTDATE\n", utils_listing, 0,
+       "EDITOR.ZIP   <13> Full-screen text editor\nLORD.ZIP     <45> Legend of the Red Dragon\n"},
+      {"never counted", "",
+       "EDITOR.ZIP   Full-screen text editor\nLORD.ZIP     Legend of the Red Dragon\n", 0,
+       "EDITOR.ZIP   <1> Full-screen text editor\nLORD.ZIP     <2> Legend of the Red Dragon\n"},
+  };
+  for (const auto& c : cases) {
+    scratch_dir dir;
+    write_counted_board(dir, c.config);
+    dir.write("FILES/UTILS/FILES.BBS", dos(c.listing));
+    fs::remove(dir.at("TALLIER.DAT"));
+    run_result r = run_tallier(dir.path(), {});
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.why << "\n" << r.err;
+    EXPECT_EQ(dir.read("FILES/UTILS/FILES.BBS"), dos(c.listing_after)) << c.why;
+    EXPECT_EQ(dir.exists("TALLIER.DAT"), c.exit_code == 0) << c.why;
+    EXPECT_EQ(dir.exists("MAX/DOWNLOAD.LOG"), c.exit_code == 0) << c.why;
+  }
+}
+
+TEST(missing_status_file, says_where_it_looked_and_what_to_do) {
+  scratch_dir dir;
+  write_counted_board(dir);
+  fs::remove(dir.at("TALLIER.DAT"));
+  run_result r = run_tallier(dir.path(), {});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.err, "* Unable to open: TALLIER.DAT for input!\n"
+                   "  TALLIER.DAT: No such file or directory; a first run counts every download "
+                   "in the logs\n"
+                   "* Nothing saved: the listings hold counts of earlier runs, so the status file "
+                   "is elsewhere (another working directory, or STATUSFILE names it)\n"
+                   "  Looked for: " + dir.at("TALLIER.DAT") + "\n"
+                   "  To count every download in the logs anyway, create it empty: touch '" +
+                       dir.at("TALLIER.DAT") + "'\n");
+  // Done as it says, the run counts every download of the log.
+  dir.write("TALLIER.DAT", "");
+  run_result again = run_tallier(dir.path(), {});
+  EXPECT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_EQ(dir.read("FILES/UTILS/FILES.BBS"),
+            dos("EDITOR.ZIP   <13> Full-screen text editor\nLORD.ZIP     <45> Legend of the Red Dragon\n"));
+}
+
+// A cron line without cd: the run from another directory finds neither the
+// status file nor the lock and must not count the night again.
+TEST(missing_status_file, a_run_from_another_directory_changes_nothing) {
+  scratch_dir dir, clean, elsewhere;
+  write_counted_board(dir);
+  write_counted_board(clean);
+  const auto before = snapshot(dir);
+  run_result lost = run_tallier(elsewhere.path(), {"-cC:\\TALLIER.CFG"},
+                                {{"TALLIER_DRIVE_C", dir.path()}});
+  EXPECT_EQ(lost.exit_code, 2) << lost.err;
+  EXPECT_EQ(snapshot(dir), before);
+  EXPECT_TRUE(contains(lost.err, "  Looked for: " + elsewhere.at("TALLIER.DAT") + "\n"));
+  // The next ordinary run is the clean one.
+  run_result next = run_tallier(dir.path(), {});
+  run_tallier(clean.path(), {});
+  EXPECT_EQ(next.exit_code, 0) << next.err;
+  EXPECT_EQ(dir.read("FILES/UTILS/FILES.BBS"), dos(utils_counted));
+  EXPECT_EQ(snapshot(dir), snapshot(clean));
+}
+
+// A download table too small for the night loses nothing: each night
+// counts what it has room for, and the rest waits for the next one.
+TEST(full_download_table, fills_over_several_nights_and_every_download_counts_once) {
+  const std::string listing =
+      "A.ZIP  Archive a\nB.ZIP  Archive b\nC.ZIP  Archive c\nD.ZIP  Archive d\nE.ZIP  Archive e\n";
+  const std::string user_log = dl_line("01 Dec 10:00:00", "A.ZIP") + "\n" +
+                               dl_line("02 Dec 10:00:00", "B.ZIP") + "\n" +
+                               dl_line("03 Dec 10:00:00", "A.ZIP") + "\n" +
+                               dl_line("04 Dec 10:00:00", "C.ZIP") + "\n" +
+                               dl_line("05 Dec 10:00:00", "D.ZIP") + "\n" +
+                               dl_line("06 Dec 10:00:00", "B.ZIP") + "\n";
+  const std::string mailer_log = "+ 01 Dec 11:00:00 BINK Sent file C:\\FILES\\E.ZIP\n"
+                                 "+ 02 Dec 11:00:00 BINK Sent file C:\\FILES\\A.ZIP\n"
+                                 "+ 07 Dec 11:00:00 BINK Sent file C:\\FILES\\E.ZIP\n";
+  const std::string config = "AREAFILE C:\\MAX\\AREA.DAT\nMAILERTYPE BINKLEY\nDLLOG C:\\DL.LOG\n";
+  scratch_dir small, large;
+  for (const scratch_dir* dir : {&small, &large}) {
+    write_one_area_board(*dir, user_log, listing);
+    dir->write("BINKLEY/BINKLEY.LOG", dos(mailer_log));
+  }
+  large.write("TALLIER.CFG", dos(config));
+  small.write("TALLIER.CFG", dos(config + "MAXDLFILES 2\n"));
+  run_result clean = run_tallier(large.path(), {});
+  ASSERT_EQ(clean.exit_code, 0) << clean.err;
+  ASSERT_EQ(large.read("FILES/FILES.BBS"),
+            dos("A.ZIP  <3> Archive a\nB.ZIP  <2> Archive b\nC.ZIP  <1> Archive c\n"
+                "D.ZIP  <1> Archive d\nE.ZIP  <2> Archive e\n"));
+
+  int nights = 0;
+  for (; nights < 8; ++nights) {
+    run_result r = run_tallier(small.path(), {});
+    if (r.exit_code == 0) break;
+    EXPECT_EQ(r.exit_code, 2) << r.err;
+    EXPECT_TRUE(contains(r.err, table_full)) << nights;
+    EXPECT_FALSE(contains(r.out, table_full)) << nights;
+  }
+  EXPECT_GT(nights, 1);
+  EXPECT_EQ(small.read("FILES/FILES.BBS"), large.read("FILES/FILES.BBS"));
+  // The download log holds every line once, in the order the nights counted them.
+  std::string small_log = small.read("DL.LOG"), large_log = large.read("DL.LOG");
+  std::vector<std::string> small_lines, large_lines;
+  for (auto [text, lines] : {std::pair{&small_log, &small_lines}, std::pair{&large_log, &large_lines}}) {
+    for (size_t at = 0, end; (end = text->find('\n', at)) != std::string::npos; at = end + 1) {
+      lines->push_back(text->substr(at, end - at));
+    }
+    std::sort(lines->begin(), lines->end());
+  }
+  EXPECT_EQ(small_lines, large_lines);
+  EXPECT_EQ(small_lines.size(), 9u);
+}
+
+// Every line that tells of a failure that ends the run goes to standard
+// error, where a cron line that throws the report away still sees it.
+TEST(fatal_lines, go_to_standard_error) {
+  scratch_dir dir;
+  run_result r = run_tallier(dir.path(), {"-cNONE.CFG"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "* Config file not found: NONE.CFG\n  NONE.CFG: No such file or directory\n"
+                   "* Error opening Config File: 'NONE.CFG'!  Terminating.\n");
+  EXPECT_FALSE(contains(r.out, "NONE.CFG"));
 }
 
 }  // namespace

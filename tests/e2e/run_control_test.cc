@@ -87,9 +87,10 @@ TEST(startup, named_configuration_that_cannot_be_opened_ends_the_run) {
   e2e::scratch_dir dir;
   e2e::run_result r = e2e::run_tallier(dir.path(), {"-cC:\\NONE.CFG", "-nolog"});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.out, e2e::banner() + begin_line + "* Config file not found: C:\\NONE.CFG\n" +
+  EXPECT_EQ(r.out, e2e::banner() + begin_line);
+  EXPECT_EQ(r.err, "* Config file not found: C:\\NONE.CFG\n  " + dir.at("NONE.CFG") +
+                       ": No such file or directory\n"
                        "* Error opening Config File: 'C:\\NONE.CFG'!  Terminating.\n");
-  EXPECT_EQ(r.err, "  " + dir.at("NONE.CFG") + ": No such file or directory\n");
   EXPECT_FALSE(dir.exists("TALLIER.DAT"));
 }
 

@@ -24,6 +24,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import board as b  # noqa: E402
 
 LISTING = "FILES/A000/AREA000.BBS"
+TABLE_FULL = "* Warning!  Download file maximum hit; further files in log ignored!\n"
 
 
 def reader(path, stop):
@@ -68,7 +69,10 @@ def main():
         end = time.monotonic() + args.seconds
         while time.monotonic() < end:
             code, out, err = b.run(args.binary, root, env)
-            if code != 0:
+            # The downloads of the listing fill the table of 10000 files: the
+            # run defers the rest, says so and ends with 2.
+            if code != 0 and (code != 2 or not err.startswith(TABLE_FULL)):
+                stop.touch()
                 sys.exit(f"run {runs + 1} ended with {code}:\n{err}")
             runs += 1
             texts.add(hashlib.sha256(listing.read_bytes()).hexdigest())

@@ -52,7 +52,8 @@ inline void write_one_area_board(const scratch_dir& dir, const std::string& log,
 
 // The error lines of a first run, which finds no status file TALLIER.DAT.
 inline const std::string no_status =
-    "* Unable to open: TALLIER.DAT for input!\n  TALLIER.DAT: No such file or directory\n";
+    "* Unable to open: TALLIER.DAT for input!\n"
+    "  TALLIER.DAT: No such file or directory; a first run counts every download in the logs\n";
 
 // A progress line.
 inline std::string p(const std::string& text) { return mark + " " + text; }

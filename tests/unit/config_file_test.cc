@@ -185,9 +185,11 @@ TEST_F(config_test, missing_file) {
   EXPECT_TRUE(read_config(env::system(), capture_.con(), "NO_SUCH.CFG", s));
   s.config_named = true;
   EXPECT_FALSE(read_config(env::system(), capture_.con(), "NO_SUCH.CFG", s));
-  EXPECT_EQ(capture_.out(),
-            "* Config file not found: NO_SUCH.CFG\n* Config file not found: NO_SUCH.CFG\n"
-            "* Error opening Config File: 'NO_SUCH.CFG'!  Terminating.\n");
+  // Only the line of the named file, which ends the run, goes to standard
+  // error, with the reason.
+  EXPECT_EQ(capture_.out(), "* Config file not found: NO_SUCH.CFG\n");
+  EXPECT_EQ(capture_.err(), "* Config file not found: NO_SUCH.CFG\n  NO_SUCH.CFG: No such file or directory\n"
+                            "* Error opening Config File: 'NO_SUCH.CFG'!  Terminating.\n");
 }
 
 TEST(get_arg, value_after_keyword_and_white_space) {
