@@ -193,6 +193,9 @@ file_tree board_files(const std::string& more) {
                           "= 06 Oct 10:00:00 MAX1 DL-Z C:\\FILES\\GAMES\\CHESS.ARJ\n")},
       {"FILES/UTIL/FILES.BBS", dos("EDITOR.ZIP   <12> Full-screen text editor\n")},
       {"FILES/GAMES/FILES.BBS", dos("CHESS.ARJ  [3] Chess\n")},
+      // The listings hold counts: a run counts every download only with a
+      // status file there.
+      {"TALLIER.DAT", ""},
   };
 }
 
@@ -233,7 +236,8 @@ TEST(env_wrapper, the_compared_run_makes_the_calls_a_wrapper_could_lose) {
   board.lay_out(board_files(""));
   board_env files(board.root().string());
   recording_env recorder(files);
-  ASSERT_EQ(board.run(recorder, {"-cC:\\TALLIER.CFG"}).exit_code, 0);
+  const board_run r = board.run(recorder, {"-cC:\\TALLIER.CFG"});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   for (const char* method : {"exchange_unflushed", "rename_replace_unflushed", "sync_files",
                              "sync_directories", "concurrency"}) {
     EXPECT_GT(recorder.made(method), 0u) << method;
