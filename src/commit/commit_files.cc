@@ -82,6 +82,7 @@ void remove_orphaned_files(env& e, const commit_files& files, const settings& s,
   std::vector<std::string> written{files.journal_host, host_path(e, s.status_file),
                                    host_path(e, s.top_report)};
   if (!s.top_ansi.empty()) written.push_back(host_path(e, s.top_ansi));
+  if (!s.top_html.empty()) written.push_back(host_path(e, s.top_html));
   for (const listing_job& job : jobs) {
     if (!job.excluded) written.push_back(host_path(e, job.listing));
   }

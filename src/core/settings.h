@@ -15,6 +15,8 @@ namespace tallier {
 constexpr size_t path_width = 79;
 constexpr size_t search_width = 10;
 constexpr size_t max_area_entries = 50;
+// The days of the web page's chart unless TOPHTMLDAYS says otherwise.
+constexpr uint16_t default_top_html_days = 30;
 
 // The front-end mailer whose log is read, as MAILERTYPE names it.
 enum class mailer_type : uint8_t { none, frontdoor, binkley, dbridge };
@@ -73,6 +75,8 @@ struct settings {
   std::vector<std::string> top_ignore_lists;
   std::string top_ansi;      // TOPANSI: the top list in colour; empty for none
   std::string download_log;  // DLLOG: a line per counted entry; empty for none
+  std::string top_html;      // TOPHTML: the top list as a web page; empty for none
+  uint16_t top_html_days = default_top_html_days;  // TOPHTMLDAYS: the days of the page's chart
   bool strip_counts = false; // -strip: the count fields are taken out of the listings
 };
 

@@ -51,6 +51,20 @@ void mailer_setting(console& con, std::string_view value, settings& s) {
   }
 }
 
+// The days of the web page's chart, read as the other numbers are; out of
+// range the default is taken, and the sysop is told, since the page would
+// quietly show another span than the one asked for.
+void html_days_setting(console& con, std::string_view value, settings& s) {
+  int64_t n = s.top_html_days;
+  scan_decimal(value, &n);
+  if (n < 1 || n > 366) {
+    con.err("* TOPHTMLDAYS %.*s is out of range (1 to 366): the page shows %u days\n",
+            static_cast<int>(value.size()), value.data(), unsigned{default_top_html_days});
+    n = default_top_html_days;
+  }
+  s.top_html_days = static_cast<uint16_t>(n);
+}
+
 // A keyword, upper-cased, and what its line does with its value.
 struct keyword {
   std::string_view text;
@@ -106,6 +120,8 @@ constexpr keyword keywords[] = {
      [](console&, std::string_view v, settings& s) { s.top_ignore_lists.emplace_back(path_value(v)); }},
     {"TOPANSI", [](console&, std::string_view v, settings& s) { s.top_ansi = path_value(v); }},
     {"DLLOG", [](console&, std::string_view v, settings& s) { s.download_log = path_value(v); }},
+    {"TOPHTML", [](console&, std::string_view v, settings& s) { s.top_html = path_value(v); }},
+    {"TOPHTMLDAYS", html_days_setting},
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "run/run.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -28,9 +29,12 @@
 #include "listing/listing_run.h"
 #include "platform/clock.h"
 #include "platform/dos_path.h"
+#include "platform/stop_signals.h"
 #include "run/command_line.h"
 #include "run/config_file.h"
+#include "top/download_days.h"
 #include "top/top_ansi.h"
+#include "top/top_html.h"
 #include "top/top_report.h"
 #include "top/top_table.h"
 
@@ -226,8 +230,27 @@ run_listings listings_of_run(env& e, console& con, const settings& s) {
   return listings;
 }
 
-// The files a run writes whole: the top list, the colour one, and for a run
-// that commits the status file.
+// The text of the web page. With a download log kept, its chart counts the
+// log's lines and those of this run, which the commit adds to it.
+std::string html_page_text(env& e, console& con, run_state& r) {
+  const settings& s = r.s;
+  std::optional<download_days> days;
+  if (!s.download_log.empty()) {
+    days.emplace(r.collect.run_date, s.top_html_days);
+    const std::string host = host_path(e, s.download_log);
+    if (const io_status read = read_download_days(e, host, *days); read.ok()) {
+      days->add_lines(r.counted.text());
+    } else {
+      report_file_error(con, e, "* Unable to read: " + s.download_log, s.download_log, host, read);
+      r.warned = true;
+      days.reset();
+    }
+  }
+  return html_top_page(s, *r.top, r.system_time, days ? &*days : nullptr);
+}
+
+// The files a run writes whole: the top lists, and for a run that commits
+// the status file.
 std::vector<pending_write> whole_files(env& e, console& con, bool commits, run_state& r) {
   const settings& s = r.s;
   r.top->sort_for_report();
@@ -237,6 +260,10 @@ std::vector<pending_write> whole_files(env& e, console& con, bool commits, run_s
   if (!s.top_ansi.empty()) {
     con.progress("Writing ANSI top list : %s\n", s.top_ansi.c_str());
     writes.push_back({host_path(e, s.top_ansi), s.top_ansi, ansi_top_text(s, *r.top), false});
+  }
+  if (!s.top_html.empty()) {
+    con.progress("Writing HTML top list : %s\n", s.top_html.c_str());
+    writes.push_back({host_path(e, s.top_html), s.top_html, html_page_text(e, con, r), false});
   }
   if (commits) {
     con.progress("Writing status file   : %s\n", s.status_file.c_str());
@@ -275,6 +302,20 @@ void commit_or_write(env& e, console& con, bool commits, const commit_files& fil
   owed_ledger owed;
   r.failed = commit_run(e, con, files, ledger, std::move(plan), &owed) || r.failed;
   report_owed(con, files, owed);
+}
+
+// A run asked to stop ends at a safe point: before anything of it was
+// saved, or once its commit is made. 128 plus the signal's number.
+int stopped(console& con, int signal_number, bool saved) {
+  const std::string name(stop_signal_name(signal_number));
+  if (saved) {
+    con.err("* Stopped by %s after the changes of this run were saved\n", name.c_str());
+    con.err("  The next run counts from where this one ended.\n");
+  } else {
+    con.err("* Stopped by %s before any change was saved\n", name.c_str());
+    con.err("  Nothing of this run was kept: the next run counts these downloads again.\n");
+  }
+  return 128 + signal_number;
 }
 
 int end_of_run(console& con, const run_state& r) {
@@ -321,6 +362,7 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
   // A strip run counts nothing: the next run counts from the saved times.
   r.mailer_log = s.mailer_log;
   if (!s.strip_counts && !read_logs(e, con, commits, r)) return 1;
+  if (const int signal_number = stop_signal()) return stopped(con, signal_number, false);
 
   const run_listings listings = listings_of_run(e, con, s);
   // Only a run that was killed leaves new files behind.
@@ -330,6 +372,10 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
   count_t hits = 0;
   hits = rewrite_listings(pass, listings.jobs);
   listing_results& results = pass.results;
+  if (const int signal_number = stop_signal()) {
+    discard_prepared(e, results.exchanges);
+    return stopped(con, signal_number, false);
+  }
   r.failed = r.failed || results.failed;
 
   if (s.strip_counts) {
@@ -356,11 +402,18 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
       return 2;
     }
   }
+  // Once begun, the commit is carried through: it is quick, and a journal
+  // left half done would only be finished by the next run.
   commit_or_write(e, con, commits, files, ledger, results, r);
+  if (const int signal_number = stop_signal()) return stopped(con, signal_number, true);
   return end_of_run(con, r);
 }
 
 int run_tallier(int argc, char** argv) {
+  // The report reaches a file line by line, so that a run that is stopped
+  // leaves it whole up to the stop.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  catch_stop_signals();
   console con(stdout, stderr, console_mark());
   // TALLIER_NO_EXCHANGE, a test and diagnostic switch: any value but "" and
   // "0" makes the run put listings in place by the three renames, as on a

@@ -52,6 +52,7 @@ class top_table {
 
   // The names never taken (TOPIGNOREFILE, TOPIGNORELIST).
   top_ignore_files& ignored_names() { return ignored_names_; }
+  const top_ignore_files& ignored_names() const { return ignored_names_; }
 
   size_t size() const { return order_.size(); }
   // Row x in the present order: table order until sort_for_report runs.

@@ -92,14 +92,15 @@ def snapshot(root):
     return {str(p.relative_to(root)): p.read_bytes() for p in root.rglob("*") if p.is_file()}
 
 
-def start(binary, root, env=None, preexec_fn=None, args=()):
+def start(binary, root, env=None, preexec_fn=None, args=(), stdout=subprocess.PIPE):
     """Starts the binary on the board below `root`, with the pinned clock and
-    the switches `args` after the configuration's."""
+    the switches `args` after the configuration's; its report goes to
+    `stdout`."""
     variables = {k: v for k, v in os.environ.items() if not k.startswith("TALLIER_")}
     variables.update({"TALLIER_NOW": NOW, "TZ": "UTC", "LC_ALL": "C", "TALLIER_DRIVE_C": str(root)})
     variables.update(env or {})
     return subprocess.Popen([binary, "-cC:\\TALLIER.CFG", *args], cwd=root, env=variables,
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=preexec_fn)
+                            stdout=stdout, stderr=subprocess.PIPE, preexec_fn=preexec_fn)
 
 
 def run(binary, root, env=None, preexec_fn=None, args=()):

@@ -18,7 +18,6 @@ import os
 import re
 import shutil
 import signal
-import subprocess
 import sys
 import termios
 import time
@@ -31,12 +30,6 @@ F_SETPIPE_SZ = 1031
 SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
 NOTHING_SAVED = "before any change was saved"
 SAVED = "after the changes of this run were saved"
-
-
-def environment(root):
-    variables = {k: v for k, v in os.environ.items() if not k.startswith("TALLIER_")}
-    variables.update({"TALLIER_NOW": b.NOW, "TZ": "UTC", "TALLIER_DRIVE_C": str(root)})
-    return variables
 
 
 def without_memory(report):
@@ -64,8 +57,7 @@ def stop_at_line(binary, root, clean_out, line, signo):
     if filler < 0:
         raise SystemExit(f"the report before {line!r} does not fit a pipe of {capacity} bytes")
     os.write(write_end, b"x" * filler)
-    p = subprocess.Popen([binary, "-cC:\\TALLIER.CFG"], cwd=root, env=environment(root),
-                         stdout=write_end, stderr=subprocess.PIPE)
+    p = b.start(binary, root, stdout=write_end)
     os.close(write_end)
     # The run waits in its write once the pipe stops filling.
     deadline = time.monotonic() + 20
@@ -94,8 +86,7 @@ def stop_in_commit(binary, root, signo, attempts=40):
     for _ in range(attempts):
         report = root.parent / f"{root.name}.report"
         with open(report, "wb") as out:
-            p = subprocess.Popen([binary, "-cC:\\TALLIER.CFG"], cwd=root, env=environment(root),
-                                 stdout=out, stderr=subprocess.PIPE)
+            p = b.start(binary, root, stdout=out)
             journal = root / "TALLIER.JNL"
             while p.poll() is None and not journal.exists():
                 pass  # a busy wait: the commit lasts a few milliseconds

@@ -8,31 +8,10 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "time_zone.h"
 
 namespace tallier {
 namespace {
-
-// Sets TZ for one test and puts the old value back.
-class zone {
- public:
-  explicit zone(const char* tz) {
-    if (const char* old = std::getenv("TZ")) old_ = old, had_ = true;
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-  ~zone() {
-    if (had_) {
-      setenv("TZ", old_.c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-
- private:
-  std::string old_;
-  bool had_ = false;
-};
 
 bool same(const tm_record& a, const tm_record& b) {
   return a.tm_sec == b.tm_sec && a.tm_min == b.tm_min && a.tm_hour == b.tm_hour &&
@@ -111,7 +90,7 @@ TEST(calendar_converter, gives_what_the_plain_conversion_gives) {
   for (const row& r : rows) {
     for (const span& sp : spans) {
       SCOPED_TRACE(std::string(r.tz) + ", step " + std::to_string(sp.step));
-      zone z(r.tz);
+      time_zone z(r.tz);
       const std::vector<tm_record> times = log_times(r.around - sp.before, sp.count, sp.step);
       // Both passes start after the same conversion of a time that is not
       // ambiguous, so that the system's first guess is the same for both.

@@ -75,6 +75,8 @@ TEST_F(config_test, every_keyword_sets_its_setting) {
       {"CLOSEBRACKET ]", [](auto& s) { return s.close_bracket == "] "; }},
       {"CLOSEBRACKET", [](auto& s) { return s.close_bracket.empty(); }},
       {"LEADINGZEROS", [](auto& s) { return s.count_form == count_format{0, true}; }},
+      {"TOPHTML C:\\WWW\\TOP.HTM", [](auto& s) { return s.top_html == "C:\\WWW\\TOP.HTM"; }},
+      {"TOPHTMLDAYS 90", [](auto& s) { return s.top_html_days == 90; }},
       {"  \tLOGFILE indented", [](auto& s) { return s.user_log == "indented"; }},
       {"; LOGFILE commented", [](auto& s) { return s.user_log == "\\MAX\\MAX.LOG"; }},
       {"UNKNOWN x", [](auto& s) { return s.user_log == "\\MAX\\MAX.LOG"; }},
@@ -123,6 +125,36 @@ TEST_F(config_test, number_ranges_and_fallbacks) {
     EXPECT_EQ(s.top_size, r.top) << text;
     EXPECT_EQ(s.insert_column, r.column) << text;
     EXPECT_EQ(s.count_form.digits, r.digits) << text;
+  }
+}
+
+// The days of the web page's chart: out of range, the default and a line
+// that says so; a value that cannot be read keeps the setting, as for every
+// number.
+TEST_F(config_test, chart_days_range) {
+  const struct {
+    const char* text;
+    int days;
+    const char* err;
+  } rows[] = {
+      {"", 30, ""},
+      {"TOPHTMLDAYS 1\n", 1, ""},
+      {"TOPHTMLDAYS 366\n", 366, ""},
+      {"TOPHTMLDAYS 7 days\n", 7, ""},
+      {"TOPHTMLDAYS 14\nTOPHTMLDAYS x\n", 14, ""},
+      {"TOPHTMLDAYS 0\n", 30, "* TOPHTMLDAYS 0 is out of range (1 to 366): the page shows 30 days\n"},
+      {"TOPHTMLDAYS 367\n", 30, "* TOPHTMLDAYS 367 is out of range (1 to 366): the page shows 30 days\n"},
+      {"TOPHTMLDAYS 12\nTOPHTMLDAYS -5\n", 30,
+       "* TOPHTMLDAYS -5 is out of range (1 to 366): the page shows 30 days\n"},
+  };
+  for (const auto& r : rows) {
+    console_capture capture;
+    const std::string path = (dir_ / "TALLIER.CFG").string();
+    std::ofstream(path, std::ios::binary) << r.text;
+    settings s;
+    read_config(env::system(), capture.con(), path, s);
+    EXPECT_EQ(s.top_html_days, r.days) << r.text;
+    EXPECT_EQ(capture.err(), r.err) << r.text;
   }
 }
 
