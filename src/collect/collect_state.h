@@ -17,6 +17,11 @@ struct collect_state {
   // their values.
   tm_record parsed_date;
   calendar_time parsed_time = 0;
+  // The latest timestamp counted by the pass now reading, and its calendar
+  // time (0 while it counted none): a log whose last entry lies before the
+  // saved time keeps the later of the two.
+  tm_record latest_counted;
+  calendar_time latest_counted_time = 0;
   // Converts the log timestamps, one system conversion per minute of log.
   calendar_converter converter;
   // The lines of the download log (DLLOG) get every counted entry, under

@@ -27,6 +27,10 @@ void tally_entry(console& con, collect_state& st, download_table& table, timesta
       con.err("  The next run counts them; a larger MAXDLFILES counts them in one run.\n");
     }
     if (st.counted != nullptr) st.counted->add(st.parsed_date, name, st.counted_log);
+    if (st.parsed_time > st.latest_counted_time) {
+      st.latest_counted_time = st.parsed_time;
+      st.latest_counted = st.parsed_date;
+    }
   } else {
     saturating_increment(counts.ignored);
   }

@@ -48,7 +48,7 @@ io_status read_status_text(sequential_file& file, status_text& saved) {
 calendar_time gate_of(console& con, const std::string& name, const std::string& configured,
                       tm_record& saved, const char* changed_message) {
   // A token too long for any configured name is a changed name.
-  if (name.size() > path_width || !equal_nocase(name, configured)) {
+  if (name.size() > path_width || !same_dos_path(name, configured)) {
     con.out("%s", changed_message);
     saved.tm_year = 0;
   }

@@ -104,6 +104,9 @@ bool read_ledger(env& e, console& con, const commit_files& files, owed_ledger* l
     read = reader.status();
     if (read.ok()) {
       *ledger = owed_ledger(text);
+      for (const std::string& line : ledger->unreadable()) {
+        con.err("* Unreadable line kept in %s, its section unpaid: %s\n", files.ledger.c_str(), line.c_str());
+      }
       return true;
     }
   }

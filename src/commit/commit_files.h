@@ -39,7 +39,8 @@ std::optional<int> take_run_lock(env& e, console& con, const commit_files& files
 void remove_orphaned_files(env& e, const commit_files& files, const settings& s,
                            const std::vector<listing_job>& jobs);
 
-// The owed ledger; false when it exists and cannot be read.
+// The owed ledger; false when it exists and cannot be read. Each line of it
+// that cannot be read is reported: its section is kept unpaid.
 bool read_ledger(env& e, console& con, const commit_files& files, owed_ledger* ledger);
 
 // Removes the prepared listings of a run that commits nothing.

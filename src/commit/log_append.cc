@@ -4,10 +4,16 @@
 #include <cerrno>
 #include <memory>
 
+#include "platform/file_links.h"
+
 namespace tallier {
 
-io_status find_log_end(env& e, const std::string& path, log_end* end) {
+io_status find_log_end(env& e, const std::string& name, log_end* end) {
   *end = {};
+  // The log is written through the links that writing a status file or a
+  // top list would follow, and no other.
+  std::string path;
+  if (const io_status s = follow_links(e, name, &path); !s.ok()) return s;
   std::unique_ptr<random_access_file> file;
   const io_status opened = e.open_random(path, &file);
   if (opened.error == ENOENT) return {};
@@ -21,7 +27,9 @@ io_status find_log_end(env& e, const std::string& path, log_end* end) {
   return s;
 }
 
-io_status append_once(env& e, const std::string& path, std::string_view bytes, uint64_t size_before) {
+io_status append_once(env& e, const std::string& name, std::string_view bytes, uint64_t size_before) {
+  std::string path;
+  if (const io_status s = follow_links(e, name, &path); !s.ok()) return s;
   // How much of `bytes` the file already holds after size_before.
   size_t done = 0;
   std::unique_ptr<random_access_file> file;

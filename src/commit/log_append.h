@@ -11,6 +11,9 @@
 
 namespace tallier {
 
+// Both follow the links of `path` as a status file's are followed: a link
+// that someone else planted is refused (io_status::untrusted_link).
+//
 // Where lines added to a log begin: its size (0 when there is none), and
 // whether its last line was cut (a write that failed on a full disk), so
 // that the new lines must start with a line end of their own.

@@ -10,29 +10,63 @@ namespace tallier {
 namespace {
 
 constexpr std::string_view listing_tag = "listing ";
+constexpr std::string_view blanks = " \t";
+
+std::string_view trimmed(std::string_view text) {
+  const size_t first = text.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
 
 }  // namespace
 
 owed_ledger::owed_ledger(std::string_view text) {
-  owed_counts* current = nullptr;
+  // One section at a time: its counts are taken only when every line of it
+  // could be read.
+  struct section {
+    std::string_view listing;
+    const char* begin = nullptr;
+    owed_counts counts;
+    bool unreadable = false;
+  } current;
+  const auto close = [&](const char* end) {
+    if (current.begin == nullptr) return;
+    if (current.unreadable) {
+      kept_.append(current.begin, end);
+      if (!kept_.empty() && kept_.back() != '\n') kept_ += '\n';
+    } else if (!current.counts.empty()) {
+      owed_counts& counts = listings_[std::string(current.listing)];
+      for (const auto& [name, count] : current.counts) add_owed(counts, name, count);
+    }
+    current = section{};
+  };
+  const char* const stop = text.data() + text.size();
   while (!text.empty()) {
+    const char* const start = text.data();
     const size_t nl = text.find('\n');
-    const std::string_view line = text.substr(0, nl);
+    const std::string_view line = trimmed(text.substr(0, nl));
     text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+    if (line.empty()) continue;
     if (line.substr(0, listing_tag.size()) == listing_tag) {
-      current = &listings_[std::string(line.substr(listing_tag.size()))];
+      close(start);
+      current.listing = trimmed(line.substr(listing_tag.size()));
+      current.begin = start;
       continue;
     }
-    const size_t blank = line.rfind(' ');
-    if (current == nullptr || blank == std::string_view::npos || blank == 0) continue;
+    if (current.begin == nullptr) current.begin = start;  // owed to no listing
+    const size_t blank = line.find_last_of(blanks);
     count_t count = 0;
-    const std::string_view number = line.substr(blank + 1);
+    const std::string_view number = blank == std::string_view::npos ? line : line.substr(blank + 1);
     const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), count);
-    if (ec == std::errc() && end == number.data() + number.size() && count > 0) {
-      add_owed(*current, line.substr(0, blank), count);
+    if (current.listing.empty() || blank == std::string_view::npos || ec != std::errc() ||
+        end != number.data() + number.size()) {
+      current.unreadable = true;
+      unreadable_.emplace_back(line);
+      continue;
     }
+    if (count > 0) add_owed(current.counts, trimmed(line.substr(0, blank)), count);
   }
-  std::erase_if(listings_, [](const auto& entry) { return entry.second.empty(); });
+  close(stop);
 }
 
 const owed_counts* owed_ledger::owed_to(const std::string& listing) const {

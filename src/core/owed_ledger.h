@@ -7,13 +7,17 @@
 //   listing <host path>
 //   <file name> <count>
 // The counts of one name under one listing add up, also over several
-// sections for the same listing.
+// sections for the same listing. Blanks and tabs at the ends of a line and
+// between a name and its count are read past (a ledger edited by hand). A
+// section with a line that cannot be read is kept as it stands, never paid
+// and never dropped: what it owes cannot be told.
 #pragma once
 
 #include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "core/count.h"
 
@@ -25,12 +29,14 @@ using owed_counts = std::unordered_map<std::string, count_t>;
 class owed_ledger {
  public:
   owed_ledger() = default;
-  // Reads a ledger text; lines of no known form are skipped.
+  // Reads a ledger text.
   explicit owed_ledger(std::string_view text);
 
   // The counts owed to `listing`, or nullptr.
   const owed_counts* owed_to(const std::string& listing) const;
-  bool empty() const { return listings_.empty(); }
+  bool empty() const { return listings_.empty() && kept_.empty(); }
+  // The lines that could not be read, each with the section kept for it.
+  const std::vector<std::string>& unreadable() const { return unreadable_; }
   // Calls `visit` with each listing something is owed to, in order.
   template <typename visitor>
   void for_each_listing(visitor visit) const {
@@ -41,7 +47,7 @@ class owed_ledger {
   // true.
   template <typename predicate>
   std::string text_without(predicate settled) const {
-    std::string text;
+    std::string text = kept_;
     for (const auto& [listing, counts] : listings_) {
       if (!settled(listing)) append_section(text, listing, counts);
     }
@@ -53,6 +59,8 @@ class owed_ledger {
 
  private:
   std::map<std::string, owed_counts> listings_;
+  std::string kept_;  // the sections that cannot be read, as they stand
+  std::vector<std::string> unreadable_;
 };
 
 // Adds `count` to the count of `name` (case ignored) in `counts`.

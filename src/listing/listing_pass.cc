@@ -171,6 +171,18 @@ void rewrite_apart(const listing_run& run, listing_worker& worker, const listing
       o.owed = true;
       return;
     }
+    // The exchange would move one name of a file that has others: they
+    // would keep the old text, which becomes the backup, for good.
+    if (exchanges && front.identity.links > 1) {
+      o.opened = true;
+      o.done = true;
+      con.out("\tN/A\n");
+      con.err("\t* Listing has %llu names (hard links), not rewritten: %s\n",
+              static_cast<unsigned long long>(front.identity.links), f.listing.c_str());
+      con.err("  make the other names symbolic links to it; its counts are kept for the next run\n");
+      o.owed = true;
+      return;
+    }
   }
 
   // The counts owed to the listing are added to it; what it receives is kept

@@ -198,4 +198,13 @@ void report_file_error(console& con, env& e, std::string_view message, std::stri
   explain_file_error(con, e, dos_path, host_tried, status);
 }
 
+bool same_dos_path(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  const auto key = [](char c) { return c == '/' ? '\\' : upper_char(c); };
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (key(a[i]) != key(b[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace tallier

@@ -26,6 +26,11 @@ namespace tallier {
 // refused: it maps to "", which nothing can open.
 std::string host_path(env& e, std::string_view dos_path);
 
+// Whether two DOS paths name the same file as texts: letter case ignored,
+// "\\" and "/" alike (a log configured by hand with "/" is the log the
+// nightly run names with "\\").
+bool same_dos_path(std::string_view a, std::string_view b);
+
 // The entries `names` of the host directory `dir`, each spelt as host_path
 // spells a component; the directory is read once for them all.
 std::vector<std::string> host_entries(env& e, const std::string& dir,

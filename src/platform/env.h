@@ -69,6 +69,9 @@ struct file_identity {
   uint64_t inode = 0;
   uint64_t size = 0;
   int64_t mtime_ns = 0;
+  // The names a regular file has (hard links; 1 for anything else): an
+  // exchange moves only one of them.
+  uint64_t links = 1;
 
   // The same file, whatever has been written to it since.
   bool same_file(const file_identity& o) const { return device == o.device && inode == o.inode; }

@@ -143,9 +143,12 @@ class posix_file_lock : public file_lock {
   explicit posix_file_lock(int fd) : fd_(fd) {
     struct stat st;
     unfinished_ = ::fstat(fd_, &st) != 0 || st.st_size != 0;
-    // Durable, so that a run stopped by a crash of the machine is told too.
+    // Written over what the mark held before it is cut to its length, so
+    // that a kill between the two steps never leaves it empty; durable, so
+    // that a run stopped by a crash of the machine is told too.
     static constexpr char mark[] = "running\n";
-    if (::ftruncate(fd_, 0) == 0 && ::pwrite(fd_, mark, sizeof mark - 1, 0) > 0) ::fdatasync(fd_);
+    constexpr off_t length = sizeof mark - 1;
+    if (::pwrite(fd_, mark, length, 0) == length && ::ftruncate(fd_, length) == 0) ::fdatasync(fd_);
   }
   // Clearing the mark says the run came to its end (should that fail, the
   // next run tidies up as after a kill); closing the descriptor releases the
@@ -445,6 +448,7 @@ class posix_env : public env {
     identity->inode = static_cast<uint64_t>(st.st_ino);
     identity->size = static_cast<uint64_t>(st.st_size);
     identity->mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    identity->links = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_nlink) : 1;
     return {};
   }
 

@@ -178,6 +178,27 @@ tm_record time_after_pass(const log_pass& pass, const download_table& table, con
   return table.full() && counted_none ? saved : pass.last;
 }
 
+// Saves in `saved` the time a log's pass leaves, but never one before the
+// time the run before saved (the clock of this run or the log was set
+// back), since the next run would count again what was counted: then the
+// later of the saved time and the latest entry counted, and false after a
+// line on standard error.
+bool save_forward(console& con, const std::string& log, log_time& saved, const log_pass& pass,
+                  const download_table& table, collect_state& st) {
+  const calendar_time counted = std::exchange(st.latest_counted_time, 0);
+  const tm_record next = time_after_pass(pass, table, saved.last);
+  tm_record converted = next;
+  if (saved.gate <= 0 || pass.counts.total == 0 || make_calendar_time(converted) >= saved.gate) {
+    saved.last = next;
+    return true;
+  }
+  con.err("* Saved time kept for %s: its last entry is older than the last run's, %s\n", log.c_str(),
+          time_text(saved.gate).c_str());
+  con.err("  the clock of this run or the log went back; nothing is counted twice\n");
+  if (counted > saved.gate) saved.last = st.latest_counted;
+  return false;
+}
+
 // The logs: what each counts goes into the download table, and the last
 // time each examined is kept for the next run. False when the run ends here
 // (a user log that cannot be opened).
@@ -190,14 +211,14 @@ bool read_logs(env& e, console& con, bool commits, run_state& r) {
     const std::optional<log_pass> pass =
         read_user_log(e, con, s.user_log, r.times.user_log.gate, r.collect, *r.downloads);
     if (!pass) return false;
-    r.times.user_log.last = time_after_pass(*pass, *r.downloads, r.times.user_log.last);
+    r.failed = !save_forward(con, s.user_log, r.times.user_log, *pass, *r.downloads, r.collect) || r.failed;
     r.failed = r.failed || pass->failed;
   }
   if (s.mailer != mailer_type::none) {
     const log_pass pass = read_mailer_log(e, con, s, r.times.mailer.gate, r.collect, *r.downloads);
     r.failed = r.failed || pass.failed;
     if (pass.opened) {
-      r.times.mailer.last = time_after_pass(pass, *r.downloads, r.times.mailer.last);
+      r.failed = !save_forward(con, s.mailer_log, r.times.mailer, pass, *r.downloads, r.collect) || r.failed;
     } else {
       // Nothing of the log was read: the next run goes on where the last
       // one that read it stopped.
@@ -352,12 +373,13 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
 
   const bool commits = !s.no_update && !s.test_mode;
   const commit_files files = beside_status_file(e, s);
+  // Every mode writes a top list: with the lock held and a pending journal
+  // finished first, the counts it shows are those the listings hold.
   std::unique_ptr<file_lock> lock;
-  if (!s.no_update) {
-    if (std::optional<int> code = take_run_lock(e, con, files, &lock, &r.failed)) return *code;
-  }
+  if (std::optional<int> code = take_run_lock(e, con, files, &lock, &r.failed)) return *code;
   owed_ledger ledger;
   if (!read_ledger(e, con, files, &ledger)) return 2;
+  r.failed = r.failed || !ledger.unreadable().empty();
 
   // A strip run counts nothing: the next run counts from the saved times.
   r.mailer_log = s.mailer_log;

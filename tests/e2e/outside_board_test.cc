@@ -340,12 +340,13 @@ TEST(orphaned_files, of_a_killed_run_are_removed_by_the_next_one_only) {
   const std::vector<std::string> kept{"FILES/FILES.BAK.ABCDEFGH", "FILES/NOTES.~tallier-short",
                                       "FILES/.~tallier-12345678", "MAX/MAX.LOG.~tallier-12345678"};
   // A killed run leaves the mark of its lock; a run that came to its end
-  // clears it, and then nothing is looked for.
+  // clears it, and then nothing is looked for. Every mode takes the lock,
+  // and tidies after a killed run under it.
   struct row {
     std::vector<std::string> args;
     bool killed;
     bool removes;
-  } rows[] = {{{}, true, true}, {{"-t"}, true, true}, {{"-noupdate"}, true, false}, {{}, false, false}};
+  } rows[] = {{{}, true, true}, {{"-t"}, true, true}, {{"-noupdate"}, true, true}, {{}, false, false}};
   for (const row& x : rows) {
     scratch_dir dir, outside;
     write_board(dir);

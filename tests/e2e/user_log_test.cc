@@ -68,10 +68,12 @@ TEST(user_log, a_month_after_the_current_one_is_of_the_year_before) {
     unsigned ignored;
     std::string saved;
   } rows[] = {
+      // The last entry lies before the saved time: the saved time goes on to
+      // the latest entry counted, never back.
       {"January: December is last year, January this year", "2027-01-10T12:00:00",
        status_text("0 1 127", "0 0 0", "0 0 0", "0 0 0"), "Fri Jan 01 00:00:00 2027",
        dl_line("05 Jan 10:00:00", "NEW.ZIP") + "\n" + dl_line("31 Dec 23:59:59", "OLD.ZIP") + "\n",
-       1, status_text("11 31 126", "23 59 59", "0 0 0", "0 0 0")},
+       1, status_text("0 5 127", "10 0 0", "0 0 0", "0 0 0")},
       {"December: every month is this year, also days after today", "2026-12-22T12:00:00",
        status_text("11 31 125", "23 59 59", "0 0 0", "0 0 0"), "Wed Dec 31 23:59:59 2025",
        dl_line("05 Jan 10:00:00", "JAN.ZIP") + "\n" + dl_line("30 Dec 10:00:00", "DEC.ZIP") + "\n",

@@ -284,8 +284,12 @@ TEST(owed_ledger, sections_add_up_by_name_ignoring_case) {
   EXPECT_EQ(*ledger.owed_to("/A/FILES.BBS"), (owed_counts{{"X.ZIP", max_count}}));
   EXPECT_EQ(*ledger.owed_to("/B/FILES.BBS"), (owed_counts{{"Z.ZIP", max_count}}));
   EXPECT_EQ(ledger.owed_to("/C/FILES.BBS"), nullptr);
+  // The first section of /A has lines that cannot be read: it stays as it
+  // stands, whatever is settled, and only the second is paid.
   EXPECT_EQ(ledger.text_without([](const std::string& l) { return l == "/A/FILES.BBS"; }),
+            "listing /A/FILES.BBS\nX.ZIP 2\nx.zip 3\nbad line\nY.ZIP notanumber\n"
             "listing /B/FILES.BBS\nZ.ZIP 4294967295\n");
+  EXPECT_EQ(ledger.unreadable(), (std::vector<std::string>{"bad line", "Y.ZIP notanumber"}));
   EXPECT_TRUE(owed_ledger("").empty());
 }
 
