@@ -7,6 +7,7 @@
 #include "commit/log_append.h"
 #include "platform/dos_path.h"
 #include "platform/dos_text.h"
+#include "platform/host_directory.h"
 
 namespace tallier {
 namespace {
@@ -25,12 +26,6 @@ enum class probe { ok, absent, unknown };
 probe look(env& e, const std::string& path, file_identity* id) {
   const io_status s = e.identify(path, id);
   return s.ok() ? probe::ok : s.error == ENOENT ? probe::absent : probe::unknown;
-}
-
-// The directory of a host path.
-std::string directory_of(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
 // Whether `path` names the file `id` (any version of it).
@@ -211,8 +206,8 @@ commit_outcome apply_journal(env& e, console& con, const std::string& path, cons
   // after them, before anything that follows in the journal.
   std::set<std::string> directories;
   for (const pending_exchange& x : j.exchanges) {
-    directories.insert(directory_of(x.listing));
-    directories.insert(directory_of(x.backup));
+    directories.insert(directory_to_open(x.listing));
+    directories.insert(directory_to_open(x.backup));
     const exchange_state state = finish_exchange(e, con, x);
     if (state == exchange_state::not_made) ledger += x.owed;
     if (state != exchange_state::made) outcome.failed = true;

@@ -8,6 +8,7 @@
 #include "platform/dos_path.h"
 #include "platform/dos_text.h"
 #include "platform/file_links.h"
+#include "platform/host_directory.h"
 #include "platform/temporary_files.h"
 
 namespace tallier {
@@ -22,8 +23,7 @@ void remove_orphaned_temporaries(env& e, const std::vector<std::string>& host_fi
     if (path.empty()) continue;
     std::string target;
     if (!follow_links(e, path, &target).ok() || target.empty()) target = path;
-    const size_t slash = target.rfind('/');
-    dirs.insert(slash == std::string::npos ? std::string() : target.substr(0, slash + 1));
+    dirs.emplace(host_directory(target));
   }
   std::vector<std::string> names;
   for (const std::string& dir : dirs) {

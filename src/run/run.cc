@@ -389,8 +389,7 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
   const run_listings listings = listings_of_run(e, con, s);
   // Only a run that was killed leaves new files behind.
   if (lock && lock->last_holder_unfinished()) remove_orphaned_files(e, files, s, listings.jobs);
-  listing_run pass(e, con, s, *r.downloads, *r.top);
-  pass.ledger = &ledger;
+  listing_run pass(e, con, s, *r.downloads, *r.top, &ledger);
   count_t hits = 0;
   hits = rewrite_listings(pass, listings.jobs);
   listing_results& results = pass.results;
