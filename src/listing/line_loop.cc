@@ -15,7 +15,7 @@ void line_rewriter::count_unwritten_lines(dos_text_reader& reader, const downloa
 void line_rewriter::strip_lines(dos_text_reader& reader, dos_text_writer* writer,
                                 listing_state& state) {
   for_each_listing_line(reader, writer, [&](std::string_view line) {
-    if (strip_count_fields(line, line_) > 0) saturating_increment(state.hits);
+    if (strip_count_fields(line, line_, state.changes) > 0) saturating_increment(state.hits);
     if (writer != nullptr) writer->write_line(line_);
   });
 }

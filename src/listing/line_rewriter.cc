@@ -329,10 +329,14 @@ size_t line_rewriter::after_field(std::string_view line, size_t p2) {
   if (total > 0 && state.feeds_top) {
     offers.offer(name, description, total);
   }
+  if (state.changes != nullptr && (!old_field || total != old_count)) {
+    state.changes->push_back({std::string(name), old_field ? std::optional(old_count) : std::nullopt, total});
+  }
   return end;
 }
 
-size_t line_rewriter::strip_count_fields(std::string_view in, std::string& out) {
+size_t line_rewriter::strip_count_fields(std::string_view in, std::string& out,
+                                        std::vector<count_change>* changes) {
   out.assign(in);
   size_t filename_point = 0, insertion_point = 0;
   const std::string_view line = padded(in);
@@ -347,6 +351,10 @@ size_t line_rewriter::strip_count_fields(std::string_view in, std::string& out) 
     const std::string_view now = padded(out);
     if (!find_old_field(now, mark_line(now), filename_point, insertion_point, &p1, &p2, &count)) break;
     if (removed > 0 && p1 != insertion_point) break;
+    // The count a run reads is that of the first field.
+    if (removed == 0 && changes != nullptr) {
+      changes->push_back({std::string(in.substr(0, filename_point)), count, std::nullopt});
+    }
     out.erase(p1, after_field(out, p2) - p1);
     insertion_point = p1;
     ++removed;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "collect/download_table.h"
 #include "listing/count_field.h"
@@ -57,8 +58,10 @@ class line_rewriter {
   // count field a run would read from it, and without a field that then
   // stands in its place; the rest of the line stays as a run leaves it when
   // it removes an old field. Returns the number of fields removed: 0 for a
-  // line that is no file entry or has no field.
-  size_t strip_count_fields(std::string_view in, std::string& out);
+  // line that is no file entry or has no field. An entry that loses its
+  // count is added to `changes` when that is set.
+  size_t strip_count_fields(std::string_view in, std::string& out,
+                            std::vector<count_change>* changes = nullptr);
 
   // Writes into `out` the line `in` with a count field holding `count`
   // at `insert_point`; a point beyond the line's end leaves it unchanged. A

@@ -5,6 +5,8 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "listing/listing_files.h"
 #include "listing/rewrite_queue.h"
@@ -60,13 +62,26 @@ void not_rewritten(listing_run& run, const listing_files& f) {
   run.results.failed = true;
   // Named twice, it is owed once.
   const settings& s = run.view.config;
-  if (s.no_update || s.test_mode || !run.results.owing.insert(f.listing_host).second) return;
+  if (s.no_update || s.test_mode || s.dry_run || !run.results.owing.insert(f.listing_host).second) return;
   owed_ledger::append_section(run.results.owed, f.listing_host, whole_table(run.view.downloads));
 }
 
 // How a rewrite ended: `changed` when the listing changed while it was read,
 // every time it was read.
 enum class rewrite_result { unopened, missing, failed, changed, done };
+
+// A count as a dry run shows it: "none" for an entry without a field.
+std::string count_text(const std::optional<count_t>& count) {
+  return count ? std::to_string(*count) : "none";
+}
+
+// The entries whose counts a dry run found to change, one a line, old and
+// new.
+void report_changes(console& con, const std::vector<count_change>& changes) {
+  for (const count_change& c : changes) {
+    con.out("      %-12s %10s -> %s\n", c.name.c_str(), count_text(c.before).c_str(), count_text(c.after).c_str());
+  }
+}
 
 // Whether a listing that cannot be opened is there at all: a missing file
 // (or a directory named as one) is an empty area.
@@ -174,6 +189,7 @@ rewrite_result rewrite_unchanged(listing_rewrite& r, listing_state& state, const
       state.hits = 0;
       state.feeds_top = false;
       given.clear();
+      if (state.changes != nullptr) state.changes->clear();
       e.remove(out->new_path());
       out.reset();
     }
@@ -231,7 +247,7 @@ listing_outcome rewrite_apart(const pass_view& view, rewrite_tools& tools, const
   listing_rewrite r{view, tools, o};
   const settings& s = view.config;
   const listing_files& f = front.files;
-  const bool writes = !s.no_update;
+  const bool writes = !s.no_update && !s.dry_run;
   const bool exchanges = writes && !s.test_mode;
   if (refused(r, front, writes, exchanges)) return o;
 
@@ -241,6 +257,8 @@ listing_outcome rewrite_apart(const pass_view& view, rewrite_tools& tools, const
   owed_counts given;
   state.owed = view.ledger != nullptr ? view.ledger->owed_to(f.listing_host) : nullptr;
   state.given = exchanges ? &given : nullptr;
+  std::vector<count_change> changes;
+  state.changes = s.dry_run ? &changes : nullptr;
   std::optional<text_file_replacement> out;
   file_identity seen = front.identity;
   const rewrite_result result = rewrite_unchanged(r, state, f, out, given, seen, writes, exchanges);
@@ -257,6 +275,7 @@ listing_outcome rewrite_apart(const pass_view& view, rewrite_tools& tools, const
   } else {
     o.said.out("%5u file(s) hit.\n", state.hits);
   }
+  report_changes(o.said, changes);
   o.hits = state.hits;
   if (!exchanges) return o;
   o.exchange = exchange_of(r, f, out->new_path(), given, seen);
