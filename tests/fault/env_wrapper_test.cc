@@ -135,6 +135,10 @@ class recording_env : public env {
     record("exists", {p});
     return target_.exists(p);
   }
+  io_status may_write(const std::string& p) override {
+    record("may_write", {p});
+    return target_.may_write(p);
+  }
   io_status real_path(const std::string& p, std::string* r) override {
     record("real_path", {p});
     return target_.real_path(p, r);
