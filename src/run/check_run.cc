@@ -152,6 +152,7 @@ int check_configuration(env& e, console& con, const settings& s, bool unknown_wo
   if (!s.strip_counts) {
     c.look_at("Top list", s.top_report, need::write);
     if (!s.top_ansi.empty()) c.look_at("ANSI top list", s.top_ansi, need::write);
+    if (!s.top_html.empty()) c.look_at("HTML top list", s.top_html, need::write);
     if (!s.download_log.empty()) c.look_at("Download log", s.download_log, need::append);
     for (const std::string& list : s.top_ignore_lists) c.look_at("Top ignore list", list, need::read);
   }
