@@ -139,6 +139,7 @@
 
 #include "commit/commit_files.h"
 #include "commit/journal.h"
+#include "core/outcome.h"
 #include "core/owed_ledger.h"
 #include "platform/console.h"
 #include "platform/env.h"
@@ -163,9 +164,9 @@ struct commit_plan {
 
 // Applies the plan: makes the prepared files durable, writes the journal and
 // makes its changes in order (7 to 18), over `ledger`, the owed counts read
-// at the start. True when something failed or counts are owed; `*owed`
+// at the start. Went on when something failed or counts are owed; `*owed`
 // receives what is owed after the run.
-bool commit_run(env& e, console& con, const commit_files& files, const owed_ledger& ledger,
-                commit_plan plan, owed_ledger* owed);
+outcome commit_run(env& e, console& con, const commit_files& files, const owed_ledger& ledger,
+                   commit_plan plan, owed_ledger* owed);
 
 }  // namespace tallier

@@ -118,7 +118,7 @@ class checker {
 
 }  // namespace
 
-int check_configuration(env& e, console& con, const settings& s, bool unknown_words) {
+exit_status check_configuration(env& e, console& con, const settings& s, bool unknown_words) {
   checker c(e, con);
   con.progress("Checking the files of a run; nothing is written, created or locked.\n");
   if (e.exists(host_path(e, s.config_file))) {
@@ -135,7 +135,7 @@ int check_configuration(env& e, console& con, const settings& s, bool unknown_wo
   c.look_at("Lock file", beside.lock, need::beside);
 
   std::vector<listing_job> jobs;
-  if (s.walk_area_file && !s.listings_named) {
+  if (s.walk_area_file && !s.listings_named()) {
     c.look_at("Area file", s.area_file, need::read);
     area_walk walk = area_listings(e, con, s);
     if (!walk.whole) c.problem();
@@ -163,11 +163,11 @@ int check_configuration(env& e, console& con, const settings& s, bool unknown_wo
   }
   if (c.problems() == 0) {
     con.progress("Check passed: a run would find everything it needs.\n");
-    return 0;
+    return exit_status::done;
   }
   con.err("* Check failed: %zu thing(s) a run needs are missing or not as it needs them.\n",
           c.problems());
-  return 1;
+  return exit_status::fatal;
 }
 
 }  // namespace tallier
