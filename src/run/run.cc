@@ -387,9 +387,9 @@ bool nothing_saved(env& e, console& con, const run_listings& listings, count_t h
   }
   // Without the status file every download of the logs was counted: into
   // listings that hold counts already, that counts them twice.
-  if (r.times.missing && results.counted_before) {
+  if (status_file_elsewhere(r.times, results.counted_before)) {
     discard_prepared(e, results.exchanges);
-    report_status_file_elsewhere(e, con, r.config);
+    report_status_file_elsewhere(e, con, r.config, "* Nothing saved");
     r.take(outcome::held_back);
     return true;
   }

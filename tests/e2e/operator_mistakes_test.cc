@@ -63,6 +63,9 @@ TEST(unknown_words, stop_the_run_before_anything_is_done) {
       {{}, "TOPIGNORLIST C:\\MAX\\IGNORE.LST\n",
        "* Unknown keyword in TALLIER.CFG, line 5: TOPIGNORLIST\n"},
       {{}, "STATUSFIL C:\\ELSEWHERE.DAT\n", "* Unknown keyword in TALLIER.CFG, line 5: STATUSFIL\n"},
+      {{}, "MAILERTYPE Binkly\n",
+       "* Unknown MAILERTYPE value in TALLIER.CFG, line 5: 'Binkly' (known: FD, BINKLEY, DBRIDGE, "
+       "D'BRIDGE, NONE)\n"},
       {{"-x"}, "NOBAKFILE\n",
        "* Unknown switch ignored: -x\n* Unknown keyword in TALLIER.CFG, line 5: NOBAKFILE\n"},
   };
@@ -292,11 +295,12 @@ TEST(check, names_each_path_and_whether_a_run_finds_what_it_needs) {
     std::string why;
     std::string config;  // added to the board's configuration
     std::vector<std::string> args;
-    std::string remove;  // a file of the board taken away
+    std::vector<std::string> remove;  // files of the board taken away
     int exit_code;
     std::vector<std::string> lines;  // in the report, in this order
+    std::string err = "";            // a line of standard error
   } cases[] = {
-      {"a sound board", "", {}, "", 0,
+      {"a sound board", "", {}, {}, 0,
        {"  Config file       TALLIER.CFG\n", "/TALLIER.CFG: readable\n", "  User log          \\MAX\\MAX.LOG\n",
         "MAX/MAX.LOG: readable\n", "  Status file       TALLIER.DAT\n",
         "/TALLIER.DAT: readable, directory writable\n", "  Area file         C:\\MAX\\AREA.DAT\n",
@@ -304,24 +308,34 @@ TEST(check, names_each_path_and_whether_a_run_finds_what_it_needs) {
         "FILES/UTILS/FILES.BBS: readable, directory writable\n", "  Top list          TOPLIST.TXT\n",
         "  Download log      C:\\MAX\\DOWNLOAD.LOG\n", "MAX/DOWNLOAD.LOG: directory writable\n",
         "  Drive C:          TALLIER_DRIVE_C=", "Check passed"}},
-      {"a first run", "", {}, "TALLIER.DAT", 0,
+      {"a first run", "", {}, {"TALLIER.DAT", "FILES/UTILS/FILES.BBS"}, 0,
        {"/TALLIER.DAT: not there: a first run counts every download in the logs; directory writable\n"}},
-      {"no user log", "", {}, "MAX/MAX.LOG", 1, {"MAX/MAX.LOG: not there\n"}},
-      {"no listing of an area", "", {}, "FILES/UTILS/FILES.BBS", 0, {"FILES/UTILS/FILES.BBS: not there: passed over\n"}},
-      {"no listing named", "", {"-d", "C:\\FILES\\NONE.BBS"}, "", 1, {"FILES/NONE.BBS: not there\n"}},
-      {"a drive without its variable", "TOPANSI D:\\TOPLIST.ANS\n", {}, "", 1,
+      // The listings hold counts: a run would take this for a run from
+      // another directory and save nothing.
+      {"no status file beside counted listings", "", {}, {"TALLIER.DAT"}, 1,
+       {"/TALLIER.DAT: not there, but the listings hold counts of earlier runs: a run would save nothing\n",
+        "  Area file         C:\\MAX\\AREA.DAT\n"},
+       "* A run would save nothing: the listings hold counts of earlier runs, so the status file is "
+       "elsewhere (another working directory, or STATUSFILE names it)\n"},
+      {"no status file, every saved time ignored", "NOLASTDATE\n", {}, {"TALLIER.DAT"}, 0, {"Check passed"}},
+      {"no user log", "", {}, {"MAX/MAX.LOG"}, 1, {"MAX/MAX.LOG: not there\n"}},
+      {"no listing of an area", "", {}, {"FILES/UTILS/FILES.BBS"}, 0, {"FILES/UTILS/FILES.BBS: not there: passed over\n"}},
+      {"no listing named", "", {"-d", "C:\\FILES\\NONE.BBS"}, {}, 1, {"FILES/NONE.BBS: not there\n"}},
+      {"a drive without its variable", "TOPANSI D:\\TOPLIST.ANS\n", {}, {}, 1,
        {"  ANSI top list     D:\\TOPLIST.ANS\n", "-> (none): drive not mapped: set TALLIER_DRIVE_D\n",
         "  Drive D:          TALLIER_DRIVE_D is not set\n"}},
-      {"a web page in a missing directory", "TOPHTML C:\\NODIR\\TOP.HTM\n", {}, "", 1,
+      {"a web page in a missing directory", "TOPHTML C:\\NODIR\\TOP.HTM\n", {}, {}, 1,
        {"  HTML top list     C:\\NODIR\\TOP.HTM\n",
         "NODIR/TOP.HTM: directory not writable: No such file or directory\n"}},
-      {"a misspelt keyword", "TOPIGNORLIST C:\\X.LST\n", {}, "", 1,
+      {"a misspelt keyword", "TOPIGNORLIST C:\\X.LST\n", {}, {}, 1,
        {"Unknown words named above"}},
+      {"a misspelt mailer", "MAILERTYPE Binkly\n", {}, {}, 1, {"Unknown words named above"},
+       "* Unknown MAILERTYPE value in TALLIER.CFG, line 5: 'Binkly'"},
   };
   for (const auto& c : cases) {
     scratch_dir dir;
     write_counted_board(dir, c.config);
-    if (!c.remove.empty()) fs::remove(dir.at(c.remove));
+    for (const std::string& file : c.remove) fs::remove(dir.at(file));
     const auto before = snapshot(dir);
     std::vector<std::string> args = c.args;
     args.push_back("--check");
@@ -334,6 +348,7 @@ TEST(check, names_each_path_and_whether_a_run_finds_what_it_needs) {
       if (found != std::string::npos) at = found + line.size();
     }
     EXPECT_EQ(contains(r.err, "* Check failed"), c.exit_code != 0) << c.why;
+    EXPECT_TRUE(contains(r.err, c.err)) << c.why << "\n" << r.err;
     EXPECT_EQ(snapshot(dir), before) << c.why;
   }
 }
