@@ -19,7 +19,6 @@ import re
 import shutil
 import signal
 import sys
-import termios
 import time
 from pathlib import Path
 
@@ -37,11 +36,22 @@ def without_memory(report):
     return re.sub(r"Available memory( *): \d+ bytes", r"Available memory\1: N bytes", report)
 
 
-def bytes_in(fd):
-    import array
-    n = array.array("i", [0])
-    fcntl.ioctl(fd, termios.FIONREAD, n)
-    return n[0]
+# The number of write(2), by machine, as /proc/PID/syscall shows it.
+WRITE_CALL = {"x86_64": 1, "aarch64": 64, "riscv64": 64}[os.uname().machine]
+
+
+def waits_in_report_write(pid):
+    """True when a thread of the process `pid` sleeps in a write to its
+    standard output: a write to a pipe sleeps only when the pipe is full."""
+    for task in Path(f"/proc/{pid}/task").iterdir():
+        try:
+            state = (task / "stat").read_text().rsplit(")", 1)[1].split()[0]
+            call = (task / "syscall").read_text().split()
+        except (OSError, IndexError):
+            continue  # a thread that ended meanwhile
+        if state == "S" and len(call) > 1 and call[0] == str(WRITE_CALL) and int(call[1], 16) == 1:
+            return True
+    return False
 
 
 def stop_at_line(binary, root, clean_out, line, signo):
@@ -59,16 +69,15 @@ def stop_at_line(binary, root, clean_out, line, signo):
     os.write(write_end, b"x" * filler)
     p = b.start(binary, root, stdout=write_end)
     os.close(write_end)
-    # The run waits in its write once the pipe is about full (each of its
-    # pages may keep less than a line unused) and stops filling.
+    # The signal goes once the run sleeps in its write to the full pipe; on a
+    # loaded machine a pause in the output says nothing, as the run may just
+    # be waiting for a processor.
     deadline = time.monotonic() + 60
-    held = -1
-    while p.poll() is None and time.monotonic() < deadline:
-        time.sleep(0.05)
-        now = bytes_in(read_end)
-        if now == held and now >= capacity - 1024:
-            break
-        held = now
+    while p.poll() is None and not waits_in_report_write(p.pid):
+        if time.monotonic() > deadline:
+            p.kill()
+            raise SystemExit(f"the run never waited in its write of the report before {line!r}")
+        time.sleep(0.005)
     p.send_signal(signo)
     chunks = []
     while chunk := os.read(read_end, 65536):
