@@ -27,12 +27,6 @@ probe look(env& e, const std::string& path, file_identity* id) {
   return s.ok() ? probe::ok : s.error == ENOENT ? probe::absent : probe::unknown;
 }
 
-// The directory of a host path.
-std::string directory_of(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
 // Whether `path` names the file `id` (any version of it).
 bool is_file(env& e, const std::string& path, const file_identity& id) {
   file_identity now;
@@ -124,6 +118,9 @@ exchange_state finish_exchange(env& e, console& con, const pending_exchange& x) 
     // Three renames stopped after the first.
     return rename_three_ways(e, con, x, 2);
   }
+  // The old listing is the backup: the exchange was made, and the listing
+  // was replaced since (saved anew from an editor, say).
+  if (is_file(e, x.backup, x.old_listing)) return exchange_state::made;
   con.err("* Listing changed during the run, counts kept for the next run: %s\n", x.listing_name.c_str());
   // The prepared file has a name of its own that the run made.
   e.remove(x.prepared);
@@ -140,6 +137,11 @@ bool written_or_reported(env& e, console& con, const pending_write& w, const io_
 }
 
 }  // namespace
+
+std::string directory_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+}
 
 bool write_whole_file(env& e, console& con, const pending_write& w, std::string_view text) {
   return written_or_reported(e, con, w, replace_text_file(e, w.path, text));
@@ -199,7 +201,15 @@ journal_read read_journal(env& e, const std::string& path, journal* j, io_status
     *error = s;
     return journal_read::none;
   }
-  return decode_journal(text, j) ? journal_read::whole : journal_read::incomplete;
+  switch (decode_journal(text, j)) {
+    case journal_text::whole:
+      return journal_read::whole;
+    case journal_text::earlier_version:
+      return journal_read::earlier_version;
+    case journal_text::damaged:
+      break;
+  }
+  return journal_read::damaged;
 }
 
 commit_outcome apply_journal(env& e, console& con, const std::string& path, const journal& j) {
