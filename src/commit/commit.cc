@@ -7,6 +7,7 @@
 #include "commit/log_append.h"
 #include "platform/dos_path.h"
 #include "platform/dos_text.h"
+#include "platform/host_directory.h"
 
 namespace tallier {
 namespace {
@@ -221,8 +222,8 @@ commit_outcome apply_journal(env& e, console& con, const std::string& path, cons
   // after them, before anything that follows in the journal.
   std::set<std::string> directories;
   for (const pending_exchange& x : j.exchanges) {
-    directories.insert(directory_of(x.listing));
-    directories.insert(directory_of(x.backup));
+    directories.insert(directory_to_open(x.listing));
+    directories.insert(directory_to_open(x.backup));
     const exchange_state state = finish_exchange(e, con, x);
     if (state == exchange_state::not_made) ledger += x.owed;
     if (state != exchange_state::made) outcome.failed = true;

@@ -9,6 +9,7 @@
 #include "platform/dos_path.h"
 #include "platform/dos_text.h"
 #include "platform/file_links.h"
+#include "platform/host_directory.h"
 #include "platform/temporary_files.h"
 
 namespace tallier {
@@ -23,8 +24,7 @@ void remove_orphaned_temporaries(env& e, const std::vector<std::string>& host_fi
     if (path.empty()) continue;
     std::string target;
     if (!follow_links(e, path, &target).ok() || target.empty()) target = path;
-    const size_t slash = target.rfind('/');
-    dirs.insert(slash == std::string::npos ? std::string() : target.substr(0, slash + 1));
+    dirs.emplace(host_directory(target));
   }
   std::vector<std::string> names;
   for (const std::string& dir : dirs) {
@@ -161,6 +161,29 @@ bool finish_interrupted_run(env& e, console& con, const commit_files& files, boo
 }
 
 }  // namespace
+
+void report_pending_journal(env& e, console& con, const commit_files& files) {
+  journal j;
+  io_status error;
+  switch (read_journal(e, files.journal_host, &j, &error)) {
+    case journal_read::none:
+      if (!error.ok()) {
+        report_file_error(con, e, "* Unable to read: " + files.journal, files.journal, files.journal_host,
+                          error);
+      }
+      return;
+    case journal_read::incomplete:
+      con.err("* Incomplete journal, which the next run removes: %s\n", files.journal.c_str());
+      return;
+    case journal_read::whole:
+      break;
+  }
+  con.progress("Interrupted run to complete   : %s\n", files.journal.c_str());
+  for (const pending_exchange& x : j.exchanges) con.out("      puts in place: %s\n", x.listing_name.c_str());
+  for (const pending_write& w : j.writes) con.out("      writes: %s\n", w.name.c_str());
+  for (const pending_append& a : j.appends) con.out("      adds lines to: %s\n", a.name.c_str());
+  con.out("      The next run completes it first; what follows is the board as it stands.\n");
+}
 
 commit_files beside_status_file(env& e, const settings& s) {
   std::string path = s.status_file, dir, name, ext;

@@ -40,6 +40,11 @@ journal_place place_of_journal(env& e, const commit_files& files);
 std::optional<int> take_run_lock(env& e, console& con, const commit_files& files,
                                  std::unique_ptr<file_lock>* lock, bool* failed);
 
+// For a run that changes nothing (a dry run): says what the journal of an
+// interrupted run holds, which the next run that commits completes first,
+// and leaves it as it is.
+void report_pending_journal(env& e, console& con, const commit_files& files);
+
 // Removes the new files that a killed run left in the directories this run
 // writes to (of the listings, the status file, the top lists), under the
 // run lock. While a journal stands, its files are still wanted: nothing goes.

@@ -52,6 +52,7 @@ struct settings {
   bool top_shows_area = true;
   bool top_shows_description = true;
   bool no_update = false;  // neither the listings nor the status file are written
+  bool dry_run = false;    // --dry-run: all is read and counted; nothing is written, created or locked
   std::string top_title = "Top Downloads";
   std::string search_open = "<[";
   std::string search_close = ">]";

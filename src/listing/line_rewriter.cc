@@ -4,6 +4,7 @@
 #include <bit>
 #include <type_traits>
 
+#include "listing/line_loop.h"
 #include "platform/byte_search.h"
 #include "platform/letter_case.h"
 #include "core/decimal.h"
@@ -210,22 +211,18 @@ void line_rewriter::rewrite_line(std::string_view in, std::string& out,
 // the rewriter reads what the reader puts there.
 static_assert(dos_text_reader::padding >= line_padding);
 
-void line_rewriter::write_lines(dos_text_reader& reader, dos_text_writer& writer,
+void line_rewriter::count_lines(dos_text_reader& reader, dos_text_writer* writer,
                                 const download_table& downloads, top_offers& offers,
                                 listing_state& state) {
-  std::string_view line;
-  bool newline = false;
-  while (reader.read_line(&line, &newline)) {
-    if (line.size() + (newline ? 1 : 0) == 1) {
-      writer.write(newline ? std::string_view("\n") : line);
-    } else if (line.size() > max_entry_line) {
-      writer.write_line(line);
-    } else {
-      char* at = writer.line_space(line.size() + extra_room());
-      writer.end_line(write_line(line, at, downloads, offers, state));
-    }
-    if (!writer.status().ok()) return;
+  if (writer == nullptr) {
+    count_unwritten_lines(reader, downloads, offers, state);
+    return;
   }
+  dos_text_writer& out = *writer;
+  for_each_listing_line(reader, &out, [&](std::string_view line) {
+    char* at = out.line_space(line.size() + extra_room());
+    out.end_line(write_line(line, at, downloads, offers, state));
+  });
 }
 
 count_t line_rewriter::settle_owed(std::string_view name, count_t total, listing_state& state) {
@@ -332,10 +329,14 @@ size_t line_rewriter::after_field(std::string_view line, size_t p2) {
   if (total > 0 && state.feeds_top) {
     offers.offer(name, description, total);
   }
+  if (state.changes != nullptr && (!old_field || total != old_count)) {
+    state.changes->push_back({std::string(name), old_field ? std::optional(old_count) : std::nullopt, total});
+  }
   return end;
 }
 
-size_t line_rewriter::strip_count_fields(std::string_view in, std::string& out) {
+size_t line_rewriter::strip_count_fields(std::string_view in, std::string& out,
+                                        std::vector<count_change>* changes) {
   out.assign(in);
   size_t filename_point = 0, insertion_point = 0;
   const std::string_view line = padded(in);
@@ -350,6 +351,10 @@ size_t line_rewriter::strip_count_fields(std::string_view in, std::string& out) 
     const std::string_view now = padded(out);
     if (!find_old_field(now, mark_line(now), filename_point, insertion_point, &p1, &p2, &count)) break;
     if (removed > 0 && p1 != insertion_point) break;
+    // The count a run reads is that of the first field.
+    if (removed == 0 && changes != nullptr) {
+      changes->push_back({std::string(in.substr(0, filename_point)), count, std::nullopt});
+    }
     out.erase(p1, after_field(out, p2) - p1);
     insertion_point = p1;
     ++removed;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "collect/download_table.h"
 #include "listing/count_field.h"
@@ -43,18 +44,24 @@ class line_rewriter {
   // the count field, and for the bytes a copy by blocks writes past its
   // end.
   size_t extra_room() const { return field_.longest() + block_slack; }
-  // Every line of `reader` rewritten as rewrite_line does, straight into
-  // the buffer of `writer`; a line longer than max_entry_line passes
-  // through. Stops early when a write fails.
-  void write_lines(dos_text_reader& reader, dos_text_writer& writer,
+  // The lines of a listing, through the line loop (line_loop.h) with one of
+  // two actions; a line goes to `writer` when there is one.
+  // Counting: each line rewritten as rewrite_line does, straight into the
+  // buffer of `writer`.
+  void count_lines(dos_text_reader& reader, dos_text_writer* writer,
                    const download_table& downloads, top_offers& offers, listing_state& state);
+  // Stripping: each line as strip_count_fields leaves it; state.hits counts
+  // the lines that lost a field.
+  void strip_lines(dos_text_reader& reader, dos_text_writer* writer, listing_state& state);
 
   // Writes into `out` the line `in` (at most 254 characters) without the
   // count field a run would read from it, and without a field that then
   // stands in its place; the rest of the line stays as a run leaves it when
   // it removes an old field. Returns the number of fields removed: 0 for a
-  // line that is no file entry or has no field.
-  size_t strip_count_fields(std::string_view in, std::string& out);
+  // line that is no file entry or has no field. An entry that loses its
+  // count is added to `changes` when that is set.
+  size_t strip_count_fields(std::string_view in, std::string& out,
+                            std::vector<count_change>* changes = nullptr);
 
   // Writes into `out` the line `in` with a count field holding `count`
   // at `insert_point`; a point beyond the line's end leaves it unchanged. A
@@ -74,6 +81,11 @@ class line_rewriter {
   // the lines of a dos_text_reader are.
   char* write_line(std::string_view in, char* out, const download_table& downloads,
                    top_offers& offers, listing_state& state);
+  // count_lines with no writer. It and strip_lines lie in line_loop.cc,
+  // apart from the loop that writes into the buffer (the listing phase's hot
+  // path), so that their code takes nothing of that file's inlining.
+  void count_unwritten_lines(dos_text_reader& reader, const download_table& downloads,
+                             top_offers& offers, listing_state& state);
   // write_line for a file entry: nullptr, having written nothing, for a
   // line that passes through.
   char* rewrite_entry(std::string_view in, char* out, const download_table& downloads,
@@ -170,6 +182,7 @@ class line_rewriter {
   size_t cut_room_;     // what a line near the limit gives up for the field
   std::string owed_key_;            // a name upper-cased, reused
   std::string padded_;              // a line copied with its padding, reused
+  std::string line_;                // a line rewritten that goes to no buffer, reused
 };
 
 }  // namespace tallier

@@ -3,6 +3,7 @@
 #include "core/path_split.h"
 #include "platform/dos_path.h"
 #include "platform/file_links.h"
+#include "platform/host_directory.h"
 
 namespace tallier {
 
@@ -24,9 +25,7 @@ listing_files name_listing_files(env& e, std::string& dos_name) {
       f.backup_host = host_path(e, f.backup);
       f.swap_host = host_path(e, f.swap);
     } else {
-      const size_t slash = f.listing_host.rfind('/');
-      const std::string host_dir =
-          slash == std::string::npos ? std::string() : f.listing_host.substr(0, slash + 1);
+      const std::string host_dir(host_directory(f.listing_host));
       auto hosts = host_entries(e, host_dir, {file_name(f.backup), "TEMP.SWP"});
       f.backup_host = std::move(hosts[0]);
       f.swap_host = std::move(hosts[1]);
@@ -34,11 +33,9 @@ listing_files name_listing_files(env& e, std::string& dos_name) {
     return f;
   }
   // The backup of a linked listing takes the name of the file it ends in.
-  const size_t slash = target.rfind('/');
-  const std::string target_dir =
-      slash == std::string::npos ? std::string() : target.substr(0, slash == 0 ? 1 : slash);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  const std::string backup_name = base.substr(0, base.rfind('.')) + ".BAK";
+  const std::string target_dir(host_directory(target));
+  const std::string_view base = host_file_name(target);
+  const std::string backup_name = std::string(base.substr(0, base.rfind('.'))) + ".BAK";
   auto hosts = host_entries(e, target_dir, {backup_name, "TEMP.SWP"});
   f.backup_host = std::move(hosts[0]);
   f.swap_host = std::move(hosts[1]);

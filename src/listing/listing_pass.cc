@@ -5,21 +5,23 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "listing/listing_files.h"
-#include "listing/listing_workers.h"
+#include "listing/rewrite_queue.h"
 #include "platform/dos_path.h"
 #include "platform/dos_text.h"
+#include "platform/thread_count.h"
 
 namespace tallier {
 namespace {
 
-// One listing being rewritten on some thread: what it reads from the run
-// (never changed during the pass), its thread's tools, and what it tells and
-// offers, kept for its turn.
+// One listing being rewritten on some thread: what it sees of the pass, its
+// thread's tools, and what it tells and offers, kept for its turn.
 struct listing_rewrite {
-  const listing_run& run;
-  listing_worker& worker;
+  const pass_view& view;
+  rewrite_tools& tools;
   listing_outcome& outcome;
 };
 
@@ -27,39 +29,18 @@ struct listing_rewrite {
 // one).
 void rewrite_lines(listing_rewrite& r, listing_state& state, dos_text_reader& reader,
                    dos_text_writer* writer) {
-  const listing_run& run = r.run;
-  line_rewriter& rewriter = r.worker.rewriter;
-  top_offers& offers = r.outcome.offers;
-  if (writer != nullptr && !run.s.strip_counts) {
-    rewriter.write_lines(reader, *writer, run.downloads, offers, state);
-    return;
-  }
-  std::string& rewritten = r.worker.rewritten;
-  std::string_view line;
-  bool newline = false;
-  while (reader.read_line(&line, &newline)) {
-    if (line.size() + (newline ? 1 : 0) == 1) {
-      // A line that is only its newline (or one last character) stays.
-      if (writer != nullptr) writer->write(newline ? std::string_view("\n") : line);
-    } else if (line.size() > max_entry_line) {
-      if (writer != nullptr) writer->write_line(line);
-    } else if (run.s.strip_counts) {
-      if (rewriter.strip_count_fields(line, rewritten) > 0) {
-        saturating_increment(state.hits);  // in a strip run: the entries that lost a count
-      }
-      if (writer != nullptr) writer->write_line(rewritten);
-    } else {
-      rewriter.rewrite_line(line, rewritten, run.downloads, offers, state);
-    }
-    // A write that failed will not be used: no need to read on.
-    if (writer != nullptr && !writer->status().ok()) return;
+  line_rewriter& rewriter = r.tools.rewriter;
+  if (r.view.config.strip_counts) {
+    rewriter.strip_lines(reader, writer, state);
+  } else {
+    rewriter.count_lines(reader, writer, r.view.downloads, r.outcome.offers, state);
   }
 }
 
 void not_available(listing_rewrite& r, std::string_view message, const std::string& name,
                    const std::string& host, const io_status& status) {
   r.outcome.said.out("\tN/A\n");
-  report_file_error(r.outcome.said, r.run.e, std::string(message) + name, name, host, status);
+  report_file_error(r.outcome.said, r.view.environment, std::string(message) + name, name, host, status);
 }
 
 // A listing rewritten once more when it changed while it was read.
@@ -80,11 +61,27 @@ owed_counts whole_table(const download_table& downloads) {
 void not_rewritten(listing_run& run, const listing_files& f) {
   run.results.failed = true;
   // Named twice, it is owed once.
-  if (run.s.no_update || run.s.test_mode || !run.results.owing.insert(f.listing_host).second) return;
-  owed_ledger::append_section(run.results.owed, f.listing_host, whole_table(run.downloads));
+  const settings& s = run.view.config;
+  if (s.no_update || s.test_mode || s.dry_run || !run.results.owing.insert(f.listing_host).second) return;
+  owed_ledger::append_section(run.results.owed, f.listing_host, whole_table(run.view.downloads));
 }
 
-enum class rewrite_result { unopened, missing, failed, done };
+// How a rewrite ended: `changed` when the listing changed while it was read,
+// every time it was read.
+enum class rewrite_result { unopened, missing, failed, changed, done };
+
+// A count as a dry run shows it: "none" for an entry without a field.
+std::string count_text(const std::optional<count_t>& count) {
+  return count ? std::to_string(*count) : "none";
+}
+
+// The entries whose counts a dry run found to change, one a line, old and
+// new.
+void report_changes(console& con, const std::vector<count_change>& changes) {
+  for (const count_change& c : changes) {
+    con.out("      %-12s %10s -> %s\n", c.name.c_str(), count_text(c.before).c_str(), count_text(c.after).c_str());
+  }
+}
 
 // Whether a listing that cannot be opened is there at all: a missing file
 // (or a directory named as one) is an empty area.
@@ -97,7 +94,7 @@ bool is_missing(const io_status& s) {
 // fails.
 rewrite_result rewrite_once(listing_rewrite& r, listing_state& state, const listing_files& f,
                             std::optional<text_file_replacement>& out, bool writes, bool durable) {
-  env& e = r.run.e;
+  env& e = r.view.environment;
   console& con = r.outcome.said;
   std::unique_ptr<sequential_file> in;
   const io_status opened = f.followed.ok() ? e.open_sequential(f.listing_host, &in) : f.followed;
@@ -112,7 +109,7 @@ rewrite_result rewrite_once(listing_rewrite& r, listing_state& state, const list
   // what it held.
   if (writes) {
     // The new text takes the listing's permission bits, owner and group.
-    out.emplace(e, f.backup_host, f.listing_host, r.worker.write_buffer);
+    out.emplace(e, f.backup_host, f.listing_host, r.tools.write_buffer);
     if (const io_status created = out->open(); !created.ok()) {
       con.out("\tN/A\n");
       con.err("\t* Unable to open: %s for output!\n", f.backup.c_str());
@@ -120,7 +117,7 @@ rewrite_result rewrite_once(listing_rewrite& r, listing_state& state, const list
       return rewrite_result::failed;
     }
   }
-  dos_text_reader reader(*in, r.worker.read_buffer);
+  dos_text_reader reader(*in, r.tools.read_buffer);
   rewrite_lines(r, state, reader, out ? &out->writer() : nullptr);
   // A Ctrl-Z ends the text that is rewritten; what follows it is kept.
   if (out) out->writer().write_bytes(reader.rest_after_ctrl_z());
@@ -141,58 +138,49 @@ rewrite_result rewrite_once(listing_rewrite& r, listing_state& state, const list
 listing_front look_at_listing(listing_run& run, const listing_job& job) {
   listing_front front;
   std::string listing = job.listing;
-  front.files = name_listing_files(run.e, listing);
+  env& e = run.view.environment;
+  front.files = name_listing_files(e, listing);
   ++run.results.listings;
-  front.found = run.e.identify(front.files.listing_host, &front.identity).ok();
+  front.found = e.identify(front.files.listing_host, &front.identity).ok();
   return front;
 }
 
-void rewrite_apart(const listing_run& run, listing_worker& worker, const listing_job& job,
-                   const listing_front& front, listing_outcome& o) {
-  listing_rewrite r{run, worker, o};
-  env& e = run.e;
-  console& con = o.said;
-  const settings& s = run.s;
-  const listing_files& f = front.files;
-  const bool writes = !s.no_update;
-  const bool exchanges = writes && !s.test_mode;
+namespace {
 
-  pending_exchange x;
-  x.old_listing = front.identity;
-  if (front.found) {
-    // A listing named like its backup or swap file would be overwritten by
-    // its own rewrite.
-    const bool own_backup = writes && is_the_listing(f, f.backup, f.backup_host);
-    if (own_backup || (exchanges && is_the_listing(f, f.swap, f.swap_host))) {
-      o.opened = true;
-      o.done = true;
-      not_available(r, "\t* Unable to write: ", own_backup ? f.backup : f.swap,
-                    own_backup ? f.backup_host : f.swap_host, io_status{EINVAL});
-      o.owed = true;
-      return;
-    }
+// A listing its rewrite would harm is refused and keeps its text: one named
+// like its backup or swap file, which its own rewrite would overwrite, and
+// one with other names. True when it is refused.
+bool refused(listing_rewrite& r, const listing_front& front, bool writes, bool exchanges) {
+  const listing_files& f = front.files;
+  if (!front.found) return false;
+  listing_outcome& o = r.outcome;
+  const bool own_backup = writes && is_the_listing(f, f.backup, f.backup_host);
+  if (own_backup || (exchanges && is_the_listing(f, f.swap, f.swap_host))) {
+    not_available(r, "\t* Unable to write: ", own_backup ? f.backup : f.swap,
+                  own_backup ? f.backup_host : f.swap_host, io_status{EINVAL});
+  } else if (exchanges && front.identity.links > 1) {
     // The exchange would move one name of a file that has others: they
     // would keep the old text, which becomes the backup, for good.
-    if (exchanges && front.identity.links > 1) {
-      o.opened = true;
-      o.done = true;
-      con.out("\tN/A\n");
-      con.err("\t* Listing has %llu names (hard links), not rewritten: %s\n",
-              static_cast<unsigned long long>(front.identity.links), f.listing.c_str());
-      con.err("  make the other names symbolic links to it; its counts are kept for the next run\n");
-      o.owed = true;
-      return;
-    }
+    o.said.out("\tN/A\n");
+    o.said.err("\t* Listing has %llu names (hard links), not rewritten: %s\n",
+               static_cast<unsigned long long>(front.identity.links), f.listing.c_str());
+    o.said.err("  make the other names symbolic links to it; its counts are kept for the next run\n");
+  } else {
+    return false;
   }
+  o.opened = true;
+  o.done = true;
+  o.owed = true;
+  return true;
+}
 
-  // The counts owed to the listing are added to it; what it receives is kept
-  // in case the new text cannot be put in place.
-  listing_state state{job.feeds_top};
-  owed_counts given;
-  const std::string& key = f.listing_host;
-  state.owed = run.ledger != nullptr ? run.ledger->owed_to(key) : nullptr;
-  state.given = exchanges ? &given : nullptr;
-  std::optional<text_file_replacement> out;
+// Rewrites the listing into `out` until the text read is the listing's text
+// still, a few times at most; `seen` is the listing's version before, and
+// becomes the one the text was read from. What it receives goes to `given`.
+rewrite_result rewrite_unchanged(listing_rewrite& r, listing_state& state, const listing_files& f,
+                                 std::optional<text_file_replacement>& out, owed_counts& given,
+                                 file_identity& seen, bool writes, bool exchanges) {
+  env& e = r.view.environment;
   rewrite_result result = rewrite_result::failed;
   bool changed = false;
   for (int attempt = 0; attempt < rewrite_tries; ++attempt) {
@@ -201,6 +189,7 @@ void rewrite_apart(const listing_run& run, listing_worker& worker, const listing
       state.hits = 0;
       state.feeds_top = false;
       given.clear();
+      if (state.changes != nullptr) state.changes->clear();
       e.remove(out->new_path());
       out.reset();
     }
@@ -210,48 +199,88 @@ void rewrite_apart(const listing_run& run, listing_worker& worker, const listing
     // meanwhile (an upload) would be lost by the exchange.
     file_identity now;
     if (result != rewrite_result::done || !exchanges ||
-        (e.identify(f.listing_host, &now).ok() && now.same_version(x.old_listing))) {
+        (e.identify(f.listing_host, &now).ok() && now.same_version(seen))) {
       break;
     }
-    x.old_listing = now;
+    seen = now;
     changed = true;
   }
-  o.counted_before = state.counted_before;
-  o.done = front.found && result != rewrite_result::missing;
-  o.opened = result != rewrite_result::unopened && result != rewrite_result::missing;
   if (changed) {
     e.remove(out->new_path());
-    con.out("\tN/A\n");
-    con.err("\t* Changed while it was read: %s\n", f.listing.c_str());
-    result = rewrite_result::failed;
+    r.outcome.said.out("\tN/A\n");
+    r.outcome.said.err("\t* Changed while it was read: %s\n", f.listing.c_str());
+    return rewrite_result::changed;
   }
-  if (result != rewrite_result::done) {
-    o.owed = result != rewrite_result::missing || job.named;
-    return;
-  }
+  return result;
+}
 
-  if (s.strip_counts) {
-    con.out("%5u count(s) removed.\n", state.hits);
-  } else {
-    con.out("%5u file(s) hit.\n", state.hits);
-  }
-  o.hits = state.hits;
-  if (!exchanges) return;
+// The exchange that puts the new text, whole in `prepared`, in the
+// listing's place, with what the listing received; none, reported, when the
+// new file cannot be told.
+std::optional<pending_exchange> exchange_of(listing_rewrite& r, const listing_files& f,
+                                            const std::string& prepared, const owed_counts& given,
+                                            const file_identity& seen) {
+  env& e = r.view.environment;
+  pending_exchange x;
+  x.old_listing = seen;
   x.listing = f.listing_host;
   x.backup = f.backup_host;
   x.swap = f.swap_host;
-  x.prepared = out->new_path();
+  x.prepared = prepared;
   x.listing_name = f.listing;
   x.backup_name = f.backup;
-  x.remove_backup = s.delete_backups;
-  owed_ledger::append_section(x.owed, key, given);
+  x.remove_backup = r.view.config.delete_backups;
+  owed_ledger::append_section(x.owed, f.listing_host, given);
   if (const io_status id = e.identify(x.prepared, &x.new_listing); !id.ok()) {
-    report_file_error(con, e, "\t* Unable to write: " + f.backup, f.backup, x.prepared, id);
+    report_file_error(r.outcome.said, e, "\t* Unable to write: " + f.backup, f.backup, x.prepared, id);
     e.remove(x.prepared);
-    o.owed = true;
-    return;
+    return std::nullopt;
   }
-  o.exchange = std::move(x);
+  return x;
+}
+
+}  // namespace
+
+listing_outcome rewrite_apart(const pass_view& view, rewrite_tools& tools, const listing_job& job,
+                              const listing_front& front, top_offers offers) {
+  listing_outcome o(view.shown_on, std::move(offers));
+  listing_rewrite r{view, tools, o};
+  const settings& s = view.config;
+  const listing_files& f = front.files;
+  const bool writes = !s.no_update && !s.dry_run;
+  const bool exchanges = writes && !s.test_mode;
+  if (refused(r, front, writes, exchanges)) return o;
+
+  // The counts owed to the listing are added to it; what it receives is kept
+  // in case the new text cannot be put in place.
+  listing_state state{job.feeds_top};
+  owed_counts given;
+  state.owed = view.ledger != nullptr ? view.ledger->owed_to(f.listing_host) : nullptr;
+  state.given = exchanges ? &given : nullptr;
+  std::vector<count_change> changes;
+  state.changes = s.dry_run ? &changes : nullptr;
+  std::optional<text_file_replacement> out;
+  file_identity seen = front.identity;
+  const rewrite_result result = rewrite_unchanged(r, state, f, out, given, seen, writes, exchanges);
+  o.counted_before = state.counted_before;
+  o.done = front.found && result != rewrite_result::missing;
+  o.opened = result != rewrite_result::unopened && result != rewrite_result::missing;
+  if (result != rewrite_result::done) {
+    o.owed = result != rewrite_result::missing || job.named;
+    return o;
+  }
+
+  if (s.strip_counts) {
+    o.said.out("%5u count(s) removed.\n", state.hits);
+  } else {
+    o.said.out("%5u file(s) hit.\n", state.hits);
+  }
+  report_changes(o.said, changes);
+  o.hits = state.hits;
+  if (!exchanges) return o;
+  o.exchange = exchange_of(r, f, out->new_path(), given, seen);
+  o.owed = !o.exchange;
+  return o;
 }
 
 count_t settle_listing(listing_run& run, const listing_job& job, const listing_front& front,
@@ -287,25 +316,21 @@ bool passed_over(listing_run& run, const listing_job& job, const char* done_area
   return false;
 }
 
-count_t rewrite_now(listing_run& run, listing_worker& worker, const listing_job& job,
+// A listing rewritten in its turn: its offers go to the top table at once.
+count_t rewrite_now(listing_run& run, rewrite_tools& tools, const listing_job& job,
                     const listing_front& front) {
-  listing_outcome o(run.con, run.top, job.area);
-  rewrite_apart(run, worker, job, front, o);
+  listing_outcome o = rewrite_apart(run.view, tools, job, front, top_offers(run.top, job.area));
   return settle_listing(run, job, front, o);
 }
 
-}  // namespace
-
-namespace {
-
 count_t rewrite_one_by_one(listing_run& run, const std::vector<listing_job>& jobs) {
-  listing_worker worker(run.s);
+  rewrite_tools tools(run.view.config);
   count_t hits = 0;
   for (const listing_job& job : jobs) {
     listing_front front;
     if (!job.excluded) front = look_at_listing(run, job);
     if (passed_over(run, job, job.excluded ? nullptr : done_under(run, front))) continue;
-    hits = saturating_add(hits, rewrite_now(run, worker, job, front));
+    hits = saturating_add(hits, rewrite_now(run, tools, job, front));
   }
   return hits;
 }
@@ -315,24 +340,24 @@ struct turn {
   const listing_job* job;
   listing_front front;
   const char* done_area = nullptr;  // rewritten already in the run, under this area
-  bool given = false;               // handed to the workers
+  bool given = false;               // handed to the threads
 };
 
 count_t rewrite_side_by_side(listing_run& run, const std::vector<listing_job>& jobs,
-                             unsigned threads) {
+                             size_t threads) {
   count_t hits = 0;
-  std::deque<turn> turns;  // in the listings' order, outliving the workers
-  listing_workers workers(run, threads);
+  std::deque<turn> turns;  // in the listings' order, outliving the queue
+  rewrite_queue queue(run.view, threads);
   auto take_oldest = [&] {
     turn& t = turns.front();
     if (!passed_over(run, *t.job, t.done_area)) {
-      listing_outcome o = workers.take();
+      listing_outcome o = queue.take();
       hits = saturating_add(hits, settle_listing(run, *t.job, t.front, o));
     }
     turns.pop_front();
   };
   // Enough in hand that no thread waits for the run to take an outcome.
-  const size_t most_in_hand = workers.threads() + 1;
+  const size_t most_in_hand = queue.threads() + 1;
   for (const listing_job& job : jobs) {
     while (turns.size() >= most_in_hand) take_oldest();
     turn& t = turns.emplace_back(turn{&job, {}});
@@ -349,7 +374,7 @@ count_t rewrite_side_by_side(listing_run& run, const std::vector<listing_job>& j
     t.done_area = done_under(run, t.front);
     if (t.done_area != nullptr) continue;
     t.given = true;
-    workers.give(job, t.front, run.top.lowest_count());
+    queue.give(job, t.front, run.top.lowest_count());
   }
   while (!turns.empty()) take_oldest();
   return hits;
@@ -358,15 +383,12 @@ count_t rewrite_side_by_side(listing_run& run, const std::vector<listing_job>& j
 }  // namespace
 
 count_t rewrite_listings(listing_run& run, const std::vector<listing_job>& jobs) {
-  // A few threads: the listings' reading and writing take the system's time
-  // as much as their rewriting takes the program's.
-  constexpr unsigned most_threads = 4;
-  const size_t threads = std::min<size_t>({run.e.concurrency(), most_threads, jobs.size()});
+  const size_t threads = rewriting_threads(run.view.environment.concurrency(), jobs.size());
   // Test mode puts each new text in place as it is made (under the backup
   // name, which two listings of one directory may share): one by one, so
   // that the later listing's text is the one that stays.
-  if (threads < 2 || run.s.test_mode) return rewrite_one_by_one(run, jobs);
-  return rewrite_side_by_side(run, jobs, static_cast<unsigned>(threads));
+  if (threads < 2 || run.view.config.test_mode) return rewrite_one_by_one(run, jobs);
+  return rewrite_side_by_side(run, jobs, threads);
 }
 
 count_t rewrite_listing(listing_run& run, const listing_job& job) {
@@ -375,8 +397,8 @@ count_t rewrite_listing(listing_run& run, const listing_job& job) {
     run.con.out("      Already done under: %s\n", area);
     return 0;
   }
-  listing_worker worker(run.s);
-  return rewrite_now(run, worker, job, front);
+  rewrite_tools tools(run.view.config);
+  return rewrite_now(run, tools, job, front);
 }
 
 const char* done_under(const listing_run& run, const listing_front& front) {

@@ -30,10 +30,8 @@ struct listing_front {
 // listing's turn: what its rewrite told the console, the files it offers to
 // the top table, and what the results are to hold of it.
 struct listing_outcome {
-  listing_outcome(const console& like, count_t floor) : said(console::keeping(like)), offers(floor) {}
-  // For a listing rewritten in its turn: its offers go to `top` at once.
-  listing_outcome(const console& like, top_table& top, std::string_view area)
-      : said(console::keeping(like)), offers(top, area) {}
+  listing_outcome(const console& like, top_offers offers)
+      : said(console::keeping(like)), offers(std::move(offers)) {}
 
   console said;
   top_offers offers;
@@ -69,11 +67,13 @@ count_t rewrite_listing(listing_run& run, const listing_job& job);
 // listing found was rewritten under already in this run, or nullptr.
 listing_front look_at_listing(listing_run& run, const listing_job& job);
 const char* done_under(const listing_run& run, const listing_front& front);
-// Rewrites the listing into `outcome`, touching nothing of the run but
-// through the env: safe on any thread while the run goes on, when the env
-// allows.
-void rewrite_apart(const listing_run& run, listing_worker& worker, const listing_job& job,
-                   const listing_front& front, listing_outcome& outcome);
+// Rewrites the listing with a thread's `tools` and returns its outcome,
+// which makes its offers to `offers` (kept, or made at once to the top table
+// for a listing rewritten in its turn). It sees of the run only `view`, and
+// changes nothing of it but through the env: safe on any thread while the
+// run goes on, when the env allows.
+listing_outcome rewrite_apart(const pass_view& view, rewrite_tools& tools, const listing_job& job,
+                              const listing_front& front, top_offers offers);
 // Takes the outcome into the run: its console text, its offers and its
 // results. Returns its hits.
 count_t settle_listing(listing_run& run, const listing_job& job, const listing_front& front,

@@ -40,28 +40,39 @@ struct listing_results {
   bool failed = false;
 };
 
+// What a listing's rewrite may see of the pass, on whatever thread it runs:
+// the same for every listing, and unchanged while the pass lasts. All of it
+// is read-only but the env, through which the rewrite reads and writes the
+// listing's own files (env::concurrency tells how many threads may call it
+// at once).
+struct pass_view {
+  env& environment;
+  const console& shown_on;  // the run's console, whose mark the rewrite's text takes
+  const settings& config;
+  const download_table& downloads;
+  const owed_ledger* ledger;  // what earlier runs could not write, or nullptr
+};
+
 // What one thread rewrites listings with, kept from listing to listing.
-struct listing_worker {
-  explicit listing_worker(const settings& s) : rewriter(s) { rewritten.reserve(2 * max_entry_line); }
+struct rewrite_tools {
+  explicit rewrite_tools(const settings& config) : rewriter(config) {}
 
   line_rewriter rewriter;
-  std::string rewritten;  // the line to write, reused from line to line
   // The buffers of the listing read and the new text written.
   std::vector<char> read_buffer;
   std::string write_buffer;
 };
 
+// The listing pass of a run: what its rewrites see, and what the run alone
+// changes as it takes their outcomes in turn.
 struct listing_run {
   listing_run(env& e, console& con, const settings& s, const download_table& downloads,
-              top_table& top)
-      : e(e), con(con), s(s), downloads(downloads), top(top) {}
+              top_table& top, const owed_ledger* ledger = nullptr)
+      : view{e, con, s, downloads, ledger}, con(con), top(top) {}
 
-  env& e;
+  const pass_view view;
   console& con;
-  const settings& s;
-  const download_table& downloads;
   top_table& top;
-  const owed_ledger* ledger = nullptr;  // what earlier runs could not write
   listing_results results;
 };
 

@@ -1,10 +1,22 @@
 // What the rewriting of one listing's lines works with.
 #pragma once
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "core/count.h"
 #include "core/owed_ledger.h"
 
 namespace tallier {
+
+// An entry of a listing whose count field a run changes: the count it held
+// (none without a field) and the one it gets (none when it is taken out).
+struct count_change {
+  std::string name;
+  std::optional<count_t> before;
+  std::optional<count_t> after;
+};
 
 struct listing_state {
   bool feeds_top = true;  // false for a listing on the top-ignore list
@@ -16,6 +28,8 @@ struct listing_state {
   // should the new text not reach the listing).
   const owed_counts* owed = nullptr;
   owed_counts* given = nullptr;
+  // When set (a dry run), each entry whose count field changes is added.
+  std::vector<count_change>* changes = nullptr;
 };
 
 }  // namespace tallier

@@ -4,21 +4,22 @@
 #pragma once
 
 #include <condition_variable>
-#include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "platform/io_status.h"
+#include "platform/thread_pool.h"
 
 namespace tallier {
 
 class background_flush {
  public:
   background_flush() = default;
-  ~background_flush();
+  // Every flush started is made (its pool, the last member, goes first).
+  ~background_flush() = default;
   background_flush(const background_flush&) = delete;
   background_flush& operator=(const background_flush&) = delete;
 
@@ -31,21 +32,20 @@ class background_flush {
   bool claim(const std::string& path, io_status* result);
 
  private:
-  void run();
+  void flush(const std::string& path, int fd);
 
   // At most this many descriptors wait, so that a slow disk cannot use up
   // the run's descriptors.
   static constexpr size_t max_waiting = 32;
 
   std::mutex mutex_;
-  std::condition_variable queued_;
   std::condition_variable flushed_;
-  std::deque<std::pair<std::string, int>> waiting_;
+  size_t waiting_ = 0;  // flushes started and not yet begun
   // Per path started: done, and the result.
   std::map<std::string, std::pair<bool, io_status>> started_;
-  bool stopping_ = false;
   bool no_thread_ = false;
-  std::thread thread_;
+  // Made with the first flush: a run that writes nothing starts no thread.
+  std::optional<thread_pool> pool_;
 };
 
 }  // namespace tallier

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "platform/host_directory.h"
+
 namespace tallier {
 namespace {
 
@@ -34,8 +36,7 @@ io_status follow_links(env& e, const std::string& path, std::string* target) {
     if (!s.ok()) return s;
     if (owner != 0 && owner != end.owner) return io_status{io_status::untrusted_link};
     if (text.empty() || text[0] != '/') {
-      const size_t slash = current.rfind('/');
-      text.insert(0, slash == std::string::npos ? std::string() : current.substr(0, slash + 1));
+      text.insert(0, host_directory(current));
     }
     current = std::move(text);
   }

@@ -17,12 +17,14 @@
 #include <mutex>
 #include <random>
 #include <string_view>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "platform/background_flush.h"
 #include "platform/env.h"
+#include "platform/host_directory.h"
+#include "platform/thread_count.h"
+#include "platform/thread_pool.h"
 #include "platform/temporary_files.h"
 
 namespace tallier {
@@ -236,32 +238,23 @@ void sync_dir(const std::string& dir) {
   ::close(fd);
 }
 
-void sync_parent_directory(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  sync_dir(slash == std::string::npos ? std::string(".")
-           : slash == 0                ? std::string("/")
-                                       : path.substr(0, slash));
-}
+void sync_parent_directory(const std::string& path) { sync_dir(directory_to_open(path)); }
 
-// Calls work(0) to work(count - 1) on a few threads at once: flushes that
-// wait for the disk together cost little more than one.
+// Calls work(0) to work(count - 1) on a few threads at once, the caller's
+// among them: flushes that wait for the disk together cost little more than
+// one.
 template <typename task>
 void side_by_side(size_t count, task work) {
-  constexpr size_t max_threads = 4;
   std::atomic<size_t> next{0};
-  auto worker = [&] {
+  auto worker = [&](size_t) {
     for (size_t i = next++; i < count; i = next++) work(i);
   };
-  std::vector<std::thread> threads;
-  for (size_t t = 1; t < std::min(count, max_threads); ++t) {
-    try {
-      threads.emplace_back(worker);
-    } catch (const std::system_error&) {
-      break;  // no more threads: those there are do the rest
-    }
-  }
-  worker();
-  for (std::thread& t : threads) t.join();
+  const size_t threads = flushing_threads(count);
+  thread_pool pool(threads > 1 ? threads - 1 : 0);
+  std::vector<uint64_t> tickets;
+  for (size_t t = 0; t < pool.threads(); ++t) tickets.push_back(pool.give(worker));
+  worker(0);
+  for (const uint64_t ticket : tickets) pool.wait(ticket);
 }
 
 class posix_env : public env {

@@ -61,6 +61,8 @@ constexpr switch_entry switches[] = {
     {"-h", false, "", usage_line, nullptr, switch_outcome::usage},
     {"/h", false, "", usage_line, nullptr, switch_outcome::usage},
     {"/?", false, "", usage_line, nullptr, switch_outcome::usage},
+    {"--dry-run", true, "", "count as a run would, show each change; write nothing",
+     [](std::string_view, settings& s, held_switches&) { s.dry_run = true; }},
     {"--quiet", true, "", "show only warning and error lines (standard error)",
      [](std::string_view, settings&, held_switches& held) { held.quiet = true; }},
     {"--help", true, "", "show this text", nullptr, switch_outcome::help},

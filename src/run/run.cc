@@ -110,12 +110,16 @@ std::optional<int> initialize(env& e, console& con, switch_outcome switches, run
 }
 
 void report_modes(console& con, const settings& s) {
-  if (s.no_update) {
+  if (s.dry_run) {
+    con.progress("DRY RUN: nothing will be written, created or locked.\n");
+  } else if (s.no_update) {
     con.progress("FILES listings will not be modified.\n");
   } else if (s.test_mode) {
     con.progress("TEST MODE: only .BAK files will be written.\n");
   }
-  if (s.delete_backups && !s.no_update && !s.test_mode) con.progress("*.BAK files will be deleted.\n");
+  if (s.delete_backups && !s.no_update && !s.test_mode && !s.dry_run) {
+    con.progress("*.BAK files will be deleted.\n");
+  }
   for (const std::string& entry : s.excluded) {
     con.progress("Excluding file listing        : %s\n", entry.c_str());
   }
@@ -302,12 +306,13 @@ std::vector<pending_write> whole_files(env& e, console& con, bool commits, run_s
 }
 
 // The end of the run's changes. A run that commits puts everything through
-// the journal; a test-mode or no-update run writes only the top lists. A
+// the journal; a test-mode or no-update run writes only the top lists, and
+// a dry run nothing at all. A
 // strip run commits its listings alone (their owed counts go with them).
 void commit_or_write(env& e, console& con, bool commits, const commit_files& files,
                      const owed_ledger& ledger, listing_results& results, run_state& r) {
   std::vector<pending_write> writes;
-  if (!r.s.strip_counts) writes = whole_files(e, con, commits, r);
+  if (!r.s.strip_counts && !r.s.dry_run) writes = whole_files(e, con, commits, r);
   if (!commits) {
     for (const pending_write& w : writes) r.failed = !write_whole_file(e, con, w, w.text) || r.failed;
     r.failed = r.failed || !ledger.empty();
@@ -342,6 +347,7 @@ int stopped(console& con, int signal_number, bool saved) {
 }
 
 int end_of_run(console& con, const run_state& r) {
+  if (r.s.dry_run) con.progress("Dry run: nothing was written.\n");
   con.progress("End of processing.\n");
   return r.failed || r.warned ? 2 : 0;
 }
@@ -373,12 +379,18 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
   report_modes(con, s);
   load_top_ignore(e, con, r);
 
-  const bool commits = !s.no_update && !s.test_mode;
+  const bool commits = !s.no_update && !s.test_mode && !s.dry_run;
   const commit_files files = beside_status_file(e, s);
-  // Every mode writes a top list: with the lock held and a pending journal
-  // finished first, the counts it shows are those the listings hold.
+  // Every mode but a dry run writes a top list: with the lock held and a
+  // pending journal finished first, the counts it shows are those the
+  // listings hold.
   std::unique_ptr<file_lock> lock;
-  if (std::optional<int> code = take_run_lock(e, con, files, &lock, &r.failed)) return *code;
+  // A dry run locks nothing: a pending journal is only described.
+  if (s.dry_run) {
+    report_pending_journal(e, con, files);
+  } else if (std::optional<int> code = take_run_lock(e, con, files, &lock, &r.failed)) {
+    return *code;
+  }
   owed_ledger ledger;
   if (!read_ledger(e, con, files, &ledger)) return 2;
   r.failed = r.failed || !ledger.unreadable().empty();
@@ -391,8 +403,7 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
   const run_listings listings = listings_of_run(e, con, s);
   // Only a run that was killed leaves new files behind.
   if (lock && lock->last_holder_unfinished()) remove_orphaned_files(e, files, s, listings.jobs);
-  listing_run pass(e, con, s, *r.downloads, *r.top);
-  pass.ledger = &ledger;
+  listing_run pass(e, con, s, *r.downloads, *r.top, &ledger);
   count_t hits = 0;
   hits = rewrite_listings(pass, listings.jobs);
   listing_results& results = pass.results;

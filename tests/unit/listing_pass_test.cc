@@ -17,7 +17,7 @@
 #include "commit/commit.h"
 #include "listing/listing_files.h"
 #include "listing/listing_pass.h"
-#include "listing/listing_workers.h"
+#include "listing/rewrite_queue.h"
 #include "platform/dos_path.h"
 
 namespace tallier {
@@ -311,8 +311,7 @@ TEST_F(listing_pass_test, entry_appended_during_the_rewrite_is_read_again_or_its
 TEST_F(listing_pass_test, counts_owed_from_an_earlier_run_are_added_once) {
   const std::string path = (root_ / "FILES/FILES.BBS").string();
   const owed_ledger ledger("listing " + path + "\nutils.arj 4\nGONE.ZIP 9\n");
-  listing_run run(board_, console_.con(), s_, rows_, topfiles_);
-  run.ledger = &ledger;
+  listing_run run(board_, console_.con(), s_, rows_, topfiles_, &ledger);
   listing_job job;
   job.listing = "C:\\FILES\\FILES.BBS";
   rewrite_listing(run, job);
@@ -368,17 +367,17 @@ TEST(listing_files, backup_and_swap_map_as_their_whole_paths) {
   fs::remove_all(root);
 }
 
-// The workers a run hands its listings to: with no thread of their own they
-// rewrite each listing as it is given; a new text whose outcome the run never
-// took is removed with them.
-TEST_F(listing_pass_test, workers_without_threads_rewrite_each_listing_as_it_is_given) {
+// The queue a run hands its listings to: with no thread of its own it
+// rewrites each listing as it is given; a new text whose outcome the run never
+// took is removed with it.
+TEST_F(listing_pass_test, a_queue_without_threads_rewrites_each_listing_as_it_is_given) {
   listing_run run(board_, console_.con(), s_, rows_, topfiles_);
   listing_job job;
   job.listing = "C:\\FILES\\FILES.BBS";
   const listing_front front = look_at_listing(run, job);
-  listing_workers workers(run, 0);
-  workers.give(job, front, 0);
-  listing_outcome o = workers.take();
+  rewrite_queue queue(run.view, 0);
+  queue.give(job, front, 0);
+  listing_outcome o = queue.take();
   EXPECT_EQ(settle_listing(run, job, front, o), 1u);
   commit(board_, run.results);
   EXPECT_EQ(read("FILES/FILES.BBS"), new_text);
@@ -386,20 +385,31 @@ TEST_F(listing_pass_test, workers_without_threads_rewrite_each_listing_as_it_is_
   EXPECT_EQ(console_.out(), "    1 file(s) hit.\n");
 }
 
-TEST_F(listing_pass_test, a_new_text_the_run_never_took_goes_with_the_workers) {
+TEST_F(listing_pass_test, a_new_text_the_run_never_took_goes_with_the_queue) {
   listing_run run(board_, console_.con(), s_, rows_, topfiles_);
   listing_job job;
   job.listing = "C:\\FILES\\FILES.BBS";
   const listing_front front = look_at_listing(run, job);
-  for (unsigned threads : {0u, 2u}) {
+  for (size_t threads : {0u, 2u}) {
     {
-      listing_workers workers(run, threads);
-      workers.give(job, front, 0);
+      rewrite_queue queue(run.view, threads);
+      queue.give(job, front, 0);
     }
     EXPECT_EQ(files(), "FILES.BBS ") << threads;
     EXPECT_EQ(read("FILES/FILES.BBS"), old_text);
   }
 }
+
+// A rewrite sees the run through a view that cannot reach what the run alone
+// changes: its console and its top table.
+template <class view>
+concept can_tell_the_run = requires(view& v) { v.shown_on.out("%s", ""); };
+template <class view>
+concept can_offer_to_the_top_table = requires(view& v) { v.top; };
+static_assert(!can_tell_the_run<const pass_view>);
+static_assert(!can_offer_to_the_top_table<const pass_view>);
+static_assert(std::is_const_v<std::remove_reference_t<decltype(std::declval<const pass_view&>().downloads)>>);
+static_assert(std::is_const_v<std::remove_reference_t<decltype(std::declval<const pass_view&>().config)>>);
 
 }  // namespace
 }  // namespace tallier
