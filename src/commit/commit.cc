@@ -139,11 +139,6 @@ bool written_or_reported(env& e, console& con, const pending_write& w, const io_
 
 }  // namespace
 
-std::string directory_of(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
 bool write_whole_file(env& e, console& con, const pending_write& w, std::string_view text) {
   return written_or_reported(e, con, w, replace_text_file(e, w.path, text));
 }

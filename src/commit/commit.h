@@ -15,9 +15,6 @@
 
 namespace tallier {
 
-// The directory of a host path ("." for a bare name).
-std::string directory_of(const std::string& path);
-
 // Makes the prepared file of every exchange durable; their writeback began
 // when each was written, so that the flushes overlap. One that cannot be made
 // durable is reported ("* Unable to write: <backup>"), removed and left out:

@@ -140,7 +140,7 @@ bool finish_interrupted_run(env& e, console& con, const commit_files& files, boo
       break;
   }
   file_identity here;
-  const std::string dir = directory_of(files.journal_host);
+  const std::string dir = directory_to_open(files.journal_host);
   if (const io_status looked = e.identify(dir, &here); !looked.ok()) {
     report_file_error(con, e, "* Unable to read: " + files.journal, files.journal, dir, looked);
     return false;
@@ -194,7 +194,7 @@ commit_files beside_status_file(env& e, const settings& s) {
   std::string target;
   if (follow_links(e, status_host, &target).ok() && target != status_host) {
     // A link: the files stand beside the file it ends in, shown as host paths.
-    const std::string real_dir = directory_of(target);
+    const std::string real_dir(host_directory(target));
     const std::vector<std::string> paths = host_entries(e, real_dir, {"TALLIER.LCK", "TALLIER.JNL", "TALLIER.OWE"});
     f.lock_host = f.lock = paths[0];
     f.journal_host = f.journal = paths[1];
@@ -213,7 +213,7 @@ commit_files beside_status_file(env& e, const settings& s) {
 journal_place place_of_journal(env& e, const commit_files& files) {
   journal_place place{files.journal_host, {}, drive_roots(e)};
   // Unknown, the place matches none: a later run then refuses the journal.
-  e.identify(directory_of(files.journal_host), &place.directory);
+  e.identify(directory_to_open(files.journal_host), &place.directory);
   return place;
 }
 
