@@ -172,8 +172,9 @@ void report_pending_journal(env& e, console& con, const commit_files& files) {
                           error);
       }
       return;
-    case journal_read::incomplete:
-      con.err("* Incomplete journal, which the next run removes: %s\n", files.journal.c_str());
+    case journal_read::damaged:
+    case journal_read::earlier_version:
+      con.err("* Journal the next run cannot finish, and stops at: %s\n", files.journal.c_str());
       return;
     case journal_read::whole:
       break;
