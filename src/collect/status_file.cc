@@ -108,14 +108,7 @@ saved_times read_status_file(env& e, console& con, const settings& s) {
 
 void report_status_file_elsewhere(env& e, console& con, const settings& s) {
   // The whole host path: the usual cause is a run from another directory.
-  const std::string host = host_path(e, s.status_file);
-  const size_t slash = host.rfind('/');
-  std::string directory = slash == std::string::npos ? "." : host.substr(0, slash);
-  if (directory.empty()) directory = "/";
-  std::string looked_for = host;
-  if (std::string resolved; e.real_path(directory, &resolved).ok()) {
-    looked_for = (resolved == "/" ? "" : resolved) + "/" + host.substr(slash + 1);
-  }
+  const std::string looked_for = absolute_host_path(e, host_path(e, s.status_file));
   con.err("* Nothing saved: the listings hold counts of earlier runs, so the status file is "
           "elsewhere (another working directory, or STATUSFILE names it)\n");
   con.err("  Looked for: %s\n", looked_for.c_str());

@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/host_directory.h"
+
 namespace tallier {
 namespace {
 
@@ -55,7 +57,11 @@ void append_component(env& e, std::string& host, std::string_view component) {
   host = std::move(map_components(e, host, std::span(&component, 1)).front());
 }
 
+}  // namespace
+
 std::string drive_variable(char drive) { return std::string("TALLIER_DRIVE_") + drive; }
+
+namespace {
 
 // True while some drive has its variable.
 bool any_drive_mapped(env& e) {
@@ -73,12 +79,14 @@ bool is_rooted(std::string_view path) {
   return !path.empty() && (path[0] == '\\' || path[0] == '/');
 }
 
-// The drive letter of a DOS path (upper case), 'C' for a rooted one, 0 for
-// a relative one.
+}  // namespace
+
 char drive_of(std::string_view dos_path) {
   if (has_drive(dos_path)) return upper_char(dos_path[0]);
   return is_rooted(dos_path) ? 'C' : 0;
 }
+
+namespace {
 
 // How many levels a relative path may climb above the current directory:
 // as far as the root of the drive the current directory lies on. With no
@@ -171,6 +179,13 @@ std::string host_path(env& e, std::string_view dos_path) {
 std::vector<std::string> host_entries(env& e, const std::string& dir,
                                       std::initializer_list<std::string_view> names) {
   return map_components(e, dir, std::span(names.begin(), names.size()));
+}
+
+std::string absolute_host_path(env& e, const std::string& host) {
+  std::string resolved;
+  if (!e.real_path(directory_to_open(host), &resolved).ok()) return host;
+  if (resolved != "/") resolved += '/';
+  return resolved.append(host_file_name(host));
 }
 
 void explain_file_error(console& con, env& e, std::string_view dos_path,

@@ -26,6 +26,16 @@ namespace tallier {
 // refused: it maps to "", which nothing can open.
 std::string host_path(env& e, std::string_view dos_path);
 
+// The drive letter of a DOS path (upper case), 'C' for a rooted one, 0 for
+// a relative one; and the environment variable that maps a drive.
+char drive_of(std::string_view dos_path);
+std::string drive_variable(char drive);
+
+// A host path with its directory resolved to an absolute one (a relative
+// path is the current directory's); as given when the directory cannot be
+// resolved.
+std::string absolute_host_path(env& e, const std::string& host);
+
 // Whether two DOS paths name the same file as texts: letter case ignored,
 // "\\" and "/" alike (a log configured by hand with "/" is the log the
 // nightly run names with "\\").

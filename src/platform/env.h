@@ -172,6 +172,9 @@ class env {
   virtual io_status lock_file(const std::string& path, std::unique_ptr<file_lock>* lock) = 0;
   // True when the name exists (of any kind).
   virtual bool exists(const std::string& path) = 0;
+  // Whether this process may write the file `path`, or make and rename
+  // names in the directory `path`: ok, or the reason it may not.
+  virtual io_status may_write(const std::string& path) = 0;
   // The absolute path of an existing file or directory with every link,
   // "." and ".." resolved ("." is the current directory).
   virtual io_status real_path(const std::string& path, std::string* resolved) = 0;
@@ -243,6 +246,7 @@ class env_wrapper : public env {
     return target_.lock_file(p, l);
   }
   bool exists(const std::string& p) override { return target_.exists(p); }
+  io_status may_write(const std::string& p) override { return target_.may_write(p); }
   io_status real_path(const std::string& p, std::string* r) override { return target_.real_path(p, r); }
   const char* get_env(const char* name) override { return target_.get_env(name); }
   int64_t now_seconds() override { return target_.now_seconds(); }

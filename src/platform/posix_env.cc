@@ -460,6 +460,12 @@ class posix_env : public env {
 
   bool exists(const std::string& path) override { return path_exists(path); }
 
+  io_status may_write(const std::string& path) override {
+    // As the effective user, who makes the changes.
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return {};
+    return io_status::from_errno();
+  }
+
   io_status real_path(const std::string& path, std::string* resolved) override {
     char* real = ::realpath(path.c_str(), nullptr);
     if (real == nullptr) return io_status::from_errno();

@@ -65,6 +65,8 @@ constexpr switch_entry switches[] = {
      [](std::string_view, settings& s, held_switches&) { s.dry_run = true; }},
     {"--quiet", true, "", "show only warning and error lines (standard error)",
      [](std::string_view, settings&, held_switches& held) { held.quiet = true; }},
+    {"--check", true, "", "check the configuration and every file a run needs",
+     [](std::string_view, settings&, held_switches& held) { held.check = true; }},
     {"--help", true, "", "show this text", nullptr, switch_outcome::help},
     {"--version", true, "", "show the version", nullptr, switch_outcome::version},
 };

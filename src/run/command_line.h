@@ -22,6 +22,8 @@ struct held_switches {
   std::optional<std::string> top_report;  // -o
   // --quiet: the report's lines are not shown, only warnings and errors.
   bool quiet = false;
+  // --check: the files of a run are looked at; nothing is changed.
+  bool check = false;
   // The arguments that matched no switch: each gets a warning.
   std::vector<std::string> unknown;
 };

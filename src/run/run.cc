@@ -30,6 +30,7 @@
 #include "platform/clock.h"
 #include "platform/dos_path.h"
 #include "platform/stop_signals.h"
+#include "run/check_run.h"
 #include "run/command_line.h"
 #include "run/config_file.h"
 #include "top/download_days.h"
@@ -56,6 +57,9 @@ struct run_state {
   // A warning was given (a list that could not be read): the run ends with
   // exit status 2 too.
   bool warned = false;
+  // Words of the command line or the configuration were unknown (only a
+  // check goes on past them).
+  bool unknown_words = false;
 };
 
 // The start-up of a run, after the switches were read. Returns the exit
@@ -79,7 +83,8 @@ std::optional<int> initialize(env& e, console& con, switch_outcome switches, run
   // A misspelt word would make the run another than the one asked for (a
   // preview that commits, an area that should be left alone): every such
   // word is named, and nothing is read, created or locked.
-  if (unknown_keywords || !r.held.unknown.empty()) {
+  r.unknown_words = unknown_keywords || !r.held.unknown.empty();
+  if (r.unknown_words && !r.held.check) {
     con.err("* Nothing done: correct the words named above and run again.\n");
     return 1;
   }
@@ -375,6 +380,7 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
   con.out("\n");
 
   if (std::optional<int> code = initialize(e, con, switches, r)) return *code;
+  if (r.held.check) return check_configuration(e, con, r.s, r.unknown_words);
   const settings& s = r.s;
   report_modes(con, s);
   load_top_ignore(e, con, r);
@@ -440,7 +446,8 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
   // Once begun, the commit is carried through: it is quick, and a journal
   // left half done would only be finished by the next run.
   commit_or_write(e, con, commits, files, ledger, results, r);
-  if (const int signal_number = stop_signal()) return stopped(con, signal_number, true);
+  // A dry run saves nothing, before its end or at it.
+  if (const int signal_number = stop_signal()) return stopped(con, signal_number, !s.dry_run);
   return end_of_run(con, r);
 }
 

@@ -55,6 +55,17 @@ bool read_line(std::string_view line, int64_t* day, std::string_view* name) {
   return true;
 }
 
+// Calls `f` with each line of `text`, without its newline.
+template <typename F>
+void for_each_line(std::string_view text, F f) {
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    f(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+}
+
 }  // namespace
 
 int64_t day_number(int year, int month, int day) {
@@ -100,19 +111,15 @@ std::optional<int64_t> download_days::add_line(std::string_view line) {
   if (day > today_ || day < earliest_) return day;
   if (day >= first_day()) saturating_increment(per_day_[static_cast<size_t>(day - first_day())]);
   if (day > today_ - week) {
-    auto [entry, added] = week_.try_emplace(std::string(name), 0);
+    auto entry = week_.find(name);
+    if (entry == week_.end()) entry = week_.emplace(name, 0).first;
     saturating_increment(entry->second);
   }
   return day;
 }
 
 void download_days::add_lines(std::string_view text) {
-  while (!text.empty()) {
-    const size_t end = text.find('\n');
-    add_line(text.substr(0, end));
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
+  for_each_line(text, [&](std::string_view line) { add_line(line); });
 }
 
 std::vector<named_count> download_days::week_ranking() const {
@@ -150,15 +157,11 @@ io_status read_download_days(env& e, const std::string& host_path, download_days
     const size_t first_end = end == 0 ? 0 : text.find('\n');
     const size_t lines_from = first_end == std::string::npos ? text.size() : first_end + (end != 0);
     bool needed = false, older = false;
-    std::string_view lines = std::string_view(text).substr(lines_from);
-    while (!lines.empty()) {
-      const size_t line_end = lines.find('\n');
-      if (const std::optional<int64_t> day = days.add_line(lines.substr(0, line_end))) {
+    for_each_line(std::string_view(text).substr(lines_from), [&](std::string_view line) {
+      if (const std::optional<int64_t> day = days.add_line(line)) {
         (*day < days.earliest_needed() ? older : needed) = true;
       }
-      if (line_end == std::string_view::npos) break;
-      lines.remove_prefix(line_end + 1);
-    }
+    });
     rest.assign(text, 0, lines_from);
     if (older && !needed) break;
   }

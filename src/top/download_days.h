@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,7 +69,12 @@ class download_days {
   int64_t today_;
   int64_t earliest_;
   std::vector<count_t> per_day_;
-  std::unordered_map<std::string, count_t> week_;
+  // Looked up by the name's view: a name counted before costs no copy.
+  struct name_hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, count_t, name_hash, std::equal_to<>> week_;
   size_t unreadable_ = 0;
 };
 

@@ -260,5 +260,56 @@ TEST(fatal_lines, go_to_standard_error) {
   EXPECT_FALSE(contains(r.out, "NONE.CFG"));
 }
 
+// --check looks at every file a run needs and changes nothing: each path
+// with its host path and state, then the drives; exit 0 only when a run
+// would find everything it needs.
+TEST(check, names_each_path_and_whether_a_run_finds_what_it_needs) {
+  const struct {
+    std::string why;
+    std::string config;  // added to the board's configuration
+    std::vector<std::string> args;
+    std::string remove;  // a file of the board taken away
+    int exit_code;
+    std::vector<std::string> lines;  // in the report, in this order
+  } cases[] = {
+      {"a sound board", "", {}, "", 0,
+       {"  Config file       TALLIER.CFG\n", "/TALLIER.CFG: readable\n", "  User log          \\MAX\\MAX.LOG\n",
+        "MAX/MAX.LOG: readable\n", "  Status file       TALLIER.DAT\n",
+        "/TALLIER.DAT: readable, directory writable\n", "  Area file         C:\\MAX\\AREA.DAT\n",
+        "  Listing           C:\\FILES\\UTILS\\FILES.BBS\n",
+        "FILES/UTILS/FILES.BBS: readable, directory writable\n", "  Top list          TOPLIST.TXT\n",
+        "  Download log      C:\\MAX\\DOWNLOAD.LOG\n", "MAX/DOWNLOAD.LOG: directory writable\n",
+        "  Drive C:          TALLIER_DRIVE_C=", "Check passed"}},
+      {"a first run", "", {}, "TALLIER.DAT", 0,
+       {"/TALLIER.DAT: not there: a first run counts every download in the logs; directory writable\n"}},
+      {"no user log", "", {}, "MAX/MAX.LOG", 1, {"MAX/MAX.LOG: not there\n"}},
+      {"no listing of an area", "", {}, "FILES/UTILS/FILES.BBS", 0, {"FILES/UTILS/FILES.BBS: not there: passed over\n"}},
+      {"no listing named", "", {"-d", "C:\\FILES\\NONE.BBS"}, "", 1, {"FILES/NONE.BBS: not there\n"}},
+      {"a drive without its variable", "TOPANSI D:\\TOPLIST.ANS\n", {}, "", 1,
+       {"  ANSI top list     D:\\TOPLIST.ANS\n", "-> (none): drive not mapped: set TALLIER_DRIVE_D\n",
+        "  Drive D:          TALLIER_DRIVE_D is not set\n"}},
+      {"a misspelt keyword", "TOPIGNORLIST C:\\X.LST\n", {}, "", 1,
+       {"Unknown words named above"}},
+  };
+  for (const auto& c : cases) {
+    scratch_dir dir;
+    write_counted_board(dir, c.config);
+    if (!c.remove.empty()) fs::remove(dir.at(c.remove));
+    const auto before = snapshot(dir);
+    std::vector<std::string> args = c.args;
+    args.push_back("--check");
+    run_result r = run_tallier(dir.path(), args);
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.why << "\n" << r.out << r.err;
+    size_t at = 0;
+    for (const std::string& line : c.lines) {
+      const size_t found = r.out.find(line, at);
+      EXPECT_NE(found, std::string::npos) << c.why << ": " << line << "\n" << r.out;
+      if (found != std::string::npos) at = found + line.size();
+    }
+    EXPECT_EQ(contains(r.err, "* Check failed"), c.exit_code != 0) << c.why;
+    EXPECT_EQ(snapshot(dir), before) << c.why;
+  }
+}
+
 }  // namespace
 }  // namespace e2e

@@ -67,9 +67,10 @@ TEST(top_page, page_of_a_board_with_a_download_log) {
   EXPECT_EQ(dir.list("WWW"), std::vector<std::string>{"TOP.HTM"});
 }
 
-// The page follows the top lists in every mode that writes them; its chart
-// needs a download log, and a page that cannot be written is reported as
-// the other top lists are.
+// The page follows the top lists in every mode that writes them, and a dry
+// run writes none; its chart needs a download log, and a page that cannot
+// be written is reported as the other top lists are. A case that expects
+// nothing in the page expects the old one to stay.
 TEST(top_page, modes_and_failures) {
   const struct {
     const char* what;
@@ -109,6 +110,7 @@ TEST(top_page, modes_and_failures) {
        "",
        {"<th scope=\"col\">File</th></tr>", "<td class=\"name\">EVIL.ZIP</td></tr>"},
        {"Area", "class=\"desc\"", "script"}},
+      {"dry run", {"--dry-run"}, "", 0, "", {}, {}},
       {"a path that cannot be written",
        {},
        "TOPHTML C:\\NODIR\\TOP.HTM\n",
@@ -124,7 +126,10 @@ TEST(top_page, modes_and_failures) {
     const run_result r = e2e::run_tallier(dir.path(), c.args);
     EXPECT_EQ(r.exit_code, c.exit_code) << c.what;
     EXPECT_TRUE(r.err.rfind(c.err, 0) == 0) << c.what << ": " << r.err;
-    if (c.exit_code != 0) {
+    if (!c.args.empty()) {
+      EXPECT_EQ(dir.read("MAX/TALLIER.LOG"), log_before) << c.what;
+    }
+    if (c.in_page.empty()) {
       EXPECT_EQ(dir.read("WWW/TOP.HTM"), "the page of the night before\r\n") << c.what;
       EXPECT_FALSE(dir.exists("NODIR")) << c.what;
       EXPECT_TRUE(contains(r.out, p("End of processing.\n"))) << c.what;
@@ -133,9 +138,6 @@ TEST(top_page, modes_and_failures) {
     const std::string page = dir.read("WWW/TOP.HTM");
     for (const std::string& part : c.in_page) EXPECT_TRUE(contains(page, part)) << c.what;
     for (const std::string& part : c.not_in_page) EXPECT_FALSE(contains(page, part)) << c.what;
-    if (!c.args.empty()) {
-      EXPECT_EQ(dir.read("MAX/TALLIER.LOG"), log_before) << c.what;
-    }
   }
 }
 

@@ -68,8 +68,9 @@ std::map<std::string, std::string> board_files() {
       {"TALLIER.DAT", dos("C:\\MAX\\MAX.LOG\n0 1 90 \n1 2 3 \nC:\\BINKLEY\\BINKLEY.LOG\n0 1 90 \n"
                           "1 2 3 \n\n")},
       {"TOPLIST.TXT", dos("\nTop Downloads\n\n  1. <0010> EDITOR.ZIP    (Area: Utilities)\n\n\n")},
-      // Written only by the mode that names them (TOPANSI, DLLOG).
+      // Written only by the mode that names them (TOPANSI, TOPHTML, DLLOG).
       {"TOPLIST.ANS", "\x1b[0mAn older bulletin\r\n"},
+      {"TOPLIST.HTM", "<!DOCTYPE html>\r\n<p>An older page</p>\r\n"},
       {"TALLIER.LOG", dos("2026-09-30 23:00:00  OLDER.ZIP     C:\\MAX\\MAX.LOG\n")},
   };
 }
@@ -245,7 +246,7 @@ std::string broken_after_failure(const file_operation& op, const run_outcome& r,
       check(bak == old_text || swp == old_text, "the old text of " + listing + " is lost");
     }
   }
-  for (const std::string name : {"TALLIER.DAT", "TOPLIST.TXT", "TOPLIST.ANS"}) {
+  for (const std::string name : {"TALLIER.DAT", "TOPLIST.TXT", "TOPLIST.ANS", "TOPLIST.HTM"}) {
     const auto text = file(r.files, name);
     if (inputs || (!crash && name != std::string("TALLIER.DAT"))) continue;
     check(text == file(before, name) || text == file(clean.files, name), name + " holds no whole text");
@@ -282,7 +283,7 @@ std::string broken_after_next_run(const run_outcome& next, const run_outcome& cl
     if (!holds) broken << "  " << what << "\n";
   };
   check(next.exit_code == 0, "the next run ended with " + std::to_string(next.exit_code));
-  for (const std::string name : {"TALLIER.DAT", "TOPLIST.TXT", "TOPLIST.ANS"}) {
+  for (const std::string name : {"TALLIER.DAT", "TOPLIST.TXT", "TOPLIST.ANS", "TOPLIST.HTM"}) {
     check(file(next.files, name) == file(clean.files, name), "after the next run " + name + " differs");
   }
   // Every counted entry has its line in the download log once, but those
@@ -335,10 +336,12 @@ TEST_P(fault_injection, every_operation_failed_or_crashed_then_a_normal_run_coun
   // A second run adds nothing: what every failure must come back to.
   const run_outcome twice = run(0, false, false);
   EXPECT_EQ(broken_after_next_run(twice, clean, false, false), "");
-  // The mode that names them writes the colour top list and the download log.
+  // The mode that names them writes the colour top list, the web page and
+  // the download log.
   const bool colour_and_log = std::string(m.config).find("DLLOG") != std::string::npos;
   EXPECT_EQ(file(clean.files, "TALLIER.LOG") != file(before, "TALLIER.LOG"), colour_and_log);
   EXPECT_EQ(file(clean.files, "TOPLIST.ANS") != file(before, "TOPLIST.ANS"), colour_and_log);
+  EXPECT_EQ(file(clean.files, "TOPLIST.HTM") != file(before, "TOPLIST.HTM"), colour_and_log);
 
   const size_t total = clean.operations.size();
   size_t held = 0;
@@ -424,7 +427,9 @@ INSTANTIATE_TEST_SUITE_P(
                     mode{"exchange_nobak", "NOBAKFILES\n", false, EIO},
                     mode{"fallback_nobak", "NOBAKFILES\n", true, EIO},
                     mode{"testmode", "TESTMODE\n", false, EIO},
-                    mode{"colour_and_log", "TOPANSI C:\\TOPLIST.ANS\nDLLOG C:\\TALLIER.LOG\n", false, ENOSPC}),
+                    mode{"colour_and_log",
+                         "TOPANSI C:\\TOPLIST.ANS\nTOPHTML C:\\TOPLIST.HTM\nDLLOG C:\\TALLIER.LOG\n", false,
+                         ENOSPC}),
     [](const testing::TestParamInfo<mode>& info) { return std::string(info.param.name); });
 
 }  // namespace

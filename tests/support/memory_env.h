@@ -45,6 +45,8 @@ class memory_env : public env {
   io_status identify(const std::string& path, file_identity* identity) override;
   io_status lock_file(const std::string& path, std::unique_ptr<file_lock>* lock) override;
   bool exists(const std::string& path) override;
+  // Every name that exists may be written.
+  io_status may_write(const std::string& path) override { return exists(path) ? io_status{} : io_status{ENOENT}; }
   io_status real_path(const std::string& path, std::string* resolved) override;
   const char* get_env(const char* name) override;
   int64_t now_seconds() override;

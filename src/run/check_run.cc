@@ -1,0 +1,172 @@
+#include "run/check_run.h"
+
+#include <cerrno>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "commit/commit_files.h"
+#include "listing/area_walk.h"
+#include "listing/include_list.h"
+#include "platform/dos_path.h"
+#include "platform/host_directory.h"
+
+namespace tallier {
+namespace {
+
+// What a run needs of a path.
+enum class need {
+  read,         // a file it reads
+  rewrite,      // a listing: read, and its new text made beside it
+  read_or_new,  // the status file: read when there, made beside it
+  write,        // a file it writes whole, made beside it
+  append,       // the download log: added to, or made
+  beside,       // the files beside the status file: made in its directory
+};
+
+class checker {
+ public:
+  checker(env& e, console& con) : e_(e), con_(con) {}
+
+  // One line: what the path is, the DOS path, its host path and its state.
+  void look_at(const char* what, const std::string& dos, need n, bool missing_is_fine = false) {
+    drives_.insert(drive_of(dos));
+    const std::string host = host_path(e_, dos);
+    // Shown whole: a relative path depends on the directory a run starts in.
+    const std::string shown = host.empty() ? "(none)" : absolute_host_path(e_, host);
+    std::string state;
+    const bool ok = host.empty() ? refused(dos, &state) : state_of(host, n, missing_is_fine, &state);
+    if (!ok) ++problems_;
+    con_.out("  %-17s %s\n  %17s -> %s: %s\n", what, dos.c_str(), "", shown.c_str(), state.c_str());
+  }
+
+  // The drive variables of the drives the paths lie on.
+  void report_drives() {
+    for (const char drive : drives_) {
+      if (drive == 0) continue;
+      const std::string variable = drive_variable(drive);
+      const char* value = e_.get_env(variable.c_str());
+      if (value != nullptr) {
+        con_.out("  Drive %c:          %s=%s\n", drive, variable.c_str(), value);
+      } else {
+        con_.out("  Drive %c:          %s is not set\n", drive, variable.c_str());
+      }
+    }
+  }
+
+  void problem() { ++problems_; }
+  size_t problems() const { return problems_; }
+
+ private:
+  bool refused(const std::string& dos, std::string* state) const {
+    *state = "drive not mapped: set " + drive_variable(drive_of(dos));
+    return false;
+  }
+
+  bool readable(const std::string& host, std::string* state) {
+    std::unique_ptr<sequential_file> file;
+    const io_status opened = e_.open_sequential(host, &file);
+    *state = opened.ok() ? "readable" : opened.text();
+    return opened.ok();
+  }
+
+  bool directory_writable(const std::string& host, std::string* state) {
+    const io_status writable = e_.may_write(directory_to_open(host));
+    *state += writable.ok() ? "directory writable" : "directory not writable: " + writable.text();
+    return writable.ok();
+  }
+
+  bool state_of(const std::string& host, need n, bool missing_is_fine, std::string* state) {
+    const bool there = e_.exists(host);
+    if (!there && n != need::write && n != need::append && n != need::beside) {
+      if (n == need::read_or_new) {
+        *state = "not there: a first run counts every download in the logs; ";
+        return directory_writable(host, state);
+      }
+      *state = missing_is_fine ? "not there: passed over" : "not there";
+      return missing_is_fine;
+    }
+    switch (n) {
+      case need::read:
+        return readable(host, state);
+      case need::rewrite:
+      case need::read_or_new: {
+        if (!readable(host, state)) return false;
+        *state += ", ";
+        return directory_writable(host, state);
+      }
+      case need::append:
+        if (there) {
+          const io_status writable = e_.may_write(host);
+          *state = writable.ok() ? "writable" : "not writable: " + writable.text();
+          return writable.ok();
+        }
+        [[fallthrough]];
+      case need::write:
+      case need::beside:
+        return directory_writable(host, state);
+    }
+    return false;
+  }
+
+  env& e_;
+  console& con_;
+  size_t problems_ = 0;
+  std::set<char> drives_;
+};
+
+}  // namespace
+
+int check_configuration(env& e, console& con, const settings& s, bool unknown_words) {
+  checker c(e, con);
+  con.progress("Checking the files of a run; nothing is written, created or locked.\n");
+  if (e.exists(host_path(e, s.config_file))) {
+    c.look_at("Config file", s.config_file, need::read);
+  } else {
+    c.look_at("Config file", s.config_file, need::read, !s.config_named);
+  }
+  if (!s.strip_counts) {
+    if (!s.skip_user_log) c.look_at("User log", s.user_log, need::read);
+    if (s.mailer != mailer_type::none) c.look_at("Mailer log", s.mailer_log, need::read);
+    c.look_at("Status file", s.status_file, need::read_or_new);
+  }
+  const commit_files beside = beside_status_file(e, s);
+  c.look_at("Lock file", beside.lock, need::beside);
+
+  std::vector<listing_job> jobs;
+  if (s.walk_area_file && !s.listings_named) {
+    c.look_at("Area file", s.area_file, need::read);
+    area_walk walk = area_listings(e, con, s);
+    if (!walk.whole) c.problem();
+    jobs = std::move(walk.jobs);
+  }
+  for (listing_job& job : included_listings(s)) jobs.push_back(std::move(job));
+  for (const listing_job& job : jobs) {
+    if (job.excluded) continue;
+    // An area whose listing is not there is an empty area; a listing named
+    // with -d must be there.
+    c.look_at("Listing", job.listing, need::rewrite, !job.named);
+  }
+
+  if (!s.strip_counts) {
+    c.look_at("Top list", s.top_report, need::write);
+    if (!s.top_ansi.empty()) c.look_at("ANSI top list", s.top_ansi, need::write);
+    if (!s.download_log.empty()) c.look_at("Download log", s.download_log, need::append);
+    for (const std::string& list : s.top_ignore_lists) c.look_at("Top ignore list", list, need::read);
+  }
+  c.report_drives();
+  if (unknown_words) {
+    con.out("  Unknown words named above: a run would stop before it does anything.\n");
+    c.problem();
+  }
+  if (c.problems() == 0) {
+    con.progress("Check passed: a run would find everything it needs.\n");
+    return 0;
+  }
+  con.err("* Check failed: %zu thing(s) a run needs are missing or not as it needs them.\n",
+          c.problems());
+  return 1;
+}
+
+}  // namespace tallier
