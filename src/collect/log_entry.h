@@ -7,6 +7,7 @@
 #include "core/count.h"
 #include "collect/download_table.h"
 #include "collect/log_date.h"
+#include "core/outcome.h"
 #include "platform/console.h"
 
 namespace tallier {
@@ -18,12 +19,14 @@ struct pass_counts {
 };
 
 // What one log pass found: its counters and the timestamp it parsed last,
-// which the status file keeps as the log's saved time.
+// which the status file keeps as the log's saved time. A log that cannot be
+// opened is reported and gives a pass not `opened`, which read nothing; one
+// that cannot be read to its end went on past the failure.
 struct log_pass {
   pass_counts counts;
   tm_record last;
   bool opened = true;
-  bool failed = false;  // the log could not be opened or read to its end
+  outcome result = outcome::done;
 };
 
 // One entry that passed its reader's line tests. While the table has room,

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/outcome.h"
 #include "platform/console.h"
 #include "platform/dos_text.h"
 #include "platform/env.h"
@@ -21,7 +22,7 @@ class log_reader {
 
   bool is_open() const { return reader_.has_value(); }
   // The log could not be opened, or a read failed.
-  bool failed() const { return !reader_ || !reader_->status().ok(); }
+  outcome result() const { return went_on_unless(reader_ && reader_->status().ok()); }
 
   // The next line of the log without its newline. Of a line longer than 254
   // characters only the first 254 come, the rest is passed over; a piece of

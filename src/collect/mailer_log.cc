@@ -103,7 +103,7 @@ log_pass read_mailer_log(env& e, console& con, const settings& cfg, calendar_tim
   con.progress("Processing                    : %s\n", cfg.mailer_log.c_str());
   st.counted_log = cfg.mailer_log;
   log_reader log(e, con, cfg.mailer_log);
-  if (!log.is_open()) return log_pass{{}, st.parsed_date, false, true};
+  if (!log.is_open()) return log_pass{{}, st.parsed_date, false, log.result()};
   const count_t duplicates_before = table.duplicate_downloads();
 
   sent_texts t;
@@ -126,7 +126,7 @@ log_pass read_mailer_log(env& e, console& con, const settings& cfg, calendar_tim
   con.progress("F'reqs counted or ignored     : %5u\n", counts.ignored);
   con.progress("Number of duplicate F'reqs    : %5u\n", table.duplicate_downloads() - duplicates_before);
   con.progress("Grand total files counted     : %5u\n", table.file_count());
-  return log_pass{counts, st.parsed_date, true, log.failed()};
+  return log_pass{counts, st.parsed_date, true, log.result()};
 }
 
 }  // namespace tallier

@@ -13,8 +13,8 @@ namespace tallier {
 // Counts the sent-file lines of cfg.mailer_log, in the layout of the mailer
 // cfg.mailer (other than none), that are later than `gate` into the table,
 // and prints the pass's report. A log that cannot be opened is reported and
-// passed over: its last timestamp is then the one the pass started from, and
-// the result says it was not opened.
+// passed over: the pass is not opened, and its last timestamp is the one it
+// started from.
 log_pass read_mailer_log(env& e, console& con, const settings& cfg, calendar_time gate,
                          collect_state& st, download_table& table);
 

@@ -17,10 +17,10 @@ constexpr size_t path_column = 28;
 
 }  // namespace
 
-std::optional<log_pass> read_user_log(env& e, console& con, std::string_view logfile,
-                                      calendar_time gate, collect_state& st, download_table& table) {
+log_pass read_user_log(env& e, console& con, std::string_view logfile, calendar_time gate,
+                       collect_state& st, download_table& table) {
   log_reader log(e, con, logfile);
-  if (!log.is_open()) return std::nullopt;
+  if (!log.is_open()) return log_pass{{}, st.parsed_date, false, log.result()};
   con.progress("Processing                    : %s\n", std::string(logfile).c_str());
   st.counted_log = logfile;
 
@@ -39,7 +39,7 @@ std::optional<log_pass> read_user_log(env& e, console& con, std::string_view log
   con.progress("Downloads counted or ignored  : %5u\n", counts.ignored);
   con.progress("Number of duplicate downloads : %5u\n", table.duplicate_downloads());
   con.progress("New downloads in log file     : %5u\n", table.file_count());
-  return log_pass{counts, st.parsed_date, true, log.failed()};
+  return log_pass{counts, st.parsed_date, true, log.result()};
 }
 
 }  // namespace tallier

@@ -1,7 +1,6 @@
 // The reader of the Maximus user log.
 #pragma once
 
-#include <optional>
 #include <string_view>
 
 #include "collect/collect_state.h"
@@ -13,9 +12,9 @@
 namespace tallier {
 
 // Counts the download lines of the log `logfile` that are later than `gate`
-// into the table, and prints the pass's report. Nothing when the log cannot
-// be opened: the run then ends with exit code 1.
-std::optional<log_pass> read_user_log(env& e, console& con, std::string_view logfile,
-                                      calendar_time gate, collect_state& st, download_table& table);
+// into the table, and prints the pass's report. A log that cannot be opened
+// is reported and gives a pass not opened: the run then ends.
+log_pass read_user_log(env& e, console& con, std::string_view logfile, calendar_time gate,
+                       collect_state& st, download_table& table);
 
 }  // namespace tallier

@@ -165,6 +165,11 @@ bool make_prepared_durable(env& e, console& con, std::vector<pending_exchange>& 
   }
   const bool all = kept == exchanges.size();
   exchanges.erase(exchanges.begin() + static_cast<std::ptrdiff_t>(kept), exchanges.end());
+  // Their names too: a new file whose directory was not flushed may be gone
+  // after a power loss, though its text was on disk.
+  std::set<std::string> directories;
+  for (const pending_exchange& x : exchanges) directories.insert(directory_to_open(x.prepared));
+  e.sync_directories(std::vector<std::string>(directories.begin(), directories.end()));
   return all;
 }
 

@@ -15,8 +15,9 @@
 
 namespace tallier {
 
-// Makes the prepared file of every exchange durable; their writeback began
-// when each was written, so that the flushes overlap. One that cannot be made
+// Makes the prepared file of every exchange durable, and its name (the
+// directories of the prepared files are flushed after them); their
+// writeback began when each was written, so that the flushes overlap. One that cannot be made
 // durable is reported ("* Unable to write: <backup>"), removed and left out:
 // its listing keeps its old text, and its counts go to `owed`. False when
 // any failed.

@@ -115,27 +115,27 @@ void refuse_journal(console& con, const commit_files& files, const char* what, c
           " then remove %s and run again\n", files.status.c_str(), files.journal.c_str());
 }
 
-// Finishes the run whose journal is found. False when a journal is there
-// and cannot be finished: counting on would count its downloads again.
-bool finish_interrupted_run(env& e, console& con, const commit_files& files, bool* failed) {
+// Finishes the run whose journal is found. Held back when a journal is
+// there and cannot be finished: counting on would count its downloads again.
+outcome finish_interrupted_run(env& e, console& con, const commit_files& files) {
   journal j;
   io_status error;
   switch (read_journal(e, files.journal_host, &j, &error)) {
     case journal_read::none:
-      if (error.ok()) return true;
+      if (error.ok()) return outcome::done;
       report_file_error(con, e, "* Unable to read: " + files.journal, files.journal,
                         files.journal_host, error);
-      return false;
+      return outcome::held_back;
     case journal_read::damaged:
       // Renamed into place only when whole, a journal that cannot be read
       // is a damaged record of a run, never "no run".
       refuse_journal(con, files, "Damaged journal",
                      "it cannot be read whole: a run stopped while it changed the listings");
-      return false;
+      return outcome::held_back;
     case journal_read::earlier_version:
       refuse_journal(con, files, "Journal of an earlier version",
                      "an earlier version of TALLIER wrote it and this one does not finish it");
-      return false;
+      return outcome::held_back;
     case journal_read::whole:
       break;
   }
@@ -143,21 +143,21 @@ bool finish_interrupted_run(env& e, console& con, const commit_files& files, boo
   const std::string dir = directory_to_open(files.journal_host);
   if (const io_status looked = e.identify(dir, &here); !looked.ok()) {
     report_file_error(con, e, "* Unable to read: " + files.journal, files.journal, dir, looked);
-    return false;
+    return outcome::held_back;
   }
   if (!here.same_file(j.place.directory)) {
     refuse_journal(con, files, "Journal of another board",
                    "it was written as " + j.place.path + ", for the files of that board, not these (a copy?)");
-    return false;
+    return outcome::held_back;
   }
   follow_moved_drives(e, j);
   // The ledger is this board's, wherever the journal says it was.
   j.ledger.path = files.ledger_host;
   j.ledger.name = files.ledger;
   con.progress("Completing interrupted run    : %s\n", files.journal.c_str());
-  const commit_outcome outcome = apply_journal(e, con, files.journal_host, j);
-  *failed = *failed || outcome.failed;
-  return outcome.finished;
+  const commit_outcome applied = apply_journal(e, con, files.journal_host, j);
+  if (!applied.finished) return outcome::held_back;
+  return went_on_unless(!applied.failed);
 }
 
 }  // namespace
@@ -231,11 +231,11 @@ void remove_orphaned_files(env& e, const commit_files& files, const settings& s,
   remove_orphaned_temporaries(e, written);
 }
 
-bool read_ledger(env& e, console& con, const commit_files& files, owed_ledger* ledger) {
+outcome read_ledger(env& e, console& con, const commit_files& files, owed_ledger* ledger) {
   std::unique_ptr<sequential_file> file;
   // Only a ledger this user alone wrote can say what a run adds.
   const io_status opened = e.open_private(files.ledger_host, &file);
-  if (opened.error == ENOENT) return true;
+  if (opened.error == ENOENT) return outcome::done;
   std::string text;
   io_status read = opened;
   if (opened.ok()) {
@@ -249,32 +249,31 @@ bool read_ledger(env& e, console& con, const commit_files& files, owed_ledger* l
       for (const std::string& line : ledger->unreadable()) {
         con.err("* Unreadable line kept in %s, its section unpaid: %s\n", files.ledger.c_str(), line.c_str());
       }
-      return true;
+      return outcome::done;
     }
   }
   con.err("* Unable to open: %s for input!\n", files.ledger.c_str());
   explain_file_error(con, e, files.ledger, files.ledger_host, read);
-  return false;
+  return outcome::held_back;
 }
 
 void discard_prepared(env& e, const std::vector<pending_exchange>& exchanges) {
   for (const pending_exchange& x : exchanges) e.remove(x.prepared);
 }
 
-std::optional<int> take_run_lock(env& e, console& con, const commit_files& files,
-                                 std::unique_ptr<file_lock>* lock, bool* failed) {
+outcome take_run_lock(env& e, console& con, const commit_files& files,
+                      std::unique_ptr<file_lock>* lock) {
   const io_status locked = e.lock_file(files.lock_host, lock);
   if (locked.error == EWOULDBLOCK) {
     con.err("* Another run of TALLIER holds the lock: %s\n", files.lock.c_str());
     explain_file_error(con, e, files.lock, files.lock_host, locked);
-    return 1;
+    return outcome::fatal;
   }
   if (!locked.ok()) {
     report_file_error(con, e, "* Unable to lock: " + files.lock, files.lock, files.lock_host, locked);
-    return 1;
+    return outcome::fatal;
   }
-  if (!finish_interrupted_run(e, con, files, failed)) return 2;
-  return std::nullopt;
+  return finish_interrupted_run(e, con, files);
 }
 
 void report_owed(console& con, const commit_files& files, const owed_ledger& owed) {

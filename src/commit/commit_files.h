@@ -4,12 +4,12 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "commit/commit.h"
 #include "commit/journal.h"
+#include "core/outcome.h"
 #include "core/owed_ledger.h"
 #include "core/settings.h"
 #include "listing/listing_job.h"
@@ -34,11 +34,12 @@ commit_files beside_status_file(env& e, const settings& s);
 journal_place place_of_journal(env& e, const commit_files& files);
 
 // One run at a time: a second one would count the same downloads again.
-// Takes the lock and finishes an interrupted run; the exit code when the
-// run ends here. Sets `failed` when the interrupted run could not be
-// finished whole.
-std::optional<int> take_run_lock(env& e, console& con, const commit_files& files,
-                                 std::unique_ptr<file_lock>* lock, bool* failed);
+// Takes the lock and finishes an interrupted run. Fatal when the lock cannot
+// be had; held back when the interrupted run cannot be finished (counting
+// on would count its downloads again); went on when it was finished with
+// failures.
+outcome take_run_lock(env& e, console& con, const commit_files& files,
+                      std::unique_ptr<file_lock>* lock);
 
 // For a run that changes nothing (a dry run): says what the journal of an
 // interrupted run holds, which the next run that commits completes first,
@@ -51,9 +52,9 @@ void report_pending_journal(env& e, console& con, const commit_files& files);
 void remove_orphaned_files(env& e, const commit_files& files, const settings& s,
                            const std::vector<listing_job>& jobs);
 
-// The owed ledger; false when it exists and cannot be read. Each line of it
-// that cannot be read is reported: its section is kept unpaid.
-bool read_ledger(env& e, console& con, const commit_files& files, owed_ledger* ledger);
+// The owed ledger; held back when it exists and cannot be read. Each line of
+// it that cannot be read is reported: its section is kept unpaid.
+outcome read_ledger(env& e, console& con, const commit_files& files, owed_ledger* ledger);
 
 // Removes the prepared listings of a run that commits nothing.
 void discard_prepared(env& e, const std::vector<pending_exchange>& exchanges);

@@ -7,8 +7,8 @@
 
 namespace tallier {
 
-bool commit_run(env& e, console& con, const commit_files& files, const owed_ledger& ledger,
-                commit_plan plan, owed_ledger* owed) {
+outcome commit_run(env& e, console& con, const commit_files& files, const owed_ledger& ledger,
+                   commit_plan plan, owed_ledger* owed) {
   *owed = ledger;
   // Every prepared listing is durable before the journal that names it.
   const bool lost = !make_prepared_durable(e, con, plan.exchanges, plan.owed);
@@ -26,11 +26,11 @@ bool commit_run(env& e, console& con, const commit_files& files, const owed_ledg
     discard_prepared(e, j.exchanges);
     report_file_error(con, e, "* Unable to write: " + files.journal, files.journal,
                       files.journal_host, written);
-    return true;
+    return outcome::went_on;
   }
-  const commit_outcome outcome = apply_journal(e, con, files.journal_host, j);
-  *owed = owed_ledger(outcome.ledger);
-  return outcome.failed || outcome.owed || lost;
+  const commit_outcome applied = apply_journal(e, con, files.journal_host, j);
+  *owed = owed_ledger(applied.ledger);
+  return went_on_unless(!applied.failed && !applied.owed && !lost);
 }
 
 }  // namespace tallier

@@ -35,18 +35,24 @@
 //  5. A ledger that exists and cannot be read as this user's private file
 //     ends the run with exit status 2 before the logs are read.
 //
-// What is durable before what
+// What is durable before what. A power loss keeps only what was flushed: a
+// file's text once the file is flushed, a name (made, renamed, exchanged or
+// removed) once its directory is flushed. Each flush below protects the
+// step after it.
 //  6. The new text of a listing goes to a new file of a unique name beside
 //     its backup (never a link, never a file that was there), with the
 //     listing's permission bits (and, run as root, its owner and group); its
 //     writeback starts when it is written. While the listings are rewritten nothing is renamed,
 //     replaced or removed at a listing's, backup's or swap file's name.
-//  7. Every prepared file is flushed before the journal is written. One that
-//     cannot be flushed is removed and left out of the journal: its listing
-//     keeps its old text and its counts go to the ledger's text (10).
+//  7. Every prepared file is flushed, and then the directory of each, before
+//     the journal is written: a journal never names a file that a power loss
+//     can take away. One that cannot be flushed is removed and left out of
+//     the journal: its listing keeps its old text and its counts go to the
+//     ledger's text (10).
 //  8. The journal is written whole to a new private file (mode 0600) beside
 //     TALLIER.JNL, flushed and closed, then renamed over TALLIER.JNL, and its
-//     directory is flushed after the rename. No file the journal names
+//     directory is flushed after the rename (before the rename returns), so
+//     that a power loss leaves either no journal or the whole one. No file the journal names
 //     (listing, backup, swap file, top list, status file, download log,
 //     ledger) changes before that. When the journal cannot be written, its
 //     new file and the prepared files are removed, nothing changes, and the
@@ -87,8 +93,9 @@
 //     the file a link ends in), flushed, renamed over the old name, and its
 //     directory flushed. The status file, which says how far the logs were
 //     counted, is so durable only after every exchange is made or owed.
-// 16. The download log's lines follow the written files, and the append is
-//     flushed. A log that cannot take them holds no counts: the failure is
+// 16. The download log's lines follow the written files, and the log is
+//     flushed, also when it holds every line already: those a killed run
+//     added may never have reached the disk. A log that cannot take them holds no counts: the failure is
 //     reported and does not keep the journal.
 // 17. The ledger is the last change: written as a private file (a new file,
 //     flushed, renamed over the old one, its directory flushed) when
@@ -174,6 +181,7 @@
 
 #include "commit/commit_files.h"
 #include "commit/journal.h"
+#include "core/outcome.h"
 #include "core/owed_ledger.h"
 #include "platform/console.h"
 #include "platform/env.h"
@@ -198,9 +206,9 @@ struct commit_plan {
 
 // Applies the plan: makes the prepared files durable, writes the journal and
 // makes its changes in order (7 to 18), over `ledger`, the owed counts read
-// at the start. True when something failed or counts are owed; `*owed`
+// at the start. Went on when something failed or counts are owed; `*owed`
 // receives what is owed after the run.
-bool commit_run(env& e, console& con, const commit_files& files, const owed_ledger& ledger,
-                commit_plan plan, owed_ledger* owed);
+outcome commit_run(env& e, console& con, const commit_files& files, const owed_ledger& ledger,
+                   commit_plan plan, owed_ledger* owed);
 
 }  // namespace tallier

@@ -51,12 +51,13 @@ io_status append_once(env& e, const std::string& name, std::string_view bytes, u
     return opened;
   }
   file.reset();
-  if (done == bytes.size()) return {};
 
+  // What a killed run added may still be in the system's cache only: the
+  // log is flushed even when it holds every line already.
   std::unique_ptr<writable_file> out;
   io_status s = e.open_append(path, &out);
   if (!s.ok()) return s;
-  s = out->append(bytes.substr(done));
+  if (done < bytes.size()) s = out->append(bytes.substr(done));
   if (s.ok()) s = out->sync();
   const io_status closed = out->close();
   return s.ok() ? closed : s;

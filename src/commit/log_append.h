@@ -28,7 +28,7 @@ io_status find_log_end(env& e, const std::string& path, log_end* end);
 // file had when the run recorded them. A file that still has that size gets
 // all of them; one that holds a first part of them after that size (a run
 // killed while adding) gets the rest; one that holds all of them gets
-// nothing. A file that was cut shorter, replaced or added to by anyone else
+// nothing, and is flushed all the same. A file that was cut shorter, replaced or added to by anyone else
 // meanwhile gets all of them after what it holds.
 io_status append_once(env& e, const std::string& path, std::string_view bytes, uint64_t size_before);
 

@@ -1,6 +1,8 @@
 // The settings of a run, with their defaults: the board's file names, the
 // modes, the top report's look, the count field's form and the three area
-// lists.
+// lists. The switches and the configuration file fill them at start-up;
+// after it they are read-only, and the run's mode (run_mode.h) is made of
+// test_mode, no_update, dry_run and strip_counts once.
 #pragma once
 
 #include <cstddef>
@@ -42,7 +44,6 @@ struct settings {
   uint16_t insert_column = 0;  // counted from 1; 0 none
   bool test_mode = false;      // the rewritten listings stay in their backups
   bool walk_area_file = false;
-  bool listings_named = false;  // -d: only the included listings are rewritten
   bool skip_file_dates = true;
   bool skip_mailer_files = false;
   bool honour_directives = true;  // an embedded "/x" is passed over, never taken for the description
@@ -60,7 +61,7 @@ struct settings {
   std::string close_bracket = "> ";
   count_format count_form;
   bool skip_user_log = false;
-  bool ignore_saved_times = false;  // the status file is not read (or could not be)
+  bool ignore_saved_times = false;  // NOLASTDATE: the status file is not read
   // The area lists, each of at most 50 entries in the order read.
   std::vector<std::string> top_ignored;  // areas whose files stay out of the top report
   std::vector<std::string> excluded;     // listings that are not rewritten
@@ -68,8 +69,8 @@ struct settings {
   // The first entries of `included`, named with -d (the switches come before
   // the configuration file).
   size_t named_listings = 0;
-  // The configuration file could not be read to its end.
-  bool config_failed = false;
+  // -d: only the included listings are rewritten.
+  bool listings_named() const { return named_listings > 0; }
   // Names kept out of the top list (TOPIGNOREFILE, with DOS wildcards), and
   // the files that list more of them (TOPIGNORELIST), in the order read.
   std::vector<std::string> top_ignored_names;

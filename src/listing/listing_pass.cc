@@ -30,7 +30,7 @@ struct listing_rewrite {
 void rewrite_lines(listing_rewrite& r, listing_state& state, dos_text_reader& reader,
                    dos_text_writer* writer) {
   line_rewriter& rewriter = r.tools.rewriter;
-  if (r.view.config.strip_counts) {
+  if (r.view.mode.strips()) {
     rewriter.strip_lines(reader, writer, state);
   } else {
     rewriter.count_lines(reader, writer, r.view.downloads, r.outcome.offers, state);
@@ -61,8 +61,7 @@ owed_counts whole_table(const download_table& downloads) {
 void not_rewritten(listing_run& run, const listing_files& f) {
   run.results.failed = true;
   // Named twice, it is owed once.
-  const settings& s = run.view.config;
-  if (s.no_update || s.test_mode || s.dry_run || !run.results.owing.insert(f.listing_host).second) return;
+  if (!run.view.mode.commits() || !run.results.owing.insert(f.listing_host).second) return;
   owed_ledger::append_section(run.results.owed, f.listing_host, whole_table(run.view.downloads));
 }
 
@@ -89,11 +88,11 @@ bool is_missing(const io_status& s) {
   return s.error == ENOENT || s.error == ENOTDIR || s.error == EISDIR;
 }
 
-// One reading and rewriting of the listing into `out`, when it is to be
-// written; `durable` keeps the new text in a file of its own. Reports what
-// fails.
+// One reading and rewriting of the listing into `out`, when the mode writes
+// listings; a run that commits keeps the new text in a file of its own, test
+// mode puts it under the backup's name. Reports what fails.
 rewrite_result rewrite_once(listing_rewrite& r, listing_state& state, const listing_files& f,
-                            std::optional<text_file_replacement>& out, bool writes, bool durable) {
+                            std::optional<text_file_replacement>& out) {
   env& e = r.view.environment;
   console& con = r.outcome.said;
   std::unique_ptr<sequential_file> in;
@@ -107,7 +106,7 @@ rewrite_result rewrite_once(listing_rewrite& r, listing_state& state, const list
   // The new text goes to a new file beside the backup, which takes the
   // backup's name once it is whole on disk: until then the backup keeps
   // what it held.
-  if (writes) {
+  if (r.view.mode.writes_listings()) {
     // The new text takes the listing's permission bits, owner and group.
     out.emplace(e, f.backup_host, f.listing_host, r.tools.write_buffer);
     if (const io_status created = out->open(); !created.ok()) {
@@ -125,7 +124,9 @@ rewrite_result rewrite_once(listing_rewrite& r, listing_state& state, const list
     not_available(r, "\t* Unable to read: ", f.listing, f.listing_host, reader.status());
     return rewrite_result::failed;
   }
-  const io_status written = !out ? io_status::success() : durable ? out->keep() : out->commit();
+  const io_status written = !out                    ? io_status::success()
+                            : r.view.mode.commits() ? out->keep()
+                                                    : out->commit();
   if (!written.ok()) {
     not_available(r, "\t* Unable to write: ", f.backup, f.backup_host, written);
     return rewrite_result::failed;
@@ -150,15 +151,16 @@ namespace {
 // A listing its rewrite would harm is refused and keeps its text: one named
 // like its backup or swap file, which its own rewrite would overwrite, and
 // one with other names. True when it is refused.
-bool refused(listing_rewrite& r, const listing_front& front, bool writes, bool exchanges) {
+bool refused(listing_rewrite& r, const listing_front& front) {
   const listing_files& f = front.files;
   if (!front.found) return false;
   listing_outcome& o = r.outcome;
-  const bool own_backup = writes && is_the_listing(f, f.backup, f.backup_host);
-  if (own_backup || (exchanges && is_the_listing(f, f.swap, f.swap_host))) {
+  const run_mode mode = r.view.mode;
+  const bool own_backup = mode.writes_listings() && is_the_listing(f, f.backup, f.backup_host);
+  if (own_backup || (mode.commits() && is_the_listing(f, f.swap, f.swap_host))) {
     not_available(r, "\t* Unable to write: ", own_backup ? f.backup : f.swap,
                   own_backup ? f.backup_host : f.swap_host, io_status{EINVAL});
-  } else if (exchanges && front.identity.links > 1) {
+  } else if (mode.commits() && front.identity.links > 1) {
     // The exchange would move one name of a file that has others: they
     // would keep the old text, which becomes the backup, for good.
     o.said.out("\tN/A\n");
@@ -179,8 +181,9 @@ bool refused(listing_rewrite& r, const listing_front& front, bool writes, bool e
 // becomes the one the text was read from. What it receives goes to `given`.
 rewrite_result rewrite_unchanged(listing_rewrite& r, listing_state& state, const listing_files& f,
                                  std::optional<text_file_replacement>& out, owed_counts& given,
-                                 file_identity& seen, bool writes, bool exchanges) {
+                                 file_identity& seen) {
   env& e = r.view.environment;
+  const run_mode mode = r.view.mode;
   rewrite_result result = rewrite_result::failed;
   bool changed = false;
   for (int attempt = 0; attempt < rewrite_tries; ++attempt) {
@@ -194,11 +197,11 @@ rewrite_result rewrite_unchanged(listing_rewrite& r, listing_state& state, const
       out.reset();
     }
     changed = false;
-    result = rewrite_once(r, state, f, out, writes, exchanges);
+    result = rewrite_once(r, state, f, out);
     // The text read must be the listing's text still: an entry appended
     // meanwhile (an upload) would be lost by the exchange.
     file_identity now;
-    if (result != rewrite_result::done || !exchanges ||
+    if (result != rewrite_result::done || !mode.commits() ||
         (e.identify(f.listing_host, &now).ok() && now.same_version(seen))) {
       break;
     }
@@ -245,23 +248,20 @@ listing_outcome rewrite_apart(const pass_view& view, rewrite_tools& tools, const
                               const listing_front& front, top_offers offers) {
   listing_outcome o(view.shown_on, std::move(offers));
   listing_rewrite r{view, tools, o};
-  const settings& s = view.config;
   const listing_files& f = front.files;
-  const bool writes = !s.no_update && !s.dry_run;
-  const bool exchanges = writes && !s.test_mode;
-  if (refused(r, front, writes, exchanges)) return o;
+  if (refused(r, front)) return o;
 
   // The counts owed to the listing are added to it; what it receives is kept
   // in case the new text cannot be put in place.
   listing_state state{job.feeds_top};
   owed_counts given;
   state.owed = view.ledger != nullptr ? view.ledger->owed_to(f.listing_host) : nullptr;
-  state.given = exchanges ? &given : nullptr;
+  state.given = view.mode.commits() ? &given : nullptr;
   std::vector<count_change> changes;
-  state.changes = s.dry_run ? &changes : nullptr;
+  state.changes = view.mode.dry() ? &changes : nullptr;
   std::optional<text_file_replacement> out;
   file_identity seen = front.identity;
-  const rewrite_result result = rewrite_unchanged(r, state, f, out, given, seen, writes, exchanges);
+  const rewrite_result result = rewrite_unchanged(r, state, f, out, given, seen);
   o.counted_before = state.counted_before;
   o.done = front.found && result != rewrite_result::missing;
   o.opened = result != rewrite_result::unopened && result != rewrite_result::missing;
@@ -270,14 +270,14 @@ listing_outcome rewrite_apart(const pass_view& view, rewrite_tools& tools, const
     return o;
   }
 
-  if (s.strip_counts) {
+  if (view.mode.strips()) {
     o.said.out("%5u count(s) removed.\n", state.hits);
   } else {
     o.said.out("%5u file(s) hit.\n", state.hits);
   }
   report_changes(o.said, changes);
   o.hits = state.hits;
-  if (!exchanges) return o;
+  if (!view.mode.commits()) return o;
   o.exchange = exchange_of(r, f, out->new_path(), given, seen);
   o.owed = !o.exchange;
   return o;
@@ -387,7 +387,7 @@ count_t rewrite_listings(listing_run& run, const std::vector<listing_job>& jobs)
   // Test mode puts each new text in place as it is made (under the backup
   // name, which two listings of one directory may share): one by one, so
   // that the later listing's text is the one that stays.
-  if (threads < 2 || run.view.config.test_mode) return rewrite_one_by_one(run, jobs);
+  if (threads < 2 || run.view.mode.changes == run_changes::backups) return rewrite_one_by_one(run, jobs);
   return rewrite_side_by_side(run, jobs, threads);
 }
 

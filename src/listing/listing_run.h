@@ -10,6 +10,7 @@
 
 #include "collect/download_table.h"
 #include "core/owed_ledger.h"
+#include "core/run_mode.h"
 #include "core/settings.h"
 #include "listing/line_rewriter.h"
 #include "listing/pending_exchange.h"
@@ -49,6 +50,7 @@ struct pass_view {
   env& environment;
   const console& shown_on;  // the run's console, whose mark the rewrite's text takes
   const settings& config;
+  const run_mode mode;
   const download_table& downloads;
   const owed_ledger* ledger;  // what earlier runs could not write, or nullptr
 };
@@ -66,9 +68,13 @@ struct rewrite_tools {
 // The listing pass of a run: what its rewrites see, and what the run alone
 // changes as it takes their outcomes in turn.
 struct listing_run {
+  listing_run(env& e, console& con, const settings& s, run_mode mode,
+              const download_table& downloads, top_table& top, const owed_ledger* ledger)
+      : view{e, con, s, mode, downloads, ledger}, con(con), top(top) {}
+  // In the mode the settings give.
   listing_run(env& e, console& con, const settings& s, const download_table& downloads,
               top_table& top, const owed_ledger* ledger = nullptr)
-      : view{e, con, s, downloads, ledger}, con(con), top(top) {}
+      : listing_run(e, con, s, mode_of(s), downloads, top, ledger) {}
 
   const pass_view view;
   console& con;

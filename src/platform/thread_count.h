@@ -1,10 +1,10 @@
 // How many threads the process uses: decided here alone. Beside the main
 // thread a run has at most
-//   - while its listings are rewritten: rewriting_threads() threads that
-//     rewrite them, and background_flush_threads that flush each new text
-//     as soon as it is closed;
-//   - in its commit, after the listings: flushing_threads() threads, the
-//     main thread among them, that wait for flushes side by side.
+//   - while it makes its new files: rewriting_threads() threads that share
+//     the files among them, and background_flush_threads that flush each new
+//     file as soon as it is closed;
+//   - afterwards, while it makes them durable: flushing_threads() threads,
+//     the main thread among them, that wait for flushes side by side.
 #pragma once
 
 #include <algorithm>
@@ -15,12 +15,12 @@ namespace tallier {
 // The most threads one kind of work is given.
 constexpr size_t most_threads = 4;
 
-// For `listings` listings on `processors` processors (env::concurrency): a
-// thread per processor and per listing, and a few at most, as the listings'
-// reading and writing take the system's time as much as their rewriting
-// takes the program's.
-inline size_t rewriting_threads(size_t processors, size_t listings) {
-  return std::min({processors, most_threads, listings});
+// For `files` files, each read and written anew, on `processors` processors
+// (env::concurrency): a thread per processor and per file, and a few at
+// most, as the reading and writing take the system's time as much as the
+// rest takes the program's.
+inline size_t rewriting_threads(size_t processors, size_t files) {
+  return std::min({processors, most_threads, files});
 }
 
 // For `flushes` flushes, whatever the processors: flushes that wait for the

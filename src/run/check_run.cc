@@ -118,7 +118,7 @@ class checker {
 
 }  // namespace
 
-int check_configuration(env& e, console& con, const settings& s, bool unknown_words) {
+exit_status check_configuration(env& e, console& con, const settings& s, bool unknown_words) {
   checker c(e, con);
   con.progress("Checking the files of a run; nothing is written, created or locked.\n");
   if (e.exists(host_path(e, s.config_file))) {
@@ -135,7 +135,7 @@ int check_configuration(env& e, console& con, const settings& s, bool unknown_wo
   c.look_at("Lock file", beside.lock, need::beside);
 
   std::vector<listing_job> jobs;
-  if (s.walk_area_file && !s.listings_named) {
+  if (s.walk_area_file && !s.listings_named()) {
     c.look_at("Area file", s.area_file, need::read);
     area_walk walk = area_listings(e, con, s);
     if (!walk.whole) c.problem();
@@ -152,6 +152,7 @@ int check_configuration(env& e, console& con, const settings& s, bool unknown_wo
   if (!s.strip_counts) {
     c.look_at("Top list", s.top_report, need::write);
     if (!s.top_ansi.empty()) c.look_at("ANSI top list", s.top_ansi, need::write);
+    if (!s.top_html.empty()) c.look_at("HTML top list", s.top_html, need::write);
     if (!s.download_log.empty()) c.look_at("Download log", s.download_log, need::append);
     for (const std::string& list : s.top_ignore_lists) c.look_at("Top ignore list", list, need::read);
   }
@@ -162,11 +163,11 @@ int check_configuration(env& e, console& con, const settings& s, bool unknown_wo
   }
   if (c.problems() == 0) {
     con.progress("Check passed: a run would find everything it needs.\n");
-    return 0;
+    return exit_status::done;
   }
   con.err("* Check failed: %zu thing(s) a run needs are missing or not as it needs them.\n",
           c.problems());
-  return 1;
+  return exit_status::fatal;
 }
 
 }  // namespace tallier

@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "platform/console.h"
 #include "platform/env.h"
+#include "run/exit_status.h"
 
 namespace tallier {
 
@@ -13,7 +14,7 @@ namespace tallier {
 // maps to and whether it is there and readable or writable as a run needs
 // it; then the drive variables the paths use. `unknown_words`: words of the
 // command line or the configuration were named as unknown. Returns the exit
-// code: 0 when a run would find everything it needs, 1 otherwise.
-int check_configuration(env& e, console& con, const settings& s, bool unknown_words);
+// status: done when a run would find everything it needs, fatal otherwise.
+exit_status check_configuration(env& e, console& con, const settings& s, bool unknown_words);
 
 }  // namespace tallier

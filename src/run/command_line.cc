@@ -47,10 +47,7 @@ constexpr switch_entry switches[] = {
      }},
     {"-d", false, "<file>", "rewrite this listing (repeatable), not the area file's",
      [](std::string_view v, settings& s, held_switches&) {
-       if (add_area_entry(s.included, v)) {
-         s.listings_named = true;
-         ++s.named_listings;
-       }
+       if (add_area_entry(s.included, v)) ++s.named_listings;
      }},
     {"-t", false, "", "test mode: new listings to .BAK files; top lists written",
      [](std::string_view, settings& s, held_switches&) { s.test_mode = true; }},

@@ -133,7 +133,7 @@ std::string_view keyword_value(std::string_view line) {
   return line.substr(i);
 }
 
-bool read_config(env& e, console& con, std::string_view config_file, settings& s, bool* unknown_keywords) {
+outcome read_config(env& e, console& con, std::string_view config_file, settings& s) {
   std::unique_ptr<sequential_file> file;
   const std::string name(config_file);
   const std::string host = host_path(e, config_file);
@@ -152,13 +152,14 @@ bool read_config(env& e, console& con, std::string_view config_file, settings& s
     }
     if (s.config_named) {
       con.err("* Error opening Config File: '%s'!  Terminating.\n", name.c_str());
-      return false;
+      return outcome::fatal;
     }
-    return true;
+    return outcome::done;
   }
   con.progress("Reading Config File           : %s\n", name.c_str());
   con.flush();
 
+  bool unknown_keyword = false;
   dos_text_reader reader(*file);
   std::string_view piece;
   unsigned line_number = 0;  // every piece starts a line: the rest of a long one is skipped
@@ -193,15 +194,16 @@ bool read_config(env& e, console& con, std::string_view config_file, settings& s
       // the setting it thinks it has.
       con.err("* Unknown keyword in %s, line %u: %.*s\n", name.c_str(), line_number,
               static_cast<int>(word.size()), word.data());
-      if (unknown_keywords != nullptr) *unknown_keywords = true;
+      unknown_keyword = true;
     }
   }
   // A read error ends the file early; the keywords read so far hold.
-  if (!reader.status().ok()) {
-    report_file_error(con, e, "* Unable to read: " + name, name, host, reader.status());
-    s.config_failed = true;
-  }
-  return true;
+  const bool cut = !reader.status().ok();
+  if (cut) report_file_error(con, e, "* Unable to read: " + name, name, host, reader.status());
+  // A word not known outranks a read error: it stops the run before anything
+  // is done.
+  if (unknown_keyword) return outcome::went_on;
+  return cut ? outcome::held_back : outcome::done;
 }
 
 }  // namespace tallier

@@ -3,20 +3,20 @@
 
 #include <string_view>
 
+#include "core/outcome.h"
 #include "platform/console.h"
 #include "platform/env.h"
 #include "core/settings.h"
 
 namespace tallier {
 
-// Reads the file `config_file` into the settings.
-// False when the file cannot be opened and was named with -c: the run then
-// ends with exit code 1.
-// A line whose keyword is not known gets a warning naming the file, the line
-// and the keyword, and sets *unknown_keywords (when given): the run then ends
-// before it does anything.
-bool read_config(env& e, console& con, std::string_view config_file, settings& s,
-                 bool* unknown_keywords = nullptr);
+// Reads the file `config_file` into the settings. Fatal when the file cannot
+// be opened and was named with -c. A line whose keyword is not known gets a
+// warning naming the file, the line and the keyword, and the reading goes on
+// past it (went on): the run then ends before it does anything. Held back
+// when a read error ends the file early (the keywords read so far hold): the
+// run cannot tell what it was to do.
+outcome read_config(env& e, console& con, std::string_view config_file, settings& s);
 
 // The value of a keyword line: the text after the keyword and the white
 // space behind it; empty when nothing follows.

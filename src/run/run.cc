@@ -20,7 +20,9 @@
 #include "commit/commit_files.h"
 #include "commit/commit_plan.h"
 #include "commit/log_append.h"
+#include "core/outcome.h"
 #include "core/owed_ledger.h"
+#include "core/run_mode.h"
 #include "core/settings.h"
 #include "listing/area_walk.h"
 #include "listing/include_list.h"
@@ -33,6 +35,7 @@
 #include "run/check_run.h"
 #include "run/command_line.h"
 #include "run/config_file.h"
+#include "run/exit_status.h"
 #include "top/download_days.h"
 #include "top/top_ansi.h"
 #include "top/top_html.h"
@@ -42,88 +45,67 @@
 namespace tallier {
 namespace {
 
+// What a run gathers on its way, under its settings, which are read-only
+// once start-up is over, and its mode, settled from them then.
 struct run_state {
-  settings s;
-  held_switches held;
-  calendar_time system_time = 0;
+  run_state(const settings& s, run_mode mode, calendar_time now)
+      : s(s), mode(mode), system_time(now) {}
+
+  const settings& s;
+  const run_mode mode;
+  const calendar_time system_time;
   collect_state collect;
   std::optional<download_table> downloads;
   std::optional<top_table> top;
   download_record counted;  // the lines of the download log
   saved_times times;        // of the status file, then of the logs read
   std::string mailer_log;   // the mailer log's name the status file keeps
-  // Anything that held work back or could lose it ends the run with 2.
-  bool failed = false;
-  // A warning was given (a list that could not be read): the run ends with
-  // exit status 2 too.
-  bool warned = false;
-  // Words of the command line or the configuration were unknown (only a
-  // check goes on past them).
-  bool unknown_words = false;
+  // The worst outcome of the phases so far: anything that held work back or
+  // could lose it, and every warning (a list that could not be read), ends
+  // the run with exit status 2.
+  outcome result = outcome::done;
+
+  void take(outcome o) { result = worse(result, o); }
 };
 
-// The start-up of a run, after the switches were read. Returns the exit
-// code when the run ends here.
-std::optional<int> initialize(env& e, console& con, switch_outcome switches, run_state& r) {
-  std::string clock_error;
-  if (!time_of_run(e, &r.system_time, &clock_error)) {
-    con.err("%s", clock_error.c_str());
-    return 1;
-  }
-  r.collect.run_date = local_breakdown(r.system_time);
-
-  for (const std::string& arg : r.held.unknown) con.err("* Unknown switch ignored: %s\n", arg.c_str());
-  if (switches != switch_outcome::run) {
-    show_usage(con, r.s);
-    return 1;
-  }
-  con.progress("TALLIER begin execution on    : %s\n", time_text(r.system_time).c_str());
-  bool unknown_keywords = false;
-  if (!read_config(e, con, r.s.config_file, r.s, &unknown_keywords)) return 1;
-  // A misspelt word would make the run another than the one asked for (a
-  // preview that commits, an area that should be left alone): every such
-  // word is named, and nothing is read, created or locked.
-  r.unknown_words = unknown_keywords || !r.held.unknown.empty();
-  if (r.unknown_words && !r.held.check) {
-    con.err("* Nothing done: correct the words named above and run again.\n");
-    return 1;
-  }
-  apply_held_switches(r.held, r.s);
-  con.progress("Available memory              : %llu bytes\n",
-               static_cast<unsigned long long>(e.available_memory()));
-
+// The tables of the run, made once; a table there is no memory for ends
+// the run before it has done anything.
+outcome make_tables(console& con, run_state& r) {
   try {
     r.downloads.emplace(r.s.max_downloads);
-  } catch (const std::bad_alloc&) {
-    con.err("* Unable to allocate memory for internal file list!\n");
-    return 1;
-  }
-  try {
     r.top.emplace(r.s.top_size);
   } catch (const std::bad_alloc&) {
-    con.err("* Unable to allocate memory for topfiles list!\n");
-    return 1;
+    con.err(r.downloads ? "* Unable to allocate memory for topfiles list!\n"
+                        : "* Unable to allocate memory for internal file list!\n");
+    return outcome::fatal;
   }
-
-  if (r.s.insert_column != 0) {
-    con.progress("Insert at column           : %d\n", r.s.insert_column);
-  }
-  if (!r.s.skip_file_dates) con.progress("Finding file description immediately after filename\n");
-  if (r.held.no_mailer) con.progress("Not reading mailer log file\n");
-  if (r.s.skip_user_log) con.progress("Not reading Maximus log file\n");
-  return std::nullopt;
+  return outcome::done;
 }
 
-void report_modes(console& con, const settings& s) {
-  if (s.dry_run) {
-    con.progress("DRY RUN: nothing will be written, created or locked.\n");
-  } else if (s.no_update) {
-    con.progress("FILES listings will not be modified.\n");
-  } else if (s.test_mode) {
-    con.progress("TEST MODE: only .BAK files will be written.\n");
+void report_start(console& con, const settings& s, const held_switches& held) {
+  if (s.insert_column != 0) {
+    con.progress("Insert at column           : %d\n", s.insert_column);
   }
-  if (s.delete_backups && !s.no_update && !s.test_mode && !s.dry_run) {
-    con.progress("*.BAK files will be deleted.\n");
+  if (!s.skip_file_dates) con.progress("Finding file description immediately after filename\n");
+  if (held.no_mailer) con.progress("Not reading mailer log file\n");
+  if (s.skip_user_log) con.progress("Not reading Maximus log file\n");
+}
+
+void report_modes(console& con, const run_state& r) {
+  const settings& s = r.s;
+  switch (r.mode.changes) {
+    case run_changes::nothing:
+      con.progress("DRY RUN: nothing will be written, created or locked.\n");
+      break;
+    case run_changes::top_lists:
+      con.progress("FILES listings will not be modified.\n");
+      break;
+    case run_changes::backups:
+      con.progress("TEST MODE: only .BAK files will be written.\n");
+      break;
+    case run_changes::commit:
+      if (s.delete_backups) con.progress("*.BAK files will be deleted.\n");
+      break;
   }
   for (const std::string& entry : s.excluded) {
     con.progress("Excluding file listing        : %s\n", entry.c_str());
@@ -140,7 +122,7 @@ void report_modes(console& con, const settings& s) {
   for (const std::string& list : s.top_ignore_lists) {
     con.progress("Ignoring topfiles listed in   : %s\n", list.c_str());
   }
-  if (s.strip_counts) con.progress("Removing the counts from the listings.\n");
+  if (r.mode.strips()) con.progress("Removing the counts from the listings.\n");
 }
 
 // The names kept out of the top list, from the keywords and the list files.
@@ -152,7 +134,7 @@ void load_top_ignore(env& e, console& con, run_state& r) {
     const io_status read = ignored.add_list_file(e, host);
     if (!read.ok()) {
       report_file_error(con, e, "* Unable to read: " + list, list, host, read);
-      r.warned = true;
+      r.take(outcome::went_on);
     }
   }
 }
@@ -171,7 +153,7 @@ std::optional<pending_append> download_log_lines(env& e, console& con, run_state
   if (end.cut) lines.text.insert(0, "\r\n");
   if (!measured.ok()) {
     report_file_error(con, e, "* Unable to write: " + path, path, lines.path, measured);
-    r.warned = true;
+    r.take(outcome::went_on);
     return std::nullopt;
   }
   con.progress("Writing download log  : %s\n", path.c_str());
@@ -192,44 +174,46 @@ tm_record time_after_pass(const log_pass& pass, const download_table& table, con
 // counted: then the later of the saved time and the latest entry counted. A
 // log that read no entry (emptied, or unreadable) keeps its time; one whose
 // entries went back (the clock of this run or the log was set back) says so
-// on standard error, and the result is false.
-bool save_forward(console& con, const std::string& log, log_time& saved, const log_pass& pass,
-                  const download_table& table, collect_state& st) {
+// on standard error, and the run goes on past it.
+outcome save_forward(console& con, const std::string& log, log_time& saved, const log_pass& pass,
+                     const download_table& table, collect_state& st) {
   const calendar_time counted = std::exchange(st.latest_counted_time, 0);
   const tm_record next = time_after_pass(pass, table, saved.last);
   tm_record converted = next;
   if (saved.gate <= 0 || make_calendar_time(converted) >= saved.gate) {
     saved.last = next;
-    return true;
+    return outcome::done;
   }
   if (counted > saved.gate) saved.last = st.latest_counted;
-  if (pass.counts.total == 0) return true;
+  if (pass.counts.total == 0) return outcome::done;
   con.err("* Saved time kept for %s: its last entry is older than the last run's, %s\n", log.c_str(),
           time_text(saved.gate).c_str());
   con.err("  the clock of this run or the log went back; nothing is counted twice\n");
-  return false;
+  return outcome::went_on;
 }
 
 // The logs: what each counts goes into the download table, and the last
-// time each examined is kept for the next run. False when the run ends here
-// (a user log that cannot be opened).
-bool read_logs(env& e, console& con, bool commits, run_state& r) {
+// time each examined is kept for the next run. Fatal when the user log
+// cannot be opened; held back when the status file exists and cannot be
+// read: saving would make the counts of every download since the logs began
+// permanent.
+outcome read_logs(env& e, console& con, run_state& r) {
   const settings& s = r.s;
   // The download log gets the entries of a run that keeps its counts.
-  if (commits && !s.download_log.empty()) r.collect.counted = &r.counted;
+  if (r.mode.commits() && !s.download_log.empty()) r.collect.counted = &r.counted;
   r.times = read_status_file(e, con, s);
+  outcome result = r.times.failed ? outcome::held_back : outcome::done;
   if (!s.skip_user_log) {
-    const std::optional<log_pass> pass =
-        read_user_log(e, con, s.user_log, r.times.user_log.gate, r.collect, *r.downloads);
-    if (!pass) return false;
-    r.failed = !save_forward(con, s.user_log, r.times.user_log, *pass, *r.downloads, r.collect) || r.failed;
-    r.failed = r.failed || pass->failed;
+    const log_pass pass = read_user_log(e, con, s.user_log, r.times.user_log.gate, r.collect, *r.downloads);
+    if (!pass.opened) return outcome::fatal;
+    result = worse(result, save_forward(con, s.user_log, r.times.user_log, pass, *r.downloads, r.collect));
+    result = worse(result, pass.result);
   }
   if (s.mailer != mailer_type::none) {
     const log_pass pass = read_mailer_log(e, con, s, r.times.mailer.gate, r.collect, *r.downloads);
-    r.failed = r.failed || pass.failed;
+    result = worse(result, pass.result);
     if (pass.opened) {
-      r.failed = !save_forward(con, s.mailer_log, r.times.mailer, pass, *r.downloads, r.collect) || r.failed;
+      result = worse(result, save_forward(con, s.mailer_log, r.times.mailer, pass, *r.downloads, r.collect));
     } else {
       // Nothing of the log was read: the next run goes on where the last
       // one that read it stopped.
@@ -238,8 +222,7 @@ bool read_logs(env& e, console& con, bool commits, run_state& r) {
     }
   }
   // A full table defers downloads to the next run.
-  r.failed = r.failed || r.downloads->full();
-  return true;
+  return worse(result, went_on_unless(!r.downloads->full()));
 }
 
 // The listings of the run in order: those of the area file, then those of
@@ -252,7 +235,7 @@ struct run_listings {
 
 run_listings listings_of_run(env& e, console& con, const settings& s) {
   run_listings listings;
-  if (s.walk_area_file && !s.listings_named) {
+  if (s.walk_area_file && !s.listings_named()) {
     con.progress("Reading Area File             : %s\n", s.area_file.c_str());
     area_walk walk = area_listings(e, con, s);
     listings.jobs = std::move(walk.jobs);
@@ -274,7 +257,7 @@ std::string html_page_text(env& e, console& con, run_state& r) {
       days->add_lines(r.counted.text());
     } else {
       report_file_error(con, e, "* Unable to read: " + s.download_log, s.download_log, host, read);
-      r.warned = true;
+      r.take(outcome::went_on);
       days.reset();
     }
   }
@@ -283,7 +266,7 @@ std::string html_page_text(env& e, console& con, run_state& r) {
 
 // The files a run writes whole: the top lists, and for a run that commits
 // the status file.
-std::vector<pending_write> whole_files(env& e, console& con, bool commits, run_state& r) {
+std::vector<pending_write> whole_files(env& e, console& con, run_state& r) {
   const settings& s = r.s;
   r.top->sort_for_report();
   con.progress("Writing topfiles list : %s\n", s.top_report.c_str());
@@ -297,7 +280,7 @@ std::vector<pending_write> whole_files(env& e, console& con, bool commits, run_s
     con.progress("Writing HTML top list : %s\n", s.top_html.c_str());
     writes.push_back({host_path(e, s.top_html), s.top_html, html_page_text(e, con, r), false});
   }
-  if (commits) {
+  if (r.mode.commits()) {
     con.progress("Writing status file   : %s\n", s.status_file.c_str());
     writes.push_back({host_path(e, s.status_file), s.status_file,
                       status_file_text(s.user_log, r.mailer_log, r.times), true});
@@ -312,15 +295,15 @@ std::vector<pending_write> whole_files(env& e, console& con, bool commits, run_s
 
 // The end of the run's changes. A run that commits puts everything through
 // the journal; a test-mode or no-update run writes only the top lists, and
-// a dry run nothing at all. A
-// strip run commits its listings alone (their owed counts go with them).
-void commit_or_write(env& e, console& con, bool commits, const commit_files& files,
-                     const owed_ledger& ledger, listing_results& results, run_state& r) {
+// a dry run nothing at all. A strip run commits its listings alone (their
+// owed counts go with them).
+void commit_or_write(env& e, console& con, const commit_files& files, const owed_ledger& ledger,
+                     listing_results& results, run_state& r) {
   std::vector<pending_write> writes;
-  if (!r.s.strip_counts && !r.s.dry_run) writes = whole_files(e, con, commits, r);
-  if (!commits) {
-    for (const pending_write& w : writes) r.failed = !write_whole_file(e, con, w, w.text) || r.failed;
-    r.failed = r.failed || !ledger.empty();
+  if (!r.mode.strips() && !r.mode.dry()) writes = whole_files(e, con, r);
+  if (!r.mode.commits()) {
+    for (const pending_write& w : writes) r.take(went_on_unless(write_whole_file(e, con, w, w.text)));
+    r.take(went_on_unless(ledger.empty()));
     report_owed(con, files, ledger);
     return;
   }
@@ -333,13 +316,13 @@ void commit_or_write(env& e, console& con, bool commits, const commit_files& fil
   plan.owed = std::move(results.owed);
   plan.settled = std::move(results.settled);
   owed_ledger owed;
-  r.failed = commit_run(e, con, files, ledger, std::move(plan), &owed) || r.failed;
+  r.take(commit_run(e, con, files, ledger, std::move(plan), &owed));
   report_owed(con, files, owed);
 }
 
 // A run asked to stop ends at a safe point: before anything of it was
-// saved, or once its commit is made. 128 plus the signal's number.
-int stopped(console& con, int signal_number, bool saved) {
+// saved, or once its commit is made.
+exit_status stopped(console& con, int signal_number, bool saved) {
   const std::string name(stop_signal_name(signal_number));
   if (saved) {
     con.err("* Stopped by %s after the changes of this run were saved\n", name.c_str());
@@ -348,107 +331,153 @@ int stopped(console& con, int signal_number, bool saved) {
     con.err("* Stopped by %s before any change was saved\n", name.c_str());
     con.err("  Nothing of this run was kept: the next run counts these downloads again.\n");
   }
-  return 128 + signal_number;
+  return exit_status_of_signal(signal_number);
 }
 
-int end_of_run(console& con, const run_state& r) {
-  if (r.s.dry_run) con.progress("Dry run: nothing was written.\n");
+exit_status end_of_run(console& con, const run_state& r) {
+  if (r.mode.dry()) con.progress("Dry run: nothing was written.\n");
   con.progress("End of processing.\n");
-  return r.failed || r.warned ? 2 : 0;
+  return exit_status_of(r.result);
 }
 
-}  // namespace
+// The end of start-up: the tables and the start-up report.
+outcome open_run(env& e, console& con, const held_switches& held, run_state& r) {
+  r.collect.run_date = local_breakdown(r.system_time);
+  con.progress("Available memory              : %llu bytes\n",
+               static_cast<unsigned long long>(e.available_memory()));
+  if (make_tables(con, r) == outcome::fatal) return outcome::fatal;
+  report_start(con, r.s, held);
+  return outcome::done;
+}
 
-int run_tallier(env& e, console& con, int argc, char** argv) {
-  run_state r;
-  // The switches say nothing until the banner, and --version and --help
-  // say only what was asked for.
-  const switch_outcome switches = read_switches(argc, argv, r.s, r.held);
-  if (switches == switch_outcome::version) {
-    con.out("TALLIER 1.0\n");
-    return 0;
-  }
-  if (switches == switch_outcome::help) {
-    show_help(con);
-    return 0;
-  }
-  // A quiet run keeps its report to itself; the usage text is still shown.
-  if (switches == switch_outcome::run && r.held.quiet) con.keep_quiet();
-  con.out("\n");
-  con.out("\n");
-  con.progress("TALLIER 1.0\n");
-  con.out("\n");
-
-  if (std::optional<int> code = initialize(e, con, switches, r)) return *code;
-  if (r.held.check) return check_configuration(e, con, r.s, r.unknown_words);
+// The run once start-up is over: the phases in their fixed order.
+exit_status run_phases(env& e, console& con, run_state& r) {
   const settings& s = r.s;
-  report_modes(con, s);
+  report_modes(con, r);
   load_top_ignore(e, con, r);
 
-  const bool commits = !s.no_update && !s.test_mode && !s.dry_run;
   const commit_files files = beside_status_file(e, s);
   // Every mode but a dry run writes a top list: with the lock held and a
   // pending journal finished first, the counts it shows are those the
   // listings hold.
   std::unique_ptr<file_lock> lock;
   // A dry run locks nothing: a pending journal is only described.
-  if (s.dry_run) {
+  if (r.mode.dry()) {
     report_pending_journal(e, con, files);
-  } else if (std::optional<int> code = take_run_lock(e, con, files, &lock, &r.failed)) {
-    return *code;
+  } else {
+    const outcome locked = take_run_lock(e, con, files, &lock);
+    if (locked >= outcome::held_back) return exit_status_of(locked);
+    r.take(locked);
   }
   owed_ledger ledger;
-  if (!read_ledger(e, con, files, &ledger)) return 2;
-  r.failed = r.failed || !ledger.unreadable().empty();
+  if (const outcome read = read_ledger(e, con, files, &ledger); read != outcome::done) {
+    return exit_status_of(read);
+  }
+  r.take(went_on_unless(ledger.unreadable().empty()));
 
   // A strip run counts nothing: the next run counts from the saved times.
   r.mailer_log = s.mailer_log;
-  if (!s.strip_counts && !read_logs(e, con, commits, r)) return 1;
+  if (!r.mode.strips()) {
+    const outcome read = read_logs(e, con, r);
+    if (read == outcome::fatal) return exit_status::fatal;
+    r.take(read);
+  }
   if (const int signal_number = stop_signal()) return stopped(con, signal_number, false);
 
   const run_listings listings = listings_of_run(e, con, s);
   // Only a run that was killed leaves new files behind.
   if (lock && lock->last_holder_unfinished()) remove_orphaned_files(e, files, s, listings.jobs);
-  listing_run pass(e, con, s, *r.downloads, *r.top, &ledger);
-  count_t hits = 0;
-  hits = rewrite_listings(pass, listings.jobs);
+  listing_run pass(e, con, s, r.mode, *r.downloads, *r.top, &ledger);
+  const count_t hits = rewrite_listings(pass, listings.jobs);
   listing_results& results = pass.results;
   if (const int signal_number = stop_signal()) {
     discard_prepared(e, results.exchanges);
     return stopped(con, signal_number, false);
   }
-  r.failed = r.failed || results.failed;
+  r.take(went_on_unless(!results.failed));
 
-  if (s.strip_counts) {
+  if (r.mode.strips()) {
     con.progress("Count fields removed  : %u.\n", hits);
   } else {
     con.progress("File counts updated   : %u/%u.\n", hits, r.downloads->file_count());
-    // With the settings or the set of listings unknown, or not one listing
-    // opened, writing the status file would lose the downloads of the run;
-    // with a status file that exists but could not be read, it would make
-    // the counts of every download since the logs began permanent.
-    if (s.config_failed || !listings.known || (results.listings > 0 && results.opened == 0) ||
-        r.times.failed) {
+    // With the set of listings unknown, or not one listing opened, writing
+    // the status file would lose the downloads of the run.
+    if (!listings.known || (results.listings > 0 && results.opened == 0)) r.take(outcome::held_back);
+    if (r.result == outcome::held_back) {
       discard_prepared(e, results.exchanges);
       con.err("* Nothing saved: the next run counts these downloads again\n");
-      con.progress("End of processing.\n");
-      return 2;
+      return end_of_run(con, r);
     }
     // Without the status file every download of the logs was counted: into
     // listings that hold counts already, that counts them twice.
     if (r.times.missing && results.counted_before) {
       discard_prepared(e, results.exchanges);
       report_status_file_elsewhere(e, con, s);
-      con.progress("End of processing.\n");
-      return 2;
+      r.take(outcome::held_back);
+      return end_of_run(con, r);
     }
   }
   // Once begun, the commit is carried through: it is quick, and a journal
   // left half done would only be finished by the next run.
-  commit_or_write(e, con, commits, files, ledger, results, r);
+  commit_or_write(e, con, files, ledger, results, r);
   // A dry run saves nothing, before its end or at it.
-  if (const int signal_number = stop_signal()) return stopped(con, signal_number, !s.dry_run);
+  if (const int signal_number = stop_signal()) return stopped(con, signal_number, !r.mode.dry());
   return end_of_run(con, r);
+}
+
+}  // namespace
+
+int run_tallier(env& e, console& con, int argc, char** argv) {
+  settings s;
+  held_switches held;
+  // The switches say nothing until the banner, and --version and --help
+  // say only what was asked for.
+  const switch_outcome switches = read_switches(argc, argv, s, held);
+  if (switches == switch_outcome::version) {
+    con.out("TALLIER 1.0\n");
+    return exit_code(exit_status::done);
+  }
+  if (switches == switch_outcome::help) {
+    show_help(con);
+    return exit_code(exit_status::done);
+  }
+  // A quiet run keeps its report to itself; the usage text is still shown.
+  if (switches == switch_outcome::run && held.quiet) con.keep_quiet();
+  con.out("\n");
+  con.out("\n");
+  con.progress("TALLIER 1.0\n");
+  con.out("\n");
+
+  calendar_time now = 0;
+  std::string clock_error;
+  if (!time_of_run(e, &now, &clock_error)) {
+    con.err("%s", clock_error.c_str());
+    return exit_code(exit_status::fatal);
+  }
+  for (const std::string& arg : held.unknown) con.err("* Unknown switch ignored: %s\n", arg.c_str());
+  if (switches != switch_outcome::run) {
+    show_usage(con, s);
+    return exit_code(exit_status::fatal);
+  }
+  con.progress("TALLIER begin execution on    : %s\n", time_text(now).c_str());
+  const outcome config = read_config(e, con, s.config_file, s);
+  if (config == outcome::fatal) return exit_code(exit_status::fatal);
+  // A misspelt word would make the run another than the one asked for (a
+  // preview that commits, an area that should be left alone): every such
+  // word is named, and nothing is read, created or locked.
+  const bool unknown_words = config == outcome::went_on || !held.unknown.empty();
+  if (unknown_words && !held.check) {
+    con.err("* Nothing done: correct the words named above and run again.\n");
+    return exit_code(exit_status::fatal);
+  }
+  apply_held_switches(held, s);
+  run_state r(s, mode_of(s), now);
+  // A strip run saves no counts: a configuration read only in part holds
+  // none back.
+  if (!r.mode.strips()) r.take(config);
+  if (open_run(e, con, held, r) == outcome::fatal) return exit_code(exit_status::fatal);
+  if (held.check) return exit_code(check_configuration(e, con, s, unknown_words));
+  return exit_code(run_phases(e, con, r));
 }
 
 int run_tallier(int argc, char** argv) {

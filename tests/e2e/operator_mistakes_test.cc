@@ -288,6 +288,9 @@ TEST(check, names_each_path_and_whether_a_run_finds_what_it_needs) {
       {"a drive without its variable", "TOPANSI D:\\TOPLIST.ANS\n", {}, "", 1,
        {"  ANSI top list     D:\\TOPLIST.ANS\n", "-> (none): drive not mapped: set TALLIER_DRIVE_D\n",
         "  Drive D:          TALLIER_DRIVE_D is not set\n"}},
+      {"a web page in a missing directory", "TOPHTML C:\\NODIR\\TOP.HTM\n", {}, "", 1,
+       {"  HTML top list     C:\\NODIR\\TOP.HTM\n",
+        "NODIR/TOP.HTM: directory not writable: No such file or directory\n"}},
       {"a misspelt keyword", "TOPIGNORLIST C:\\X.LST\n", {}, "", 1,
        {"Unknown words named above"}},
   };

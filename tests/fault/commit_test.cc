@@ -19,6 +19,7 @@
 #include "memory_env.h"
 #include "commit/commit.h"
 #include "platform/dos_text.h"
+#include "platform/temporary_files.h"
 
 namespace tallier {
 namespace {
@@ -107,7 +108,7 @@ TEST(journal, written_whole_and_read_back) {
   memory_env e;
   const journal j = board_journal(e, false);
   ASSERT_TRUE(write_journal(e, journal_path, j).ok());
-  EXPECT_EQ(e.get(journal_path + ".new"), nullptr);
+  for (const auto& [path, text] : e.files()) EXPECT_FALSE(is_temporary_name(path)) << path;
   journal back;
   io_status error;
   EXPECT_EQ(read_journal(e, journal_path, &back, &error), journal_read::whole);

@@ -55,7 +55,7 @@ TEST(switches, missing_values_and_long_paths) {
   ASSERT_TRUE(p.held.top_report.has_value());
   EXPECT_EQ(*p.held.top_report, "");
   EXPECT_EQ(p.s.included, std::vector<std::string>{""});
-  EXPECT_TRUE(p.s.listings_named);
+  EXPECT_TRUE(p.s.listings_named());
   EXPECT_EQ(p.s.config_file, "");
   EXPECT_EQ(p.s.area_file, std::string(79, 'p'));
 }

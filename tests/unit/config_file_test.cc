@@ -30,13 +30,13 @@ class config_test : public testing::Test {
     std::ofstream(path, std::ios::binary) << bytes;
     settings s;
     s.config_named = config_named;
-    ok_ = read_config(env::system(), capture_.con(), path, s);
+    read_ = read_config(env::system(), capture_.con(), path, s);
     return s;
   }
 
   fs::path dir_;
   console_capture capture_;
-  bool ok_ = false;
+  outcome read_ = outcome::fatal;
 };
 
 TEST_F(config_test, every_keyword_sets_its_setting) {
@@ -50,7 +50,7 @@ TEST_F(config_test, every_keyword_sets_its_setting) {
       {"AREAFILE X.DAT", [](auto& s) { return s.area_file == "X.DAT" && s.walk_area_file; }},
       {"IGNOREAREA Uploads", [](auto& s) { return s.top_ignored == std::vector<std::string>{"Uploads"}; }},
       {"EXCLUDEAREA Old files", [](auto& s) { return s.excluded == std::vector<std::string>{"Old files"}; }},
-      {"INCLUDEAREA F.BBS", [](auto& s) { return s.included.size() == 1 && !s.listings_named; }},
+      {"INCLUDEAREA F.BBS", [](auto& s) { return s.included.size() == 1 && !s.listings_named(); }},
       {"MAILERFILE M.LOG", [](auto& s) { return s.mailer_log == "M.LOG"; }},
       {"MAILERTYPE binkley", [](auto& s) { return s.mailer == mailer_type::binkley; }},
       {"MAILERTYPE FD", [](auto& s) { return s.mailer == mailer_type::frontdoor; }},
@@ -202,7 +202,7 @@ TEST_F(config_test, list_keywords_hold_fifty_entries) {
 TEST_F(config_test, messages) {
   settings s = read("MAILERTYPE Frontdoor\nMAILERTYPE FD \nMAILERTYPE\n");
   EXPECT_EQ(s.mailer, mailer_type::none);
-  EXPECT_TRUE(ok_);
+  EXPECT_EQ(read_, outcome::done);
   std::string path = (dir_ / "TALLIER.CFG").string();
   EXPECT_EQ(capture_.out(), "\xFE Reading Config File           : " + path +
                                 "\n* Invalid \"MailerType\" directive in CFG: FRONTDOOR\n"
@@ -212,9 +212,9 @@ TEST_F(config_test, messages) {
 
 TEST_F(config_test, missing_file) {
   settings s;
-  EXPECT_TRUE(read_config(env::system(), capture_.con(), "NO_SUCH.CFG", s));
+  EXPECT_EQ(read_config(env::system(), capture_.con(), "NO_SUCH.CFG", s), outcome::done);
   s.config_named = true;
-  EXPECT_FALSE(read_config(env::system(), capture_.con(), "NO_SUCH.CFG", s));
+  EXPECT_EQ(read_config(env::system(), capture_.con(), "NO_SUCH.CFG", s), outcome::fatal);
   // Only the line of the named file, which ends the run, goes to standard
   // error, with the reason.
   EXPECT_EQ(capture_.out(), "* Config file not found: NO_SUCH.CFG\n");

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "commit/log_append.h"
+#include "memory_env.h"
 
 namespace tallier {
 namespace {
@@ -58,6 +59,22 @@ TEST(append_once, adds_what_is_not_there_yet) {
   // A directory is no log.
   EXPECT_FALSE(append_once(env::system(), dir.string(), lines, 0).ok());
   fs::remove_all(dir);
+}
+
+// Durable, whatever part of the lines a killed run had added: the power lost
+// right after the call leaves them all.
+TEST(append_once, flushes_the_lines_a_killed_run_added) {
+  const std::string lines = "LINE ONE\r\nLINE TWO\r\n";
+  for (const std::string& added : {std::string(), std::string("LINE O"), lines}) {
+    memory_env e;
+    e.put("/TALLIER.LOG", "OLD\r\n");
+    std::unique_ptr<writable_file> killed_run;
+    ASSERT_TRUE(e.open_append("/TALLIER.LOG", &killed_run).ok());
+    ASSERT_TRUE(killed_run->append(added).ok());
+    EXPECT_TRUE(append_once(e, "/TALLIER.LOG", lines, 5).ok()) << added;
+    e.lose_power(unflushed_text::lost);
+    EXPECT_EQ(*e.get("/TALLIER.LOG"), "OLD\r\n" + lines) << "after \"" << added << "\" was added";
+  }
 }
 
 }  // namespace

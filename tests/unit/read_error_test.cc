@@ -49,14 +49,14 @@ TEST(read_error, user_log_counts_what_it_read_and_reports_the_error) {
   st.run_date.tm_year = 126;
   st.run_date.tm_mon = 11;
   download_table table(10);
-  const std::optional<log_pass> pass = read_user_log(e.faults, c.con(), "\\MAX\\MAX.LOG", 0, st, table);
-  ASSERT_TRUE(pass.has_value());
+  const log_pass pass = read_user_log(e.faults, c.con(), "\\MAX\\MAX.LOG", 0, st, table);
+  ASSERT_TRUE(pass.opened);
   const std::string reason = std::strerror(EIO);
   EXPECT_EQ(c.err(), "* Unable to read: \\MAX\\MAX.LOG: " + reason + "\n  /MAX/MAX.LOG: " + reason + "\n");
   EXPECT_EQ(table.file_count(), 1u);
-  EXPECT_EQ(pass->counts.total, 1u);
-  EXPECT_EQ(pass->last.tm_min, 41);
-  EXPECT_TRUE(pass->failed);
+  EXPECT_EQ(pass.counts.total, 1u);
+  EXPECT_EQ(pass.last.tm_min, 41);
+  EXPECT_EQ(pass.result, outcome::went_on);
 }
 
 }  // namespace
