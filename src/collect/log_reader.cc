@@ -5,13 +5,13 @@
 namespace tallier {
 
 log_reader::log_reader(env& e, console& con, std::string_view name)
-    : e_(e), con_(con), name_(name), host_(host_path(e, name)) {
+    : environment_(e), console_(con), name_(name), host_(host_path(e, name)) {
   const io_status opened = e.open_sequential(host_, &file_);
   if (opened.ok()) {
     reader_.emplace(*file_);
   } else {
-    con_.err("* Unable to open: %s!\n", name_.c_str());
-    explain_file_error(con_, e, name_, host_, opened);
+    console_.err("* Unable to open: %s!\n", name_.c_str());
+    explain_file_error(console_, e, name_, host_, opened);
   }
 }
 
@@ -27,7 +27,7 @@ bool log_reader::next_piece(std::string_view* line) {
     return true;
   }
   if (!reader_->status().ok()) {
-    report_file_error(con_, e_, "* Unable to read: " + name_, name_, host_, reader_->status());
+    report_file_error(console_, environment_, "* Unable to read: " + name_, name_, host_, reader_->status());
   }
   return false;
 }

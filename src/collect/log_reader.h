@@ -47,8 +47,8 @@ class log_reader {
   // Every other line, a piece at a time.
   bool next_piece(std::string_view* line);
 
-  env& e_;
-  console& con_;
+  env& environment_;
+  console& console_;
   std::string name_;
   std::string host_;
   std::unique_ptr<sequential_file> file_;

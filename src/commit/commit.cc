@@ -24,8 +24,8 @@ enum class exchange_state {
 enum class probe { ok, absent, unknown };
 
 probe look(env& e, const std::string& path, file_identity* id) {
-  const io_status s = e.identify(path, id);
-  return s.ok() ? probe::ok : s.error == ENOENT ? probe::absent : probe::unknown;
+  const io_status status = e.identify(path, id);
+  return status.ok() ? probe::ok : status.error == ENOENT ? probe::absent : probe::unknown;
 }
 
 // Whether `path` names the file `id` (any version of it).
@@ -176,30 +176,30 @@ bool make_prepared_durable(env& e, console& con, std::vector<pending_exchange>& 
 io_status write_journal(env& e, const std::string& path, const journal& j) {
   std::string temp;
   std::unique_ptr<writable_file> file;
-  io_status s = e.create_unique(path, &private_file, &file, &temp);
-  if (!s.ok()) return s;
-  s = file->append(encode_journal(j));
-  if (s.ok()) s = file->sync();
+  io_status status = e.create_unique(path, &private_file, &file, &temp);
+  if (!status.ok()) return status;
+  status = file->append(encode_journal(j));
+  if (status.ok()) status = file->sync();
   const io_status closed = file->close();
-  if (s.ok()) s = closed;
-  if (s.ok()) s = e.rename_replace(temp, path);
-  if (!s.ok()) e.remove(temp);
-  return s;
+  if (status.ok()) status = closed;
+  if (status.ok()) status = e.rename_replace(temp, path);
+  if (!status.ok()) e.remove(temp);
+  return status;
 }
 
 journal_read read_journal(env& e, const std::string& path, journal* j, io_status* error) {
   *error = {};
   std::unique_ptr<sequential_file> file;
-  io_status s = e.open_private(path, &file);
-  if (s.error == ENOENT) return journal_read::none;
+  io_status status = e.open_private(path, &file);
+  if (status.error == ENOENT) return journal_read::none;
   std::string text;
   char buf[1 << 14];
-  for (size_t got = 0; s.ok(); text.append(buf, got)) {
-    s = file->read(buf, sizeof buf, &got);
-    if (s.ok() && got == 0) break;
+  for (size_t got = 0; status.ok(); text.append(buf, got)) {
+    status = file->read(buf, sizeof buf, &got);
+    if (status.ok() && got == 0) break;
   }
-  if (!s.ok()) {
-    *error = s;
+  if (!status.ok()) {
+    *error = status;
     return journal_read::none;
   }
   switch (decode_journal(text, j)) {

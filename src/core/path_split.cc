@@ -25,19 +25,20 @@ size_t name_start(std::string_view path) {
   return colon == std::string_view::npos ? 0 : colon + 1;
 }
 
-void split_path(std::string& filepath, std::string& pathname, std::string& fname, std::string& ext) {
+void split_path(std::string& path, std::string& directory, std::string& name,
+                std::string& extension) {
   // Logs seldom hold a slash: look for one (a fast search) before replacing.
-  if (filepath.find('/') != std::string::npos) std::replace(filepath.begin(), filepath.end(), '/', '\\');
-  const size_t rest = name_start(filepath);
-  pathname.assign(filepath, 0, rest);
-  const std::string_view name = std::string_view(filepath).substr(rest);
-  const size_t dot = name.rfind('.');
+  if (path.find('/') != std::string::npos) std::replace(path.begin(), path.end(), '/', '\\');
+  const size_t rest = name_start(path);
+  directory.assign(path, 0, rest);
+  const std::string_view whole_name = std::string_view(path).substr(rest);
+  const size_t dot = whole_name.rfind('.');
   if (dot == std::string_view::npos) {
-    fname.assign(name);
-    ext.clear();
+    name.assign(whole_name);
+    extension.clear();
   } else {
-    fname.assign(name.substr(0, dot));
-    ext.assign(name.substr(dot));
+    name.assign(whole_name.substr(0, dot));
+    extension.assign(whole_name.substr(dot));
   }
 }
 

@@ -28,11 +28,11 @@ uint16_t area_struct_len(const area_record& area) {
 
 std::string_view area_name(const area_record& area) { return text_field(area, name_offset, name_size); }
 
-std::string_view area_filepath(const area_record& area) {
+std::string_view area_files_directory(const area_record& area) {
   return text_field(area, filepath_offset, path_size);
 }
 
-std::string_view area_filesbbs(const area_record& area) {
+std::string_view area_listing_path(const area_record& area) {
   return text_field(area, filesbbs_offset, path_size);
 }
 

@@ -17,9 +17,9 @@ constexpr size_t current_area_width = 39;
 // Reads the record at `offset`; bytes past the end of the file read as zero.
 io_status read_area(random_access_file& file, uint64_t offset, area_record& area) {
   size_t got = 0;
-  io_status s = file.read_at(offset, area.size(), area.data(), &got);
+  io_status status = file.read_at(offset, area.size(), area.data(), &got);
   std::fill(area.begin() + static_cast<std::ptrdiff_t>(std::min(got, area.size())), area.end(), '\0');
-  return s;
+  return status;
 }
 
 // One area: its dotted name for the console, the top-ignore list (area name
@@ -60,18 +60,18 @@ area_walk area_listings(env& e, console& con, const settings& s) {
     con.err("* Record length 0 in Max AREA file: %s\n", s.area_file.c_str());
     return walk;
   }
-  std::string filesbbs;
+  std::string listing;
   for (uint64_t offset = 0; offset < size; offset += record_length) {
     if (offset > 0 && !(status = read_area(*file, offset, area)).ok()) {
       report_file_error(con, e, "* Unable to read Max AREA file", s.area_file, host, status);
       return walk;
     }
-    const std::string_view filepath = area_filepath(area);
-    if (filepath.empty()) continue;
-    const std::string_view listing = area_filesbbs(area);
-    filesbbs.assign(listing.empty() ? filepath : listing);
-    if (filesbbs.back() == '\\') filesbbs += s.default_listing;
-    jobs.push_back(area_listing(s, filesbbs, area_name(area)));
+    const std::string_view directory = area_files_directory(area);
+    if (directory.empty()) continue;
+    const std::string_view own_listing = area_listing_path(area);
+    listing.assign(own_listing.empty() ? directory : own_listing);
+    if (listing.back() == '\\') listing += s.default_listing;
+    jobs.push_back(area_listing(s, listing, area_name(area)));
   }
   // Without a file area the downloads of the night would reach no listing.
   walk.whole = !jobs.empty();

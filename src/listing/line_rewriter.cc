@@ -174,21 +174,23 @@ std::string_view line_rewriter::padded(std::string_view line) {
 }
 
 [[gnu::always_inline]] inline void line_rewriter::find_brackets(std::string_view line, const line_marks& m, size_t from,
-                                  size_t* p1, size_t* p2) const {
+                                  size_t* field_open, size_t* field_close) const {
   const size_t len = line.size();
   if (bracket_pairs_) {
     const auto closing = [this](byte_block b) { return close_bits(b); };
-    *p1 = first_marked_at(line, m.opens, from, [this](byte_block b) { return open_bits(b); });
-    if (*p1 == len) return;
-    *p2 = first_marked_at(line, bits_of_64(line.data(), closing) & m.in_line, from, closing);
+    *field_open =
+        first_marked_at(line, m.opens, from, [this](byte_block b) { return open_bits(b); });
+    if (*field_open == len) return;
+    *field_close =
+        first_marked_at(line, bits_of_64(line.data(), closing) & m.in_line, from, closing);
     return;
   }
   for (size_t i = from; i < len; ++i) {
     const uint8_t kind = bracket_kind_[static_cast<unsigned char>(line[i])];
     if (kind == 0) continue;
-    if ((kind & opening) != 0 && *p1 == len) *p1 = i;
-    if ((kind & closing) != 0 && *p2 == len) *p2 = i;
-    if (*p1 != len && *p2 != len) return;
+    if ((kind & opening) != 0 && *field_open == len) *field_open = i;
+    if ((kind & closing) != 0 && *field_close == len) *field_close = i;
+    if (*field_open != len && *field_close != len) return;
   }
 }
 
@@ -271,21 +273,22 @@ count_t line_rewriter::settle_owed(std::string_view name, count_t total, listing
 }
 
 [[gnu::always_inline]] inline bool line_rewriter::find_old_field(std::string_view line, const line_marks& m, size_t filename_point,
-                                   size_t insertion_point, size_t* p1, size_t* p2,
+                                   size_t insertion_point, size_t* field_open, size_t* field_close,
                                    count_t* count) const {
   const size_t len = line.size();
-  *p1 = len;
-  *p2 = len;
-  find_brackets(line, m, filename_point, p1, p2);
+  *field_open = len;
+  *field_close = len;
+  find_brackets(line, m, filename_point, field_open, field_close);
   // With no opening bracket there is no field of either kind.
-  if (*p1 == len) return false;
-  return (*p1 < *p2 && *p2 < len && read_old_count(line.substr(*p1 + 1, *p2 - *p1 - 1), count)) ||
-         find_own_field(line, *p1, insertion_point, p1, p2, count);
+  if (*field_open == len) return false;
+  return (*field_open < *field_close && *field_close < len &&
+          read_old_count(line.substr(*field_open + 1, *field_close - *field_open - 1), count)) ||
+         find_own_field(line, *field_open, insertion_point, field_open, field_close, count);
 }
 
-size_t line_rewriter::after_field(std::string_view line, size_t p2) {
+size_t line_rewriter::after_field(std::string_view line, size_t field_close) {
   // The old field goes, and with it one blank after it, nothing else.
-  size_t after = p2 + 1;
+  size_t after = field_close + 1;
   if (after < line.size() && line[after] == ' ') ++after;
   return after;
 }
@@ -303,8 +306,9 @@ size_t line_rewriter::after_field(std::string_view line, size_t p2) {
   // fetched.
   const download_table::started_lookup lookup = downloads.start_lookup(name);
   count_t old_count = 0;
-  size_t p1 = 0, p2 = 0;
-  const bool old_field = find_old_field(in, marks, filename_point, insertion_point, &p1, &p2, &old_count);
+  size_t field_open = 0, field_close = 0;
+  const bool old_field =
+      find_old_field(in, marks, filename_point, insertion_point, &field_open, &field_close, &old_count);
   count_t total = 0;
   if (downloads.lookup_nocase(lookup, &total)) saturating_increment(state.hits);
   // Most entries have nothing owed and no downloads to keep.
@@ -315,11 +319,11 @@ size_t line_rewriter::after_field(std::string_view line, size_t p2) {
   if (old_field) {
     // The new field takes the old one's place: the line around it is
     // written straight from the input.
-    const size_t after = after_field(in, p2);
+    const size_t after = after_field(in, field_close);
     description = in.substr(after);
     total = saturating_add(total, old_count);
     state.counted_before = true;
-    end = write_field_between(total, in.substr(0, p1), description, out);
+    end = write_field_between(total, in.substr(0, field_open), description, out);
   } else {
     // No field (or brackets around other text): the description runs from
     // the insertion point to the end of the line.
@@ -342,28 +346,31 @@ size_t line_rewriter::strip_count_fields(std::string_view in, std::string& out,
   const std::string_view line = padded(in);
   if (!find_entry(line, mark_line(line), &filename_point, &insertion_point)) return 0;
   size_t removed = 0;
-  size_t p1 = 0, p2 = 0;
+  size_t field_open = 0, field_close = 0;
   count_t count = 0;
   // The field a run would read goes; so does a field that then stands in its
   // place (fields stacked by runs with other brackets). A bracket later in
   // the description stays: it is text, not a count this program wrote.
   for (;;) {
     const std::string_view now = padded(out);
-    if (!find_old_field(now, mark_line(now), filename_point, insertion_point, &p1, &p2, &count)) break;
-    if (removed > 0 && p1 != insertion_point) break;
+    if (!find_old_field(now, mark_line(now), filename_point, insertion_point, &field_open,
+                        &field_close, &count)) {
+      break;
+    }
+    if (removed > 0 && field_open != insertion_point) break;
     // The count a run reads is that of the first field.
     if (removed == 0 && changes != nullptr) {
       changes->push_back({std::string(in.substr(0, filename_point)), count, std::nullopt});
     }
-    out.erase(p1, after_field(out, p2) - p1);
-    insertion_point = p1;
+    out.erase(field_open, after_field(out, field_close) - field_open);
+    insertion_point = field_open;
     ++removed;
   }
   return removed;
 }
 
 bool line_rewriter::find_own_field(std::string_view line, size_t from, size_t insertion_point,
-                                   size_t* p1, size_t* p2, count_t* count) const {
+                                   size_t* field_open, size_t* field_close, count_t* count) const {
   if (own_open_ == 0 || own_close_ == 0) return false;
   // A field is written at the insertion point or where an old field stood
   // before it: never after it.
@@ -374,8 +381,8 @@ bool line_rewriter::find_own_field(std::string_view line, size_t from, size_t in
     if (close == std::string_view::npos) return false;
     const std::string_view inner = line.substr(open + 1, close - open - 1);
     if (inner.find_first_of("0123456789") != std::string_view::npos && read_old_count(inner, count)) {
-      *p1 = open;
-      *p2 = close;
+      *field_open = open;
+      *field_close = close;
       return true;
     }
   }

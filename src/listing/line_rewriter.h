@@ -98,9 +98,9 @@ class line_rewriter {
   // The places of the bytes that matter among the first 64 of a line, a
   // bit each, bits past the line's end clear: blanks, where a description
   // may start (with directives, slashes too), and with bracket pairs the
-  // opening and closing brackets. The rest of a longer line is searched
-  // when a place is not among them.
-  // The closing brackets are marked only for a line with an opening one.
+  // opening brackets. The rest of a longer line is searched when a place is
+  // not among them. The closing brackets are not kept here: find_brackets
+  // marks them only for a line with an opening one.
   struct line_marks {
     uint64_t in_line = 0;  // the first 64 bytes that belong to the line
     uint64_t blanks = 0;
@@ -135,17 +135,19 @@ class line_rewriter {
 
   // The old count field of a file entry: its brackets' places and count.
   bool find_old_field(std::string_view line, const line_marks& m, size_t filename_point,
-                      size_t insertion_point, size_t* p1, size_t* p2, count_t* count) const;
+                      size_t insertion_point, size_t* field_open, size_t* field_close,
+                      count_t* count) const;
 
-  // Where the text after a field closed at p2 resumes: past one blank.
-  static size_t after_field(std::string_view line, size_t p2);
+  // Where the text after a field closed at field_close resumes: past one blank.
+  static size_t after_field(std::string_view line, size_t field_close);
 
-  // Sets *p1 to the first place at or after `from` holding an opening
-  // character and, when there is one, *p2 to the first holding a closing
-  // one; each stays the line's length when there is none (with no opening
-  // bracket the line has no field, and *p2 is not looked for).
-  void find_brackets(std::string_view line, const line_marks& m, size_t from, size_t* p1,
-                     size_t* p2) const;
+  // Sets *field_open to the first place at or after `from` holding an
+  // opening character and, when there is one, *field_close to the first
+  // holding a closing one; each stays the line's length when there is none
+  // (with no opening bracket the line has no field, and *field_close is not
+  // looked for).
+  void find_brackets(std::string_view line, const line_marks& m, size_t from,
+                     size_t* field_open, size_t* field_close) const;
 
   // A field in the form this program writes it (its brackets around digits
   // and blanks) where it writes it (starting at or before the insertion
@@ -156,8 +158,8 @@ class line_rewriter {
   // and lose the count. `from` is the first opening bracket the first
   // search found: no field opens before it. Sets the brackets' places and
   // the count.
-  bool find_own_field(std::string_view line, size_t from, size_t insertion_point, size_t* p1,
-                      size_t* p2, count_t* count) const;
+  bool find_own_field(std::string_view line, size_t from, size_t insertion_point,
+                      size_t* field_open, size_t* field_close, count_t* count) const;
 
   // The downloads of this run of `name` with what is owed to it; kept in
   // state.given.

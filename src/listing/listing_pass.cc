@@ -84,8 +84,8 @@ void report_changes(console& con, const std::vector<count_change>& changes) {
 
 // Whether a listing that cannot be opened is there at all: a missing file
 // (or a directory named as one) is an empty area.
-bool is_missing(const io_status& s) {
-  return s.error == ENOENT || s.error == ENOTDIR || s.error == EISDIR;
+bool is_missing(const io_status& status) {
+  return status.error == ENOENT || status.error == ENOTDIR || status.error == EISDIR;
 }
 
 // One reading and rewriting of the listing into `out`, when the mode writes

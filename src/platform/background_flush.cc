@@ -42,11 +42,11 @@ void background_flush::flush(const std::string& path, int fd) {
     std::lock_guard<std::mutex> lock(mutex_);
     --waiting_;
   }
-  io_status s;
-  if (::fsync(fd) != 0) s = io_status::from_errno();
+  io_status status;
+  if (::fsync(fd) != 0) status = io_status::from_errno();
   ::close(fd);
   std::lock_guard<std::mutex> lock(mutex_);
-  started_[path] = {true, s};
+  started_[path] = {true, status};
   flushed_.notify_all();
 }
 

@@ -21,9 +21,9 @@ dos_text_reader::dos_text_reader(sequential_file& file, std::vector<char>& buffe
 bool dos_text_reader::fill() {
   while (!done_) {
     size_t got = 0;
-    io_status s = file_.read(buf_.data(), buffer_size, &got);
-    if (!s.ok()) {
-      status_ = s;
+    io_status status = file_.read(buf_.data(), buffer_size, &got);
+    if (!status.ok()) {
+      status_ = status;
       done_ = true;
       return false;
     }
@@ -98,9 +98,9 @@ std::string dos_text_reader::rest_after_ctrl_z() {
   std::string rest(buf_.data() + end_, raw_end_ - end_);
   for (;;) {
     size_t got = 0;
-    const io_status s = file_.read(buf_.data(), buffer_size, &got);
-    if (!s.ok()) {
-      status_ = s;
+    const io_status status = file_.read(buf_.data(), buffer_size, &got);
+    if (!status.ok()) {
+      status_ = status;
       return {};
     }
     if (got == 0) break;
@@ -163,7 +163,7 @@ io_status dos_text_writer::finish(ending how) {
 
 text_file_replacement::text_file_replacement(env& e, std::string host_path,
                                              std::string attributes_of)
-    : e_(e), host_path_(std::move(host_path)), attributes_of_(std::move(attributes_of)) {}
+    : environment_(e), host_path_(std::move(host_path)), attributes_of_(std::move(attributes_of)) {}
 
 text_file_replacement::text_file_replacement(env& e, std::string host_path,
                                              std::string attributes_of, std::string& buffer)
@@ -172,12 +172,12 @@ text_file_replacement::text_file_replacement(env& e, std::string host_path,
 }
 
 text_file_replacement::text_file_replacement(env& e, std::string host_path, const file_attributes& like)
-    : e_(e), host_path_(std::move(host_path)), like_(&like) {}
+    : environment_(e), host_path_(std::move(host_path)), like_(&like) {}
 
 text_file_replacement::~text_file_replacement() {
   writer_.reset();
   file_.reset();
-  if (!temp_path_.empty() && !committed_) e_.remove(temp_path_);
+  if (!temp_path_.empty() && !committed_) environment_.remove(temp_path_);
 }
 
 io_status text_file_replacement::open() {
@@ -185,36 +185,36 @@ io_status text_file_replacement::open() {
   const file_attributes* given = like_;
   if (given == nullptr) {
     const std::string& model = attributes_of_.empty() ? host_path_ : attributes_of_;
-    if (e_.attributes(model, &like).ok() && like.regular) given = &like;
+    if (environment_.attributes(model, &like).ok() && like.regular) given = &like;
   }
-  io_status s = e_.create_unique(host_path_, given, &file_, &temp_path_);
-  if (!s.ok()) return s;
+  io_status status = environment_.create_unique(host_path_, given, &file_, &temp_path_);
+  if (!status.ok()) return status;
   if (buffer_ != nullptr) {
     writer_.emplace(*file_, *buffer_);
   } else {
     writer_.emplace(*file_);
   }
-  return s;
+  return status;
 }
 
 io_status text_file_replacement::commit() {
-  io_status s = writer_->finish(dos_text_writer::ending::durable);
-  if (s.ok()) s = e_.rename_replace(temp_path_, host_path_);
-  committed_ = s.ok();
-  return s;
+  io_status status = writer_->finish(dos_text_writer::ending::durable);
+  if (status.ok()) status = environment_.rename_replace(temp_path_, host_path_);
+  committed_ = status.ok();
+  return status;
 }
 
 io_status text_file_replacement::keep() {
-  io_status s = writer_->finish(dos_text_writer::ending::writeback_started);
-  committed_ = s.ok();
-  return s;
+  io_status status = writer_->finish(dos_text_writer::ending::writeback_started);
+  committed_ = status.ok();
+  return status;
 }
 
 namespace {
 
 io_status write_and_commit(text_file_replacement& file, std::string_view text) {
-  const io_status s = file.open();
-  if (!s.ok()) return s;
+  const io_status status = file.open();
+  if (!status.ok()) return status;
   file.writer().write(text);
   return file.commit();
 }
@@ -223,8 +223,8 @@ io_status write_and_commit(text_file_replacement& file, std::string_view text) {
 
 io_status replace_text_file(env& e, const std::string& host_path, std::string_view text) {
   std::string target;
-  const io_status s = follow_links(e, host_path, &target);
-  if (!s.ok()) return s;
+  const io_status status = follow_links(e, host_path, &target);
+  if (!status.ok()) return status;
   text_file_replacement file(e, target);
   return write_and_commit(file, text);
 }

@@ -213,7 +213,7 @@ class text_file_replacement {
   const std::string& new_path() const { return temp_path_; }
 
  private:
-  env& e_;
+  env& environment_;
   std::string host_path_;
   std::string attributes_of_;
   const file_attributes* like_ = nullptr;

@@ -15,9 +15,9 @@ constexpr int max_links = 40;
 io_status follow_links(env& e, const std::string& path, std::string* target) {
   std::string text;
   uint32_t owner = 0;
-  io_status s = e.read_link(path, &text, &owner);
+  io_status status = e.read_link(path, &text, &owner);
   // Most names are no links: the look at the name itself says so.
-  if (s.error == EINVAL) {
+  if (status.error == EINVAL) {
     *target = path;
     return {};
   }
@@ -28,12 +28,12 @@ io_status follow_links(env& e, const std::string& path, std::string* target) {
   }
   std::string current = path;
   for (int hop = 0; hop < max_links; ++hop) {
-    if (hop > 0) s = e.read_link(current, &text, &owner);
-    if (s.error == EINVAL) {
+    if (hop > 0) status = e.read_link(current, &text, &owner);
+    if (status.error == EINVAL) {
       *target = std::move(current);
       return {};
     }
-    if (!s.ok()) return s;
+    if (!status.ok()) return status;
     if (owner != 0 && owner != end.owner) return io_status{io_status::untrusted_link};
     if (text.empty() || text[0] != '/') {
       text.insert(0, host_directory(current));

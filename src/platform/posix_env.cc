@@ -262,25 +262,25 @@ class posix_env : public env {
   io_status open_sequential(const std::string& path,
                             std::unique_ptr<sequential_file>* file) override {
     int fd = -1;
-    io_status s = open_for_reading(path, &fd);
-    if (s.ok()) *file = std::make_unique<posix_sequential_file>(fd);
-    return s;
+    io_status status = open_for_reading(path, &fd);
+    if (status.ok()) *file = std::make_unique<posix_sequential_file>(fd);
+    return status;
   }
 
   io_status open_random(const std::string& path,
                         std::unique_ptr<random_access_file>* file) override {
     int fd = -1;
-    io_status s = open_for_reading(path, &fd);
-    if (s.ok()) *file = std::make_unique<posix_random_access_file>(fd);
-    return s;
+    io_status status = open_for_reading(path, &fd);
+    if (status.ok()) *file = std::make_unique<posix_random_access_file>(fd);
+    return status;
   }
 
   io_status open_private(const std::string& path,
                          std::unique_ptr<sequential_file>* file) override {
     int fd = -1;
-    io_status s = open_for_reading(path, &fd, true);
-    if (s.ok()) *file = std::make_unique<posix_sequential_file>(fd);
-    return s;
+    io_status status = open_for_reading(path, &fd, true);
+    if (status.ok()) *file = std::make_unique<posix_sequential_file>(fd);
+    return status;
   }
 
   io_status create_unique(const std::string& beside, const file_attributes* like,
@@ -295,11 +295,11 @@ class posix_env : public env {
         if (errno == EEXIST) continue;
         return io_status::from_errno();
       }
-      const io_status s = set_attributes(fd, like);
-      if (!s.ok()) {
+      const io_status status = set_attributes(fd, like);
+      if (!status.ok()) {
         ::unlink(path.c_str());
         ::close(fd);
-        return s;
+        return status;
       }
       *file = std::make_unique<posix_writable_file>(fd, path, flush_);
       *created = std::move(path);
@@ -366,15 +366,15 @@ class posix_env : public env {
   }
 
   io_status rename_replace(const std::string& from, const std::string& to) override {
-    const io_status s = rename_replace_unflushed(from, to);
-    if (s.ok()) sync_parent_directory(to);
-    return s;
+    const io_status status = rename_replace_unflushed(from, to);
+    if (status.ok()) sync_parent_directory(to);
+    return status;
   }
 
   io_status exchange(const std::string& a, const std::string& b) override {
-    const io_status s = exchange_unflushed(a, b);
-    if (s.ok()) sync_parent_directory(b);
-    return s;
+    const io_status status = exchange_unflushed(a, b);
+    if (status.ok()) sync_parent_directory(b);
+    return status;
   }
 
   io_status rename_replace_unflushed(const std::string& from, const std::string& to) override {
@@ -404,10 +404,10 @@ class posix_env : public env {
     if (io_status flushed; flush_.claim(path, &flushed)) return flushed;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return io_status::from_errno();
-    io_status s;
-    if (::fsync(fd) != 0) s = io_status::from_errno();
+    io_status status;
+    if (::fsync(fd) != 0) status = io_status::from_errno();
     ::close(fd);
-    return s;
+    return status;
   }
 
   io_status remove(const std::string& path) override {
@@ -450,9 +450,9 @@ class posix_env : public env {
     if (fd < 0) return io_status::from_errno();
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       if (errno == EINTR) continue;
-      io_status s = io_status::from_errno();
+      io_status status = io_status::from_errno();
       ::close(fd);
-      return s;
+      return status;
     }
     *lock = std::make_unique<posix_file_lock>(fd);
     return {};

@@ -27,18 +27,18 @@ enum class need {
 
 class checker {
  public:
-  checker(env& e, console& con) : e_(e), con_(con) {}
+  checker(env& e, console& con) : environment_(e), console_(con) {}
 
   // One line: what the path is, the DOS path, its host path and its state.
   void look_at(const char* what, const std::string& dos, need n, bool missing_is_fine = false) {
     drives_.insert(drive_of(dos));
-    const std::string host = host_path(e_, dos);
+    const std::string host = host_path(environment_, dos);
     // Shown whole: a relative path depends on the directory a run starts in.
-    const std::string shown = host.empty() ? "(none)" : absolute_host_path(e_, host);
+    const std::string shown = host.empty() ? "(none)" : absolute_host_path(environment_, host);
     std::string state;
     const bool ok = host.empty() ? refused(dos, &state) : state_of(host, n, missing_is_fine, &state);
     if (!ok) ++problems_;
-    con_.out("  %-17s %s\n  %17s -> %s: %s\n", what, dos.c_str(), "", shown.c_str(), state.c_str());
+    console_.out("  %-17s %s\n  %17s -> %s: %s\n", what, dos.c_str(), "", shown.c_str(), state.c_str());
   }
 
   // The drive variables of the drives the paths lie on.
@@ -46,11 +46,11 @@ class checker {
     for (const char drive : drives_) {
       if (drive == 0) continue;
       const std::string variable = drive_variable(drive);
-      const char* value = e_.get_env(variable.c_str());
+      const char* value = environment_.get_env(variable.c_str());
       if (value != nullptr) {
-        con_.out("  Drive %c:          %s=%s\n", drive, variable.c_str(), value);
+        console_.out("  Drive %c:          %s=%s\n", drive, variable.c_str(), value);
       } else {
-        con_.out("  Drive %c:          %s is not set\n", drive, variable.c_str());
+        console_.out("  Drive %c:          %s is not set\n", drive, variable.c_str());
       }
     }
   }
@@ -66,19 +66,19 @@ class checker {
 
   bool readable(const std::string& host, std::string* state) {
     std::unique_ptr<sequential_file> file;
-    const io_status opened = e_.open_sequential(host, &file);
+    const io_status opened = environment_.open_sequential(host, &file);
     *state = opened.ok() ? "readable" : opened.text();
     return opened.ok();
   }
 
   bool directory_writable(const std::string& host, std::string* state) {
-    const io_status writable = e_.may_write(directory_to_open(host));
+    const io_status writable = environment_.may_write(directory_to_open(host));
     *state += writable.ok() ? "directory writable" : "directory not writable: " + writable.text();
     return writable.ok();
   }
 
   bool state_of(const std::string& host, need n, bool missing_is_fine, std::string* state) {
-    const bool there = e_.exists(host);
+    const bool there = environment_.exists(host);
     if (!there && n != need::write && n != need::append && n != need::beside) {
       if (n == need::read_or_new) {
         *state = "not there: a first run counts every download in the logs; ";
@@ -98,7 +98,7 @@ class checker {
       }
       case need::append:
         if (there) {
-          const io_status writable = e_.may_write(host);
+          const io_status writable = environment_.may_write(host);
           *state = writable.ok() ? "writable" : "not writable: " + writable.text();
           return writable.ok();
         }
@@ -110,8 +110,8 @@ class checker {
     return false;
   }
 
-  env& e_;
-  console& con_;
+  env& environment_;
+  console& console_;
   size_t problems_ = 0;
   std::set<char> drives_;
 };

@@ -48,10 +48,10 @@ namespace {
 // What a run gathers on its way, under its settings, which are read-only
 // once start-up is over, and its mode, settled from them then.
 struct run_state {
-  run_state(const settings& s, run_mode mode, calendar_time now)
-      : s(s), mode(mode), system_time(now) {}
+  run_state(const settings& config, run_mode mode, calendar_time now)
+      : config(config), mode(mode), system_time(now) {}
 
-  const settings& s;
+  const settings& config;
   const run_mode mode;
   const calendar_time system_time;
   collect_state collect;
@@ -72,8 +72,8 @@ struct run_state {
 // the run before it has done anything.
 outcome make_tables(console& con, run_state& r) {
   try {
-    r.downloads.emplace(r.s.max_downloads);
-    r.top.emplace(r.s.top_size);
+    r.downloads.emplace(r.config.max_downloads);
+    r.top.emplace(r.config.top_size);
   } catch (const std::bad_alloc&) {
     con.err(r.downloads ? "* Unable to allocate memory for topfiles list!\n"
                         : "* Unable to allocate memory for internal file list!\n");
@@ -92,7 +92,7 @@ void report_start(console& con, const settings& s, const held_switches& held) {
 }
 
 void report_modes(console& con, const run_state& r) {
-  const settings& s = r.s;
+  const settings& s = r.config;
   switch (r.mode.changes) {
     case run_changes::nothing:
       con.progress("DRY RUN: nothing will be written, created or locked.\n");
@@ -128,8 +128,8 @@ void report_modes(console& con, const run_state& r) {
 // The names kept out of the top list, from the keywords and the list files.
 void load_top_ignore(env& e, console& con, run_state& r) {
   top_ignore_files& ignored = r.top->ignored_names();
-  for (const std::string& name : r.s.top_ignored_names) ignored.add(name);
-  for (const std::string& list : r.s.top_ignore_lists) {
+  for (const std::string& name : r.config.top_ignored_names) ignored.add(name);
+  for (const std::string& list : r.config.top_ignore_lists) {
     const std::string host = host_path(e, list);
     const io_status read = ignored.add_list_file(e, host);
     if (!read.ok()) {
@@ -143,7 +143,7 @@ void load_top_ignore(env& e, console& con, run_state& r) {
 // when there are no lines. A log that cannot be measured is not added to:
 // its lines could not be told from a later run's.
 std::optional<pending_append> download_log_lines(env& e, console& con, run_state& r) {
-  const std::string& path = r.s.download_log;
+  const std::string& path = r.config.download_log;
   if (r.counted.empty()) return std::nullopt;
   pending_append lines{host_path(e, path), path, r.counted.text(), 0};
   log_end end;
@@ -198,7 +198,7 @@ outcome save_forward(console& con, const std::string& log, log_time& saved, cons
 // read: saving would make the counts of every download since the logs began
 // permanent.
 outcome read_logs(env& e, console& con, run_state& r) {
-  const settings& s = r.s;
+  const settings& s = r.config;
   // The download log gets the entries of a run that keeps its counts.
   if (r.mode.commits() && !s.download_log.empty()) r.collect.counted = &r.counted;
   r.times = read_status_file(e, con, s);
@@ -248,7 +248,7 @@ run_listings listings_of_run(env& e, console& con, const settings& s) {
 // The text of the web page. With a download log kept, its chart counts the
 // log's lines and those of this run, which the commit adds to it.
 std::string html_page_text(env& e, console& con, run_state& r) {
-  const settings& s = r.s;
+  const settings& s = r.config;
   std::optional<download_days> days;
   if (!s.download_log.empty()) {
     days.emplace(r.collect.run_date, s.top_html_days);
@@ -267,7 +267,7 @@ std::string html_page_text(env& e, console& con, run_state& r) {
 // The files a run writes whole: the top lists, and for a run that commits
 // the status file.
 std::vector<pending_write> whole_files(env& e, console& con, run_state& r) {
-  const settings& s = r.s;
+  const settings& s = r.config;
   r.top->sort_for_report();
   con.progress("Writing topfiles list : %s\n", s.top_report.c_str());
   std::vector<pending_write> writes;
@@ -346,13 +346,13 @@ outcome open_run(env& e, console& con, const held_switches& held, run_state& r) 
   con.progress("Available memory              : %llu bytes\n",
                static_cast<unsigned long long>(e.available_memory()));
   if (make_tables(con, r) == outcome::fatal) return outcome::fatal;
-  report_start(con, r.s, held);
+  report_start(con, r.config, held);
   return outcome::done;
 }
 
 // The run once start-up is over: the phases in their fixed order.
 exit_status run_phases(env& e, console& con, run_state& r) {
-  const settings& s = r.s;
+  const settings& s = r.config;
   report_modes(con, r);
   load_top_ignore(e, con, r);
 

@@ -73,8 +73,9 @@ expect_line "$mark End of processing." "run on an empty board"
 
 # The example configuration is read whole: no keyword of it is refused. Its
 # AREA.DAT is not on the empty board, so the run saves nothing and ends with
-# 2.
+# 2. It keeps its status file, and the lock beside it, in C:\MAX.
 cp "$doc/TALLIER.CFG" "$board/EXAMPLE.CFG"
+mkdir "$board/MAX"
 run -cexample.cfg -nolog
 expect_rc 2 "run with the example configuration"
 expect_line "$mark Reading Config File           : example.cfg" "run with the example configuration"

@@ -59,13 +59,14 @@ def stop_at_line(binary, root, clean_out, line, signo):
     os.write(write_end, b"x" * filler)
     p = b.start(binary, root, stdout=write_end)
     os.close(write_end)
-    # The run waits in its write once the pipe stops filling.
-    deadline = time.monotonic() + 20
+    # The run waits in its write once the pipe is about full (each of its
+    # pages may keep less than a line unused) and stops filling.
+    deadline = time.monotonic() + 60
     held = -1
     while p.poll() is None and time.monotonic() < deadline:
         time.sleep(0.05)
         now = bytes_in(read_end)
-        if now == held:
+        if now == held and now >= capacity - 1024:
             break
         held = now
     p.send_signal(signo)
