@@ -143,8 +143,8 @@ bool write_whole_file(env& e, console& con, const pending_write& w, std::string_
   return written_or_reported(e, con, w, replace_text_file(e, w.path, text));
 }
 
-bool make_prepared_durable(env& e, console& con, std::vector<pending_exchange>& exchanges,
-                           std::string& owed) {
+outcome make_prepared_durable(env& e, console& con, std::vector<pending_exchange>& exchanges,
+                              std::string& owed) {
   std::vector<std::string> paths;
   paths.reserve(exchanges.size());
   for (const pending_exchange& x : exchanges) paths.push_back(x.prepared);
@@ -170,7 +170,7 @@ bool make_prepared_durable(env& e, console& con, std::vector<pending_exchange>& 
   std::set<std::string> directories;
   for (const pending_exchange& x : exchanges) directories.insert(directory_to_open(x.prepared));
   e.sync_directories(std::vector<std::string>(directories.begin(), directories.end()));
-  return all;
+  return went_on_unless(all);
 }
 
 io_status write_journal(env& e, const std::string& path, const journal& j) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commit/journal.h"
+#include "core/outcome.h"
 #include "platform/console.h"
 #include "platform/env.h"
 
@@ -19,10 +20,10 @@ namespace tallier {
 // directories of the prepared files are flushed after them); their
 // writeback began when each was written, so that the flushes overlap. One that cannot be made
 // durable is reported ("* Unable to write: <backup>"), removed and left out:
-// its listing keeps its old text, and its counts go to `owed`. False when
-// any failed.
-bool make_prepared_durable(env& e, console& con, std::vector<pending_exchange>& exchanges,
-                           std::string& owed);
+// its listing keeps its old text, and its counts go to `owed`; the commit
+// went on past it.
+outcome make_prepared_durable(env& e, console& con, std::vector<pending_exchange>& exchanges,
+                              std::string& owed);
 
 // Writes the journal to `path` durably: a new file, flushed to disk, then
 // renamed into place with its directory flushed.

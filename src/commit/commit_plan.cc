@@ -11,7 +11,7 @@ outcome commit_run(env& e, console& con, const commit_files& files, const owed_l
                    commit_plan plan, owed_ledger* owed) {
   *owed = ledger;
   // Every prepared listing is durable before the journal that names it.
-  const bool lost = !make_prepared_durable(e, con, plan.exchanges, plan.owed);
+  const outcome durable = make_prepared_durable(e, con, plan.exchanges, plan.owed);
   journal j;
   j.place = place_of_journal(e, files);
   j.exchanges = std::move(plan.exchanges);
@@ -30,7 +30,7 @@ outcome commit_run(env& e, console& con, const commit_files& files, const owed_l
   }
   const commit_outcome applied = apply_journal(e, con, files.journal_host, j);
   *owed = owed_ledger(applied.ledger);
-  return went_on_unless(!applied.failed && !applied.owed && !lost);
+  return worse(durable, went_on_unless(!applied.failed && !applied.owed));
 }
 
 }  // namespace tallier

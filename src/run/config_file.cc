@@ -124,6 +124,36 @@ constexpr keyword keywords[] = {
     {"TOPHTMLDAYS", html_days_setting},
 };
 
+// The keyword a word names, upper-cased in `text`; nullptr for none.
+const keyword* find_keyword(std::string_view word, std::string& text) {
+  text.assign(word);
+  upper(text);
+  for (const keyword& k : keywords) {
+    if (text == k.text) return &k;
+  }
+  return nullptr;
+}
+
+// A configuration file that cannot be opened: without -c a default file
+// that is not there is no error, and the run goes on with the settings as
+// they are. With -c the run ends here, and the lines go where a cron line
+// that drops the report still shows them.
+outcome not_opened(env& e, console& con, std::string_view config_file, const std::string& host,
+                   const io_status& opened, const settings& s) {
+  const std::string name(config_file);
+  if (s.config_named) {
+    con.err("* Config file not found: %s\n", name.c_str());
+  } else {
+    con.out("* Config file not found: %s\n", name.c_str());
+  }
+  if (s.config_named || opened.error != ENOENT) {
+    explain_file_error(con, e, config_file, host, opened);
+  }
+  if (!s.config_named) return outcome::done;
+  con.err("* Error opening Config File: '%s'!  Terminating.\n", name.c_str());
+  return outcome::fatal;
+}
+
 }  // namespace
 
 std::string_view keyword_value(std::string_view line) {
@@ -138,28 +168,12 @@ outcome read_config(env& e, console& con, std::string_view config_file, settings
   const std::string name(config_file);
   const std::string host = host_path(e, config_file);
   const io_status opened = e.open_sequential(host, &file);
-  if (!opened.ok()) {
-    // Without -c a default file that is not there is no error: the run goes
-    // on with the settings as they are. With -c the run ends here, and the
-    // lines go where a cron line that drops the report still shows them.
-    if (s.config_named) {
-      con.err("* Config file not found: %s\n", name.c_str());
-    } else {
-      con.out("* Config file not found: %s\n", name.c_str());
-    }
-    if (s.config_named || opened.error != ENOENT) {
-      explain_file_error(con, e, config_file, host, opened);
-    }
-    if (s.config_named) {
-      con.err("* Error opening Config File: '%s'!  Terminating.\n", name.c_str());
-      return outcome::fatal;
-    }
-    return outcome::done;
-  }
+  if (!opened.ok()) return not_opened(e, con, config_file, host, opened, s);
   con.progress("Reading Config File           : %s\n", name.c_str());
   con.flush();
 
   bool unknown_keyword = false;
+  std::string text;  // the word upper-cased, reused from line to line
   dos_text_reader reader(*file);
   std::string_view piece;
   unsigned line_number = 0;  // every piece starts a line: the rest of a long one is skipped
@@ -179,15 +193,7 @@ outcome read_config(env& e, console& con, std::string_view config_file, settings
     size_t end = 0;
     while (end < line.size() && !is_ws(line[end])) ++end;
     const std::string_view word = line.substr(0, std::min(end, keyword_width));
-    const std::string text = upper_copy(word);
-    const keyword* known = nullptr;
-    for (const keyword& k : keywords) {
-      if (text == k.text) {
-        known = &k;
-        break;
-      }
-    }
-    if (known != nullptr) {
+    if (const keyword* known = find_keyword(word, text)) {
       known->apply(con, keyword_value(line), s);
     } else {
       // A typo must not pass unseen: the board would run for months without

@@ -350,6 +350,54 @@ outcome open_run(env& e, console& con, const held_switches& held, run_state& r) 
   return outcome::done;
 }
 
+// The run lock (none for a dry run, which only describes a pending journal)
+// and the owed ledger. Held back or fatal when the run stops here.
+outcome lock_and_read_ledger(env& e, console& con, const commit_files& files, run_state& r,
+                             std::unique_ptr<file_lock>* lock, owed_ledger* ledger) {
+  // Every mode but a dry run writes a top list: with the lock held and a
+  // pending journal finished first, the counts it shows are those the
+  // listings hold.
+  if (r.mode.dry()) {
+    report_pending_journal(e, con, files);
+  } else {
+    const outcome locked = take_run_lock(e, con, files, lock);
+    if (locked >= outcome::held_back) return locked;
+    r.take(locked);
+  }
+  if (const outcome read = read_ledger(e, con, files, ledger); read != outcome::done) return read;
+  r.take(went_on_unless(ledger->unreadable().empty()));
+  return outcome::done;
+}
+
+// The closing count line and, for a run that counts, what keeps it from
+// saving anything. True when nothing is saved: the prepared listings are
+// removed and the reason told.
+bool nothing_saved(env& e, console& con, const run_listings& listings, count_t hits,
+                   listing_results& results, run_state& r) {
+  if (r.mode.strips()) {
+    con.progress("Count fields removed  : %u.\n", hits);
+    return false;
+  }
+  con.progress("File counts updated   : %u/%u.\n", hits, r.downloads->file_count());
+  // With the set of listings unknown, or not one listing opened, writing
+  // the status file would lose the downloads of the run.
+  if (!listings.known || (results.listings > 0 && results.opened == 0)) r.take(outcome::held_back);
+  if (r.result == outcome::held_back) {
+    discard_prepared(e, results.exchanges);
+    con.err("* Nothing saved: the next run counts these downloads again\n");
+    return true;
+  }
+  // Without the status file every download of the logs was counted: into
+  // listings that hold counts already, that counts them twice.
+  if (r.times.missing && results.counted_before) {
+    discard_prepared(e, results.exchanges);
+    report_status_file_elsewhere(e, con, r.config);
+    r.take(outcome::held_back);
+    return true;
+  }
+  return false;
+}
+
 // The run once start-up is over: the phases in their fixed order.
 exit_status run_phases(env& e, console& con, run_state& r) {
   const settings& s = r.config;
@@ -357,23 +405,12 @@ exit_status run_phases(env& e, console& con, run_state& r) {
   load_top_ignore(e, con, r);
 
   const commit_files files = beside_status_file(e, s);
-  // Every mode but a dry run writes a top list: with the lock held and a
-  // pending journal finished first, the counts it shows are those the
-  // listings hold.
   std::unique_ptr<file_lock> lock;
-  // A dry run locks nothing: a pending journal is only described.
-  if (r.mode.dry()) {
-    report_pending_journal(e, con, files);
-  } else {
-    const outcome locked = take_run_lock(e, con, files, &lock);
-    if (locked >= outcome::held_back) return exit_status_of(locked);
-    r.take(locked);
-  }
   owed_ledger ledger;
-  if (const outcome read = read_ledger(e, con, files, &ledger); read != outcome::done) {
-    return exit_status_of(read);
+  if (const outcome opened = lock_and_read_ledger(e, con, files, r, &lock, &ledger);
+      opened != outcome::done) {
+    return exit_status_of(opened);
   }
-  r.take(went_on_unless(ledger.unreadable().empty()));
 
   // A strip run counts nothing: the next run counts from the saved times.
   r.mailer_log = s.mailer_log;
@@ -395,28 +432,8 @@ exit_status run_phases(env& e, console& con, run_state& r) {
     return stopped(con, signal_number, false);
   }
   r.take(went_on_unless(!results.failed));
+  if (nothing_saved(e, con, listings, hits, results, r)) return end_of_run(con, r);
 
-  if (r.mode.strips()) {
-    con.progress("Count fields removed  : %u.\n", hits);
-  } else {
-    con.progress("File counts updated   : %u/%u.\n", hits, r.downloads->file_count());
-    // With the set of listings unknown, or not one listing opened, writing
-    // the status file would lose the downloads of the run.
-    if (!listings.known || (results.listings > 0 && results.opened == 0)) r.take(outcome::held_back);
-    if (r.result == outcome::held_back) {
-      discard_prepared(e, results.exchanges);
-      con.err("* Nothing saved: the next run counts these downloads again\n");
-      return end_of_run(con, r);
-    }
-    // Without the status file every download of the logs was counted: into
-    // listings that hold counts already, that counts them twice.
-    if (r.times.missing && results.counted_before) {
-      discard_prepared(e, results.exchanges);
-      report_status_file_elsewhere(e, con, s);
-      r.take(outcome::held_back);
-      return end_of_run(con, r);
-    }
-  }
   // Once begun, the commit is carried through: it is quick, and a journal
   // left half done would only be finished by the next run.
   commit_or_write(e, con, files, ledger, results, r);
