@@ -195,8 +195,10 @@ class env {
   static env& system();
 };
 
-// Forwards every call to another env; a test overrides what it needs. A
-// wrapper is taken to be called from one thread at a time.
+// Forwards every call to another env, so that a wrapper changes nothing but
+// what it overrides; a test overrides what it needs. It is called from as
+// many threads as its target's concurrency says: a wrapper whose overrides
+// keep state without a lock says 1.
 class env_wrapper : public env {
  public:
   explicit env_wrapper(env& target) : target_(target) {}
@@ -232,8 +234,18 @@ class env_wrapper : public env {
   io_status exchange(const std::string& a, const std::string& b) override {
     return target_.exchange(a, b);
   }
+  io_status rename_replace_unflushed(const std::string& a, const std::string& b) override {
+    return target_.rename_replace_unflushed(a, b);
+  }
+  io_status exchange_unflushed(const std::string& a, const std::string& b) override {
+    return target_.exchange_unflushed(a, b);
+  }
   void sync_directory(const std::string& d) override { target_.sync_directory(d); }
   io_status sync_file(const std::string& p) override { return target_.sync_file(p); }
+  void sync_files(const std::vector<std::string>& p, std::vector<io_status>* results) override {
+    target_.sync_files(p, results);
+  }
+  void sync_directories(const std::vector<std::string>& d) override { target_.sync_directories(d); }
   io_status remove(const std::string& p) override { return target_.remove(p); }
   io_status remove_if_owned(const std::string& p) override { return target_.remove_if_owned(p); }
   io_status list_dir(const std::string& d, std::vector<std::string>* n) override {
@@ -251,18 +263,22 @@ class env_wrapper : public env {
   const char* get_env(const char* name) override { return target_.get_env(name); }
   int64_t now_seconds() override { return target_.now_seconds(); }
   uint64_t available_memory() override { return target_.available_memory(); }
+  unsigned concurrency() const override { return target_.concurrency(); }
 
  protected:
   env& target_;
 };
 
-// A file system without an atomic exchange: every exchange is refused as
-// unsupported, so that a file is put in place by three renames.
+// A file system without an atomic exchange: every exchange, flushed or not,
+// is refused as unsupported, so that a file is put in place by three
+// renames.
 class no_exchange_env : public env_wrapper {
  public:
   using env_wrapper::env_wrapper;
   io_status exchange(const std::string&, const std::string&) override { return io_status{EINVAL}; }
-  unsigned concurrency() const override { return target_.concurrency(); }
+  io_status exchange_unflushed(const std::string&, const std::string&) override {
+    return io_status{EINVAL};
+  }
 };
 
 }  // namespace tallier

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "../unit/console_capture.h"
+#include "console_capture.h"
 #include "core/owed_ledger.h"
 #include "fault_env.h"
 #include "board.h"
@@ -214,7 +214,9 @@ TEST(apply_journal, refused_exchange_owes_until_a_later_apply_makes_it) {
   class refuse : public env_wrapper {
    public:
     using env_wrapper::env_wrapper;
-    io_status exchange(const std::string&, const std::string&) override { return io_status{EPERM}; }
+    io_status exchange_unflushed(const std::string&, const std::string&) override {
+      return io_status{EPERM};
+    }
   } no_exchange(e);
   console_capture con;
   const commit_outcome refused = apply_journal(no_exchange, con.con(), journal_path, j);

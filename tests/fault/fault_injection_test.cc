@@ -5,15 +5,11 @@
 // reported and the run ends with its code; and the next normal run leaves
 // every listing at exactly the counts of one run.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
@@ -21,12 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "../unit/console_capture.h"
 #include "area_dat.h"
 #include "board_env.h"
 #include "fault_env.h"
 #include "harness.h"
-#include "run/run.h"
+#include "in_process_run.h"
 
 namespace tallier {
 namespace {
@@ -90,19 +85,7 @@ bool within(const std::multiset<std::string>& part, const std::multiset<std::str
 }
 
 // The files of a board directory, by their names below it.
-using snapshot = std::map<std::string, std::string>;
-
-snapshot take_snapshot(const fs::path& root) {
-  snapshot files;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (!entry.is_regular_file()) continue;
-    std::ifstream f(entry.path(), std::ios::binary);
-    std::ostringstream text;
-    text << f.rdbuf();
-    files[fs::relative(entry.path(), root).string()] = text.str();
-  }
-  return files;
-}
+using snapshot = file_tree;
 
 std::optional<std::string> file(const snapshot& s, const std::string& name) {
   auto it = s.find(name);
@@ -110,11 +93,7 @@ std::optional<std::string> file(const snapshot& s, const std::string& name) {
   return it->second;
 }
 
-struct run_outcome {
-  int exit_code = -1;
-  std::string out;
-  std::string err;
-  snapshot files;
+struct run_outcome : board_run {
   std::vector<file_operation> operations;
 };
 
@@ -129,47 +108,24 @@ void PrintTo(const mode& m, std::ostream* os) { *os << m.name; }
 
 class fault_injection : public testing::TestWithParam<mode> {
  protected:
-  void SetUp() override {
-    setenv("TZ", "UTC", 1);
-    tzset();
-    root_ = fs::temp_directory_path() / ("tallier-fault-" + std::to_string(::getpid()));
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
   // A fresh board (unless `lay` is false: the board as the last run left
   // it), run with operation `fail_at` failing; with `crash`, every
   // operation from `fail_at` on fails, as if the process died there.
   run_outcome run(uint64_t fail_at, bool crash = false, bool lay = true) {
     if (lay) {
-      fs::remove_all(root_);
       std::map<std::string, std::string> files = board_files();
       files["TALLIER.CFG"] += dos(GetParam().config);
-      for (const auto& [name, text] : files) {
-        fs::create_directories((root_ / name).parent_path());
-        std::ofstream(root_ / name, std::ios::binary) << text;
-      }
+      board_.lay_out(files);
     }
-    board_env board(root_.string());
+    board_env board(board_.root().string());
     fault_env faults(board, {"", fail_at, GetParam().error, crash}, GetParam().no_exchange);
-    console_capture capture;
-    std::string config_switch = "-cC:\\TALLIER.CFG";
-    char program[] = "tallier";
-    char* argv[] = {program, config_switch.data(), nullptr};
-    // Relative names (the defaults of a configuration that could not be
-    // read) lie in the board too.
-    const fs::path cwd = fs::current_path();
-    fs::current_path(root_);
     run_outcome r;
-    r.exit_code = run_tallier(faults, capture.con(), 2, argv);
-    fs::current_path(cwd);
-    r.out = capture.out();
-    r.err = capture.err();
-    r.files = take_snapshot(root_);
+    static_cast<board_run&>(r) = board_.run(faults, {"-cC:\\TALLIER.CFG"});
     r.operations = faults.operations();
     return r;
   }
 
-  fs::path root_;
+  in_process_board board_{"fault"};
 };
 
 // The report lines of failures: "* ..." on either stream, tabbed or not.
@@ -313,11 +269,7 @@ std::string broken_after_next_run(const run_outcome& next, const run_outcome& cl
 
 TEST_P(fault_injection, every_operation_failed_or_crashed_then_a_normal_run_counts_once) {
   const mode& m = GetParam();
-  const snapshot before = [] {
-    snapshot s;
-    for (const auto& [name, text] : board_files()) s[name] = text;
-    return s;
-  }();
+  const snapshot before = board_files();
   const run_outcome clean = run(0);
   ASSERT_EQ(clean.exit_code, 0) << clean.err;
   ASSERT_EQ(error_lines(clean).size(), 0u) << clean.out << clean.err;

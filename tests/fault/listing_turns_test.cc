@@ -7,30 +7,24 @@
 // excluded and a top-ignored area, and a top list short enough that the
 // order of the offers decides who gets in.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <ctime>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
-#include "../unit/console_capture.h"
 #include "area_dat.h"
 #include "board_env.h"
 #include "harness.h"
-#include "run/run.h"
+#include "in_process_run.h"
 
 namespace tallier {
 namespace {
 
-namespace fs = std::filesystem;
 using e2e::dos;
 
 // The board's real files, called from `threads` threads at once; the
-// memory the banner reports is pinned.
+// memory the banner reports is pinned. Its overrides keep no state, and the
+// real files take calls from any number of threads, so it may say more
+// threads than the processors would.
 class threads_env : public board_env {
  public:
   threads_env(std::string root, unsigned threads) : board_env(std::move(root)), threads_(threads) {}
@@ -41,9 +35,9 @@ class threads_env : public board_env {
   unsigned threads_;
 };
 
-std::map<std::string, std::string> board_files() {
+file_tree board_files() {
   std::vector<e2e::area> areas;
-  std::map<std::string, std::string> files;
+  file_tree files;
   std::string log;
   for (int a = 0; a < 14; ++a) {
     const std::string dir = 'A' + std::to_string(a);
@@ -85,56 +79,23 @@ std::map<std::string, std::string> board_files() {
   return files;
 }
 
-struct run_outcome {
-  int exit_code = -1;
-  std::string out;
-  std::string err;
-  std::map<std::string, std::string> files;
-};
-
 class listing_turns : public testing::Test {
  protected:
-  void SetUp() override {
-    setenv("TZ", "UTC", 1);
-    tzset();
-    root_ = fs::temp_directory_path() / ("tallier-turns-" + std::to_string(::getpid()));
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
   // The board run with the listings rewritten side by side or one by one,
   // the configuration lines `more` added.
-  run_outcome run(bool side_by_side, const std::string& more = "") {
-    fs::remove_all(root_);
-    std::map<std::string, std::string> files = board_files();
+  board_run run(bool side_by_side, const std::string& more = "") {
+    file_tree files = board_files();
     files["TALLIER.CFG"] += dos(more);
-    for (const auto& [name, text] : files) {
-      fs::create_directories((root_ / name).parent_path());
-      std::ofstream(root_ / name, std::ios::binary) << text;
-    }
-    threads_env board(root_.string(), side_by_side ? 4 : 1);
-    console_capture capture;
-    std::string config_switch = "-cC:\\TALLIER.CFG";
-    char program[] = "tallier";
-    char* argv[] = {program, config_switch.data(), nullptr};
-    run_outcome r;
-    r.exit_code = run_tallier(board, capture.con(), 2, argv);
-    r.out = capture.out();
-    r.err = capture.err();
-    for (const auto& entry : fs::recursive_directory_iterator(root_)) {
-      if (!entry.is_regular_file()) continue;
-      std::ifstream f(entry.path(), std::ios::binary);
-      std::ostringstream text;
-      text << f.rdbuf();
-      r.files[fs::relative(entry.path(), root_).string()] = text.str();
-    }
-    return r;
+    board_.lay_out(files);
+    threads_env board(board_.root().string(), side_by_side ? 4 : 1);
+    return board_.run(board, {"-cC:\\TALLIER.CFG"});
   }
 
-  fs::path root_;
+  in_process_board board_{"turns"};
 };
 
 TEST_F(listing_turns, side_by_side_the_run_is_the_same_as_one_by_one) {
-  const run_outcome one = run(false);
+  const board_run one = run(false);
   // The board shows what it is meant to: each case is there to compare.
   for (const char* said : {"Already done under: Area 2", "Already done under: Area 0", "Excluded.",
                            "Unable to open: C:\\FILES\\NONE\\FILES.BBS",
@@ -142,7 +103,7 @@ TEST_F(listing_turns, side_by_side_the_run_is_the_same_as_one_by_one) {
     EXPECT_NE((one.out + one.err).find(said), std::string::npos) << said;
   }
   for (int round = 0; round < 5; ++round) {
-    const run_outcome several = run(true);
+    const board_run several = run(true);
     EXPECT_EQ(several.exit_code, one.exit_code);
     EXPECT_EQ(several.out, one.out);
     EXPECT_EQ(several.err, one.err);
@@ -153,10 +114,10 @@ TEST_F(listing_turns, side_by_side_the_run_is_the_same_as_one_by_one) {
 // Test mode puts each new text under the backup name as it is made: of two
 // listings that share it, the later one's text stays.
 TEST_F(listing_turns, in_test_mode_the_shared_backup_keeps_the_later_listing) {
-  const run_outcome one = run(false, "TESTMODE\n");
+  const board_run one = run(false, "TESTMODE\n");
   EXPECT_EQ(one.files.at("FILES/A3/FILES.BAK"), dos("F3_9.ZIP  <4> Beside the listing\n"));
   for (int round = 0; round < 5; ++round) {
-    const run_outcome several = run(true, "TESTMODE\n");
+    const board_run several = run(true, "TESTMODE\n");
     EXPECT_EQ(several.out, one.out);
     EXPECT_EQ(several.files, one.files);
   }

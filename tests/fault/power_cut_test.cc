@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "../unit/console_capture.h"
+#include "console_capture.h"
 #include "memory_env.h"
 #include "run/run.h"
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "../unit/console_capture.h"
+#include "console_capture.h"
 #include "area_dat.h"
 #include "board_env.h"
 #include "fault_env.h"

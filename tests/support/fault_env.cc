@@ -161,9 +161,35 @@ io_status fault_env::exchange(const std::string& a, const std::string& b) {
   return s.ok() ? target_.exchange(a, b) : s;
 }
 
+io_status fault_env::rename_replace_unflushed(const std::string& a, const std::string& b) {
+  io_status s = count("replace", a + " -> " + b);
+  return s.ok() ? target_.rename_replace_unflushed(a, b) : s;
+}
+
+io_status fault_env::exchange_unflushed(const std::string& a, const std::string& b) {
+  if (no_exchange_) return io_status{EINVAL};
+  io_status s = count("exchange", a + " <-> " + b);
+  return s.ok() ? target_.exchange_unflushed(a, b) : s;
+}
+
 io_status fault_env::sync_file(const std::string& p) {
   io_status s = count("sync", p);
   return s.ok() ? target_.sync_file(p) : s;
+}
+
+void fault_env::sync_files(const std::vector<std::string>& paths, std::vector<io_status>* results) {
+  results->clear();
+  std::vector<std::string> passed;
+  std::vector<size_t> places;
+  for (const std::string& p : paths) {
+    results->push_back(count("sync", p));
+    if (!results->back().ok()) continue;
+    passed.push_back(p);
+    places.push_back(results->size() - 1);
+  }
+  std::vector<io_status> synced;
+  target_.sync_files(passed, &synced);
+  for (size_t i = 0; i < places.size(); ++i) (*results)[places[i]] = synced[i];
 }
 
 io_status fault_env::remove(const std::string& p) {

@@ -57,10 +57,17 @@ class fault_env : public env_wrapper {
   io_status rename_no_replace(const std::string& a, const std::string& b) override;
   io_status rename_replace(const std::string& a, const std::string& b) override;
   io_status exchange(const std::string& a, const std::string& b) override;
+  // Counted as the flushed ones are: "replace" and "exchange".
+  io_status rename_replace_unflushed(const std::string& a, const std::string& b) override;
+  io_status exchange_unflushed(const std::string& a, const std::string& b) override;
   io_status sync_file(const std::string& p) override;
+  // One "sync" for each file, in their order.
+  void sync_files(const std::vector<std::string>& paths, std::vector<io_status>* results) override;
   io_status remove(const std::string& p) override;
   io_status identify(const std::string& p, file_identity* id) override;
   io_status lock_file(const std::string& p, std::unique_ptr<file_lock>* l) override;
+  // The operations are counted in one list, in the order they are made.
+  unsigned concurrency() const override { return 1; }
 
  private:
   fault fault_;

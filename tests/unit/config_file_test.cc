@@ -10,6 +10,7 @@
 #include "console_capture.h"
 #include "run/config_file.h"
 #include "worked_examples.h"
+#include "working_directory.h"
 
 namespace tallier {
 namespace {
@@ -211,6 +212,7 @@ TEST_F(config_test, messages) {
 }
 
 TEST_F(config_test, missing_file) {
+  const working_directory in_scratch(dir_);
   settings s;
   EXPECT_EQ(read_config(env::system(), capture_.con(), "NO_SUCH.CFG", s), outcome::done);
   s.config_named = true;

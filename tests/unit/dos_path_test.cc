@@ -5,20 +5,25 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 
+#include "memory_env.h"
 #include "platform/dos_path.h"
+#include "working_directory.h"
 
 namespace tallier {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The real file system with a chosen set of environment variables and,
-// when `current` is given, that directory taken for the current one.
+// A file system (the real one unless `target` is given) with a chosen set
+// of environment variables and, when `current` is given, that directory
+// taken for the current one.
 class fixed_env : public env_wrapper {
  public:
-  explicit fixed_env(std::map<std::string, std::string> vars, std::string current = "")
-      : env_wrapper(env::system()), vars_(std::move(vars)), current_(std::move(current)) {}
+  explicit fixed_env(std::map<std::string, std::string> vars, std::string current = "",
+                     env& target = env::system())
+      : env_wrapper(target), vars_(std::move(vars)), current_(std::move(current)) {}
   const char* get_env(const char* name) override {
     auto it = vars_.find(name);
     return it == vars_.end() ? nullptr : it->second.c_str();
@@ -32,21 +37,32 @@ class fixed_env : public env_wrapper {
   std::string current_;
 };
 
+// Drive C and the current directory lie in a scratch directory of their
+// own, the current one two levels down, so that a relative path that climbs
+// reads nothing outside it.
 class dos_path_test : public testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("tallier-path-" + std::to_string(::getpid()));
+    scratch_ = fs::temp_directory_path() / ("tallier-path-" + std::to_string(::getpid()));
+    root_ = scratch_ / "drive";
     fs::create_directories(root_ / "Files" / "upload");
     std::ofstream(root_ / "Files" / "upload" / "files.bbs") << "x";
     std::ofstream(root_ / "Files" / "upload" / "Files.Bbs") << "x";
+    fs::create_directories(scratch_ / "work" / "here");
+    in_scratch_.emplace(scratch_ / "work" / "here");
   }
-  void TearDown() override { fs::remove_all(root_); }
+  void TearDown() override {
+    in_scratch_.reset();
+    fs::remove_all(scratch_);
+  }
+  fs::path scratch_;
   fs::path root_;
+  std::optional<working_directory> in_scratch_;
 };
 
 TEST_F(dos_path_test, drive_prefix_and_rooted_paths) {
-  fixed_env with_c({{"TALLIER_DRIVE_C", root_.string()}, {"TALLIER_DRIVE_D", "/srv/d"}});
-  const std::string r = root_.string();
+  const std::string r = root_.string(), d = (scratch_ / "d").string();
+  fixed_env with_c({{"TALLIER_DRIVE_C", r}, {"TALLIER_DRIVE_D", d}});
   struct row {
     const char* dos;
     std::string host;
@@ -55,7 +71,7 @@ TEST_F(dos_path_test, drive_prefix_and_rooted_paths) {
       {"c:FILES", r + "/Files"},
       {"\\FILES\\UPLOAD", r + "/Files/upload"},
       {"/FILES/UPLOAD/", r + "/Files/upload"},
-      {"D:\\A\\B", "/srv/d/A/B"},
+      {"D:\\A\\B", d + "/A/B"},
       // Drive E has no variable while others have: refused.
       {"E:\\A\\B", ""},
       {"E:B", ""},
@@ -67,7 +83,7 @@ TEST_F(dos_path_test, drive_prefix_and_rooted_paths) {
       {"\\FILES\\.\\UPLOAD\\.\\FILES.BBS", r + "/Files/upload/Files.Bbs"},
       {"C:..\\.", r},
       {"/../FILES/../..", r},
-      {"D:\\..\\A", "/srv/d/A"},
+      {"D:\\..\\A", d + "/A"},
       // The current directory of the test lies on no mapped drive: a
       // relative path climbs no higher than it.
       {"..\\A", "A"},
@@ -77,8 +93,9 @@ TEST_F(dos_path_test, drive_prefix_and_rooted_paths) {
   for (const row& x : rows) EXPECT_EQ(host_path(with_c, x.dos), x.host) << x.dos;
 
   // With no drive mapped, the drive is the host root: the climb is the
-  // host's.
-  fixed_env without({});
+  // host's. The files are in memory, so that the host's root is not read.
+  memory_env nothing;
+  fixed_env without({}, "", nothing);
   EXPECT_EQ(host_path(without, "C:\\FILES"), "/FILES");
   EXPECT_EQ(host_path(without, "\\MAX\\MAX.LOG"), "/MAX/MAX.LOG");
   EXPECT_EQ(host_path(without, "C:\\..\\X"), "/X");

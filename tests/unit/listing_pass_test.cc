@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "board_env.h"
@@ -19,6 +20,7 @@
 #include "listing/listing_pass.h"
 #include "listing/rewrite_queue.h"
 #include "platform/dos_path.h"
+#include "working_directory.h"
 
 namespace tallier {
 namespace {
@@ -354,6 +356,8 @@ TEST(listing_files, backup_and_swap_map_as_their_whole_paths) {
     std::ofstream(root / name) << "x";
   }
   board_env e(root.string());
+  // The relative names are read in the board.
+  std::optional<working_directory> in_board(root);
   for (const char* dos : {"C:\\FILES\\UP\\FILES.BBS", "C:\\files\\up\\files.bbs", "C:\\FILES\\NEW\\FILES.BBS",
                           "C:FILES.BBS", "\\FILES.BBS", "C:\\FILES\\.\\UP\\..\\UP\\AREA.LST",
                           "REL\\FILES.BBS", "FILES.BBS", "C:\\FILES\\UP\\..", "C:\\FILES\\UP\\.",
@@ -364,6 +368,7 @@ TEST(listing_files, backup_and_swap_map_as_their_whole_paths) {
     EXPECT_EQ(f.backup_host, host_path(e, f.backup)) << dos;
     EXPECT_EQ(f.swap_host, host_path(e, f.swap)) << dos;
   }
+  in_board.reset();
   fs::remove_all(root);
 }
 
