@@ -123,11 +123,19 @@ class hooked_env : public env_wrapper {
  public:
   hooked_env(env& target, std::function<void()> hook) : env_wrapper(target), hook_(std::move(hook)) {}
   io_status exchange(const std::string& a, const std::string& b) override {
-    if (hook_) std::exchange(hook_, nullptr)();
+    call_hook();
     return env_wrapper::exchange(a, b);
+  }
+  io_status exchange_unflushed(const std::string& a, const std::string& b) override {
+    call_hook();
+    return env_wrapper::exchange_unflushed(a, b);
   }
 
  private:
+  void call_hook() {
+    if (hook_) std::exchange(hook_, nullptr)();
+  }
+
   std::function<void()> hook_;
 };
 
