@@ -1,14 +1,17 @@
 // The listing line rewriter on any line, under settings taken from the front
 // of the input: the count field of every entry, the splice of a new field at
-// any point, and the offers to the top table. A line rewritten once must come
-// out the same from a run that counts no download (its count is read back and
-// nothing is added to it), unless the insert column lies inside its name.
+// any point, and the offers to the top table. Every line must come out as
+// the plain reference rewriter of tests/support writes it, with the same hit
+// and offer; and a line rewritten once must come out the same from a run
+// that counts no download (its count is read back and nothing is added to
+// it), unless the insert column lies inside its name.
 #include <cstdlib>
 #include <string>
 
 #include "collect/download_table.h"
 #include "fuzz_support.h"
 #include "listing/line_rewriter.h"
+#include "reference_rewriter.h"
 #include "top/top_offers.h"
 #include "top/top_table.h"
 
@@ -35,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // look-up finds something.
   std::string_view text = in.rest();
   download_table downloads(50);
+  std::vector<std::pair<std::string, count_t>> counted;  // the same, for the reference
   top_table top(5);
   top_offers offers;
   line_rewriter rewriter(cfg);
@@ -46,8 +50,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
     const std::string_view line = text.substr(start, std::min<size_t>(end - start, max_entry_line));
-    if (!downloads.full()) downloads.count_download(line.substr(0, line.find(' ')));
+    if (!downloads.full()) {
+      const std::string_view name = line.substr(0, line.find(' '));
+      downloads.count_download(name);
+      counted.emplace_back(name, 1);
+    }
+    const size_t offers_before = offers.size();
+    const count_t hits_before = state.hits;
     rewriter.rewrite_line(line, outbuf, downloads, offers, state);
+    const reference_result want = reference_rewrite(cfg, line, counted);
+    if (outbuf != want.line || state.hits - hits_before != (want.hit ? 1u : 0u)) std::abort();
+    if (offers.size() - offers_before != (want.offered ? 1u : 0u)) std::abort();
+    if (want.offered) {
+      const auto got = offers[offers_before];
+      if (got.count != want.offered->count || got.name != want.offered->name ||
+          got.description != std::string_view(want.offered->description).substr(0, top_description_width)) {
+        std::abort();
+      }
+    }
     // An insert column inside the name splits the name, as configured.
     const bool column_after_name = cfg.insert_column == 0 || cfg.insert_column > line.find(' ') + 1;
     if (outbuf.size() <= max_entry_line && column_after_name) {

@@ -118,7 +118,8 @@ class checker {
 
 }  // namespace
 
-exit_status check_configuration(env& e, console& con, const settings& s, bool unknown_words) {
+exit_status check_configuration(env& e, console& con, const settings& s, run_mode mode,
+                                bool unknown_words) {
   checker c(e, con);
   con.progress("Checking the files of a run; nothing is written, created or locked.\n");
   if (e.exists(host_path(e, s.config_file))) {
@@ -126,7 +127,7 @@ exit_status check_configuration(env& e, console& con, const settings& s, bool un
   } else {
     c.look_at("Config file", s.config_file, need::read, !s.config_named);
   }
-  if (!s.strip_counts) {
+  if (!mode.strips()) {
     if (!s.skip_user_log) c.look_at("User log", s.user_log, need::read);
     if (s.mailer != mailer_type::none) c.look_at("Mailer log", s.mailer_log, need::read);
     c.look_at("Status file", s.status_file, need::read_or_new);
@@ -149,7 +150,7 @@ exit_status check_configuration(env& e, console& con, const settings& s, bool un
     c.look_at("Listing", job.listing, need::rewrite, !job.named);
   }
 
-  if (!s.strip_counts) {
+  if (!mode.strips()) {
     c.look_at("Top list", s.top_report, need::write);
     if (!s.top_ansi.empty()) c.look_at("ANSI top list", s.top_ansi, need::write);
     if (!s.top_html.empty()) c.look_at("HTML top list", s.top_html, need::write);

@@ -3,6 +3,7 @@
 // before its first night.
 #pragma once
 
+#include "core/run_mode.h"
 #include "core/settings.h"
 #include "platform/console.h"
 #include "platform/env.h"
@@ -15,6 +16,7 @@ namespace tallier {
 // it; then the drive variables the paths use. `unknown_words`: words of the
 // command line or the configuration were named as unknown. Returns the exit
 // status: done when a run would find everything it needs, fatal otherwise.
-exit_status check_configuration(env& e, console& con, const settings& s, bool unknown_words);
+exit_status check_configuration(env& e, console& con, const settings& s, run_mode mode,
+                                bool unknown_words);
 
 }  // namespace tallier

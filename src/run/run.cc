@@ -493,7 +493,7 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
   // none back.
   if (!r.mode.strips()) r.take(config);
   if (open_run(e, con, held, r) == outcome::fatal) return exit_code(exit_status::fatal);
-  if (held.check) return exit_code(check_configuration(e, con, s, unknown_words));
+  if (held.check) return exit_code(check_configuration(e, con, s, r.mode, unknown_words));
   return exit_code(run_phases(e, con, r));
 }
 

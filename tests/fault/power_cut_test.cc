@@ -34,12 +34,15 @@ std::string dos(std::string_view text) {
 }
 
 // Two listings in directories of their own, both logs, the status file and
-// top list of an earlier run, and the download log.
+// top list of an earlier run, and the download log. The journal, the ledger,
+// the status file and the download log stand in the root.
 const std::vector<std::string> listings = {"/FILES/UTIL/FILES.BBS", "/FILES/GAMES/FILES.BBS"};
 const std::string journal_path = "/TALLIER.JNL";
 const std::string ledger_path = "/TALLIER.OWE";
 const std::string status_path = "/TALLIER.DAT";
 const std::string log_path = "/TALLIER.LOG";
+// In a directory of its own: only its own flush makes its new name durable.
+const std::string top_path = "/BBS/TOPLIST.TXT";
 
 struct board_case {
   const char* name;
@@ -58,7 +61,7 @@ void lay_out(memory_env& e, const board_case& c) {
                                         "INCLUDEAREA C:\\FILES\\UTIL\\FILES.BBS\n"
                                         "INCLUDEAREA C:\\FILES\\GAMES\\FILES.BBS\n"
                                         "STATUSFILE C:\\TALLIER.DAT\n"
-                                        "TOPOUTPUT C:\\TOPLIST.TXT\n"
+                                        "TOPOUTPUT C:\\BBS\\TOPLIST.TXT\n"
                                         "DLLOG C:\\TALLIER.LOG\n") +
                             c.config));
   e.put("/MAX/MAX.LOG", dos("= 05 Oct 09:41:07 MAX1 DL-Z C:\\FILES\\UTIL\\EDITOR.ZIP\n"
@@ -67,7 +70,7 @@ void lay_out(memory_env& e, const board_case& c) {
   e.put(listings[0], dos("EDITOR.ZIP   <12> Full-screen text editor\nUTILS.ARJ  Disk utilities\n"));
   e.put(listings[1], dos("CHESS.ARJ  [3] Chess\n"));
   e.put(status_path, dos("C:\\MAX\\MAX.LOG\n0 1 90 \n1 2 3 \nC:\\BINKLEY\\BINKLEY.LOG\n0 1 90 \n1 2 3 \n\n"));
-  e.put("/TOPLIST.TXT", dos("\nTop Downloads\n\n  1. <0012> EDITOR.ZIP    (Area: Utilities)\n\n\n"));
+  e.put(top_path, dos("\nTop Downloads\n\n  1. <0012> EDITOR.ZIP    (Area: Utilities)\n\n\n"));
   e.put(log_path, dos("2026-09-30 23:00:00  OLDER.ZIP     C:\\MAX\\MAX.LOG\n"));
   if (c.owes) e.put(ledger_path, dos("listing C:\\ELSEWHERE\\FILES.BBS\nLOST.ZIP 2\n"));
 }
@@ -116,7 +119,7 @@ std::string differences(const std::map<std::string, std::string>& got,
   };
   std::ostringstream out;
   std::vector<std::string> compared = listings;
-  compared.insert(compared.end(), {status_path, "/TOPLIST.TXT", ledger_path, log_path});
+  compared.insert(compared.end(), {status_path, top_path, ledger_path, log_path});
   for (const std::string& path : compared) {
     if (text(got, path) != text(want, path)) out << "  " << path << ": " << text(got, path) << " instead of " << text(want, path) << "\n";
   }
@@ -193,7 +196,10 @@ class power_cut : public testing::TestWithParam<board_case> {
 };
 
 // Invariants 7, 8, 13 and 15 to 18: the power fails before each change or
-// flush of a whole run.
+// flush of a whole run, and after its end; with the journal's directory as
+// the run left it or written back by the system just before, so that the
+// journal's removal is durable and nothing but the flushes of the run can
+// bring its changes back.
 TEST_P(power_cut, before_every_change_or_flush_of_a_run_the_next_runs_count_once) {
   const run_outcome clean = clean_run();
   ASSERT_EQ(clean.exit_code, GetParam().owes ? 2 : 0) << clean.err;
@@ -203,17 +209,23 @@ TEST_P(power_cut, before_every_change_or_flush_of_a_run_the_next_runs_count_once
     EXPECT_NE(clean.files.at(listing), *board.get(listing)) << listing << " was not rewritten";
   }
   const size_t total = operations_.size();
-  for (uint64_t k = 1; k <= total; ++k) {
-    memory_env e;
-    lay_out(e, GetParam());
-    e.stop({k, true, GetParam().keeps});
-    run(e, GetParam().no_exchange);
-    ASSERT_TRUE(e.stopped());
-    const std::string broken = broken_after(e, clean, GetParam().no_exchange);
-    EXPECT_EQ(broken, "") << "power lost before " << operations_[k - 1].kind << " " << operations_[k - 1].path
-                          << " " << operations_[k - 1].to << " (" << k << " of " << total << ")";
+  for (uint64_t k = 1; k <= total + 1; ++k) {
+    for (const std::string written_back : {"", "/"}) {
+      memory_env e;
+      lay_out(e, GetParam());
+      e.stop({k, true, GetParam().keeps, written_back});
+      run(e, GetParam().no_exchange);
+      if (!e.stopped()) e.lose_power(GetParam().keeps, written_back);
+      const std::string broken = broken_after(e, clean, GetParam().no_exchange);
+      const std::string where = k > total ? std::string("after the run")
+                                          : "before " + operations_[k - 1].kind + " " + operations_[k - 1].path +
+                                                " " + operations_[k - 1].to;
+      EXPECT_EQ(broken, "") << "power lost " << where << " (" << k << " of " << total << ")"
+                            << (written_back.empty() ? "" : ", the root written back");
+    }
   }
-  std::printf("[ %s ] the power lost before each of %zu changes and flushes\n", GetParam().name, total);
+  std::printf("[ %s ] the power lost before each of %zu changes and flushes and after them\n", GetParam().name,
+              total);
 }
 
 // Invariants 19 to 22: a run killed after its journal is durable, and the
@@ -234,7 +246,7 @@ TEST_P(power_cut, while_a_killed_runs_journal_is_finished_the_next_runs_count_on
     {
       memory_env e;
       lay_out(e, GetParam());
-      e.stop({kill + 1, false, unflushed_text::kept});
+      e.stop({kill + 1, false, unflushed_text::kept, ""});
       run(e, GetParam().no_exchange);
       e.restart();
       const size_t before = e.operations().size();
@@ -244,10 +256,10 @@ TEST_P(power_cut, while_a_killed_runs_journal_is_finished_the_next_runs_count_on
     for (uint64_t k = 1; k <= finishing; ++k, ++cuts) {
       memory_env e;
       lay_out(e, GetParam());
-      e.stop({kill + 1, false, unflushed_text::kept});
+      e.stop({kill + 1, false, unflushed_text::kept, ""});
       run(e, GetParam().no_exchange);
       e.restart();
-      e.stop({k, true, GetParam().keeps});
+      e.stop({k, true, GetParam().keeps, ""});
       run(e, GetParam().no_exchange);
       ASSERT_TRUE(e.stopped());
       const std::string broken = broken_after(e, clean, GetParam().no_exchange);
@@ -288,7 +300,7 @@ TEST_P(power_cut, flushes_of_a_whole_run_come_before_the_steps_they_protect) {
   // 8: the journal is flushed before it is renamed into place, and that
   // rename flushes its directory; nothing it names changes before.
   EXPECT_LT(t.first("sync", journal_new), journal_renamed) << "8: the journal is not flushed before its rename";
-  std::vector<std::string> named = {status_path, "/TOPLIST.TXT", ledger_path, log_path};
+  std::vector<std::string> named = {status_path, top_path, ledger_path, log_path};
   for (const std::string& listing : listings) {
     named.push_back(listing);
     named.push_back(directory_of(listing) + "/FILES.BAK");
@@ -303,7 +315,7 @@ TEST_P(power_cut, flushes_of_a_whole_run_come_before_the_steps_they_protect) {
 
   // 13: the directory of every listing is flushed after its exchange (or
   // renames) and before the first written file.
-  const auto [top_new, top_renamed] = t.put_in_place("/TOPLIST.TXT");
+  const auto [top_new, top_renamed] = t.put_in_place(top_path);
   const size_t first_written = t.first("create", top_new);
   ASSERT_NE(first_written, timeline::none);
   for (const std::string& listing : listings) {
@@ -317,7 +329,7 @@ TEST_P(power_cut, flushes_of_a_whole_run_come_before_the_steps_they_protect) {
   // 15: the top list, then the status file, each flushed before it is
   // renamed into place, its directory flushed then.
   size_t status_renamed = 0;
-  for (const std::string& path : {std::string("/TOPLIST.TXT"), status_path}) {
+  for (const std::string& path : {top_path, status_path}) {
     const auto [made, renamed] = t.put_in_place(path);
     ASSERT_NE(renamed, timeline::none) << path << " is not renamed into place, its directory flushed";
     EXPECT_LT(t.first("sync", made), renamed) << "15: " << path << " is not flushed before its rename";

@@ -114,14 +114,15 @@ void memory_env::restart() {
 io_status memory_env::change(std::string_view kind, const std::string& path, const std::string& to) {
   if (!stopped_ && stop_.nth != 0 && ++counted_ == stop_.nth) {
     stopped_ = true;
-    if (stop_.power_fails) lose_power(stop_.keeps);
+    if (stop_.power_fails) lose_power(stop_.keeps, stop_.written_back);
   }
   if (stopped_) return io_status{EIO};
   operations_.push_back({std::string(kind), path, to});
   return {};
 }
 
-void memory_env::lose_power(unflushed_text keeps) {
+void memory_env::lose_power(unflushed_text keeps, const std::string& written_back) {
+  if (!written_back.empty()) flush_names_of(written_back);
   files_ = flushed_names_;
   std::set<node*> undone;
   for (const auto& [path, file] : files_) {

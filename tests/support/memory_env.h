@@ -32,6 +32,9 @@ struct stop_at {
   uint64_t nth = 0;  // the change or flush to stop before, from 1; 0 for none
   bool power_fails = false;
   unflushed_text keeps = unflushed_text::lost;
+  // A directory the system wrote back on its own just before the power
+  // failed, as a disk's cache may at any time ("" for none).
+  std::string written_back;
 };
 
 // One change or flush, in the order the run made it; reads change nothing
@@ -60,8 +63,9 @@ class memory_env : public env {
   // to what was flushed (the unflushed text as `s.keeps` says).
   void stop(const stop_at& s);
   // The power fails now: every file goes back to its flushed text (the
-  // unflushed as `keeps` says) and every name to its directory's last flush.
-  void lose_power(unflushed_text keeps);
+  // unflushed as `keeps` says) and every name to its directory's last flush
+  // (the names of `written_back` as they are).
+  void lose_power(unflushed_text keeps, const std::string& written_back = {});
   // True once the run was stopped; the power is back and operations work
   // again after restart().
   bool stopped() const { return stopped_; }
