@@ -38,7 +38,8 @@
 // What is durable before what. A power loss keeps only what was flushed: a
 // file's text once the file is flushed, a name (made, renamed, exchanged or
 // removed) once its directory is flushed. Each flush below protects the
-// step after it.
+// step after it; tests/fault/power_cut_test.cc loses the power before each
+// change and flush of a run, and checks their order by these numbers.
 //  6. The new text of a listing goes to a new file of a unique name beside
 //     its backup (never a link, never a file that was there), with the
 //     listing's permission bits (and, run as root, its owner and group); its
@@ -52,9 +53,9 @@
 //  8. The journal is written whole to a new private file (mode 0600) beside
 //     TALLIER.JNL, flushed and closed, then renamed over TALLIER.JNL, and its
 //     directory is flushed after the rename (before the rename returns), so
-//     that a power loss leaves either no journal or the whole one. No file the journal names
-//     (listing, backup, swap file, top list, status file, download log,
-//     ledger) changes before that. When the journal cannot be written, its
+//     that a power loss leaves either no journal or the whole one. No file
+//     the journal names (listing, backup, swap file, top list, status file,
+//     download log, ledger) changes before that. When the journal cannot be written, its
 //     new file and the prepared files are removed, nothing changes, and the
 //     run ends with exit status 2.
 //  9. A journal is whole or damaged: its header line (with the format's
@@ -95,8 +96,8 @@
 //     counted, is so durable only after every exchange is made or owed.
 // 16. The download log's lines follow the written files, and the log is
 //     flushed, also when it holds every line already: those a killed run
-//     added may never have reached the disk. A log that cannot take them holds no counts: the failure is
-//     reported and does not keep the journal.
+//     added may never have reached the disk. A log that cannot take them
+//     holds no counts: the failure is reported and does not keep the journal.
 // 17. The ledger is the last change: written as a private file (a new file,
 //     flushed, renamed over the old one, its directory flushed) when
 //     anything is owed, removed otherwise.
@@ -105,7 +106,8 @@
 //     or whose old text is still in the swap file), the status file written,
 //     the ledger written or removed. Otherwise it stays for the next run (3).
 //     Its removal is not flushed: a journal that comes back after a crash is
-//     applied again (19).
+//     applied again (19). Once the system writes its directory back on its
+//     own, only the flushes of 13, 15, 16 and 17 keep what the journal did.
 //
 // What a roll-forward may assume
 // 19. Applying a whole journal again makes no change twice, since each step

@@ -1,14 +1,16 @@
 // The line loop's actions that write no line straight into a writer's
-// buffer: counting with nothing written, and stripping.
+// buffer: counting with nothing written or with the changes listed, and
+// stripping.
 #include "listing/line_loop.h"
 
 namespace tallier {
 
-void line_rewriter::count_unwritten_lines(dos_text_reader& reader, const download_table& downloads,
-                                          top_offers& offers, listing_state& state) {
-  // The lines are rewritten for their hits and offers alone.
-  for_each_listing_line(reader, nullptr, [&](std::string_view line) {
+void line_rewriter::count_lines_apart(dos_text_reader& reader, dos_text_writer* writer,
+                                      const download_table& downloads, top_offers& offers,
+                                      listing_state& state) {
+  for_each_listing_line(reader, writer, [&](std::string_view line) {
     rewrite_line(line, line_, downloads, offers, state);
+    if (writer != nullptr) writer->write_line(line_);
   });
 }
 

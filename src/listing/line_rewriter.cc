@@ -199,13 +199,14 @@ void line_rewriter::rewrite_line(std::string_view in, std::string& out,
                                  listing_state& state) {
   const std::string_view line = padded(in);
   out.resize(line.size() + extra_room());
-  out.resize(static_cast<size_t>(write_line(line, out.data(), downloads, offers, state) - out.data()));
+  out.resize(static_cast<size_t>(write_line<true>(line, out.data(), downloads, offers, state) - out.data()));
 }
 
+template <bool may_list_changes>
 [[gnu::always_inline]] inline char* line_rewriter::write_line(std::string_view in, char* out, const download_table& downloads,
                                 top_offers& offers, listing_state& state) {
   // A line that passes through is copied only then: most lines get a field.
-  if (char* end = rewrite_entry(in, out, downloads, offers, state)) return end;
+  if (char* end = rewrite_entry<may_list_changes>(in, out, downloads, offers, state)) return end;
   return copy_blocks(out, in.data(), in.size());
 }
 
@@ -216,14 +217,16 @@ static_assert(dos_text_reader::padding >= line_padding);
 void line_rewriter::count_lines(dos_text_reader& reader, dos_text_writer* writer,
                                 const download_table& downloads, top_offers& offers,
                                 listing_state& state) {
-  if (writer == nullptr) {
-    count_unwritten_lines(reader, downloads, offers, state);
+  // Only a dry run lists the changes: the entries of a normal run do not
+  // ask for each whether to.
+  if (writer == nullptr || state.changes != nullptr) {
+    count_lines_apart(reader, writer, downloads, offers, state);
     return;
   }
   dos_text_writer& out = *writer;
   for_each_listing_line(reader, &out, [&](std::string_view line) {
     char* at = out.line_space(line.size() + extra_room());
-    out.end_line(write_line(line, at, downloads, offers, state));
+    out.end_line(write_line<false>(line, at, downloads, offers, state));
   });
 }
 
@@ -293,6 +296,7 @@ size_t line_rewriter::after_field(std::string_view line, size_t field_close) {
   return after;
 }
 
+template <bool may_list_changes>
 [[gnu::always_inline]] inline char* line_rewriter::rewrite_entry(std::string_view in, char* out,
                                    const download_table& downloads, top_offers& offers,
                                    listing_state& state) {
@@ -333,7 +337,7 @@ size_t line_rewriter::after_field(std::string_view line, size_t field_close) {
   if (total > 0 && state.feeds_top) {
     offers.offer(name, description, total);
   }
-  if (state.changes != nullptr && (!old_field || total != old_count)) {
+  if (may_list_changes && state.changes != nullptr && (!old_field || total != old_count)) {
     state.changes->push_back({std::string(name), old_field ? std::optional(old_count) : std::nullopt, total});
   }
   return end;

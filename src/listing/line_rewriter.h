@@ -78,16 +78,22 @@ class line_rewriter {
   // rewrite_line writing at `out`, which has room for in.size() +
   // extra_room() bytes (a writer's buffer); returns the end of the line
   // written. `in` is followed by line_padding bytes that can be read, as
-  // the lines of a dos_text_reader are.
+  // the lines of a dos_text_reader are. Without `may_list_changes`,
+  // state.changes must be unset: the entries then do not look at it.
+  template <bool may_list_changes>
   char* write_line(std::string_view in, char* out, const download_table& downloads,
                    top_offers& offers, listing_state& state);
-  // count_lines with no writer. It and strip_lines lie in line_loop.cc,
-  // apart from the loop that writes into the buffer (the listing phase's hot
-  // path), so that their code takes nothing of that file's inlining.
-  void count_unwritten_lines(dos_text_reader& reader, const download_table& downloads,
-                             top_offers& offers, listing_state& state);
+  // count_lines with no writer, or listing the changes (a dry run): each
+  // line rewritten as rewrite_line does, then written. It and strip_lines
+  // lie in line_loop.cc, apart from the loop that writes into the buffer
+  // (the listing phase's hot path), so that their code takes nothing of
+  // that file's inlining.
+  void count_lines_apart(dos_text_reader& reader, dos_text_writer* writer,
+                         const download_table& downloads, top_offers& offers,
+                         listing_state& state);
   // write_line for a file entry: nullptr, having written nothing, for a
   // line that passes through.
+  template <bool may_list_changes>
   char* rewrite_entry(std::string_view in, char* out, const download_table& downloads,
                       top_offers& offers, listing_state& state);
   // The line `head` + `tail` with the field between them, cut near the

@@ -17,21 +17,14 @@
 #include <vector>
 
 #include "console_capture.h"
+#include "harness.h"
 #include "memory_env.h"
 #include "run/run.h"
 
 namespace tallier {
 namespace {
 
-// DOS text from text with "\n" line ends.
-std::string dos(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
+using e2e::dos;
 
 // Two listings in directories of their own, both logs, the status file and
 // top list of an earlier run, and the download log. The journal, the ledger,
