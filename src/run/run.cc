@@ -161,9 +161,9 @@ std::optional<pending_append> download_log_lines(env& e, console& con, run_state
 }
 
 // The time a log pass leaves for the next run. Once the table is full no
-// timestamp is parsed, so the one parsed last is that of the entry that
-// filled it when the pass counted any; a pass that counted none with the
-// table full keeps the time it had, so that the next run counts its entries.
+// entry is counted, so the time parsed last is that of the last second the
+// pass counted whole; a pass that counted none with the table full keeps
+// the time it had, so that the next run counts its entries.
 tm_record time_after_pass(const log_pass& pass, const download_table& table, const tm_record& saved) {
   const bool counted_none = pass.counts.ignored == pass.counts.total;
   return table.full() && counted_none ? saved : pass.last;
@@ -389,9 +389,9 @@ bool nothing_saved(env& e, console& con, const run_listings& listings, count_t h
   }
   // Without the status file every download of the logs was counted: into
   // listings that hold counts already, that counts them twice.
-  if (r.times.missing && results.counted_before) {
+  if (status_file_elsewhere(r.times, results.counted_before)) {
     discard_prepared(e, results.exchanges);
-    report_status_file_elsewhere(e, con, r.config);
+    report_status_file_elsewhere(e, con, r.config, "* Nothing saved");
     r.take(outcome::held_back);
     return true;
   }
