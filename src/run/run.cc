@@ -369,6 +369,10 @@ outcome lock_and_read_ledger(env& e, console& con, const commit_files& files, ru
   return outcome::done;
 }
 
+void report_nothing_saved(console& con) {
+  con.err("* Nothing saved: the next run counts these downloads again\n");
+}
+
 // The closing count line and, for a run that counts, what keeps it from
 // saving anything. True when nothing is saved: the prepared listings are
 // removed and the reason told.
@@ -384,7 +388,7 @@ bool nothing_saved(env& e, console& con, const run_listings& listings, count_t h
   if (!listings.known || (results.listings > 0 && results.opened == 0)) r.take(outcome::held_back);
   if (r.result == outcome::held_back) {
     discard_prepared(e, results.exchanges);
-    con.err("* Nothing saved: the next run counts these downloads again\n");
+    report_nothing_saved(con);
     return true;
   }
   // Without the status file every download of the logs was counted: into
@@ -402,6 +406,13 @@ bool nothing_saved(env& e, console& con, const run_listings& listings, count_t h
 exit_status run_phases(env& e, console& con, run_state& r) {
   const settings& s = r.config;
   report_modes(con, r);
+  // Held back from the start (a configuration read only in part): the
+  // settings are not known to be the sysop's, so no mode touches the board,
+  // not even with backups or a top list.
+  if (r.result == outcome::held_back) {
+    report_nothing_saved(con);
+    return end_of_run(con, r);
+  }
   load_top_ignore(e, con, r);
 
   const commit_files files = beside_status_file(e, s);
@@ -489,9 +500,9 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
   }
   apply_held_switches(held, s);
   run_state r(s, mode_of(s), now);
-  // A strip run saves no counts: a configuration read only in part holds
-  // none back.
-  if (!r.mode.strips()) r.take(config);
+  // A configuration read only in part holds back every mode, a strip run's
+  // too: the keywords it lacks may be those that keep listings out of it.
+  r.take(config);
   if (open_run(e, con, held, r) == outcome::fatal) return exit_code(exit_status::fatal);
   if (held.check) return exit_code(check_configuration(e, con, s, r.mode, unknown_words));
   return exit_code(run_phases(e, con, r));
