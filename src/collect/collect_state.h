@@ -28,6 +28,27 @@ struct collect_state {
   // the name of the log being read; nullptr when no download log is kept.
   download_record* counted = nullptr;
   std::string_view counted_log;
+
+  // The second of the log whose entries are being counted, and what the
+  // run held before its first entry, to take it back out when the table
+  // fills before the second is whole. `whole_date` is the time of the last
+  // second of the pass counted whole (none when `time` is its first); `in_second` stays open after the filling entry
+  // until an entry of another second shows whether the second was whole.
+  struct second_in_hand {
+    calendar_time time = no_time;
+    tm_record date;
+    tm_record whole_date;
+    size_t record_size = 0;
+    tm_record latest_counted;
+    calendar_time latest_counted_time = 0;
+    bool open_after_fill = false;
+  } second;
+
+  // A pass over the log named `log` begins.
+  void start_pass(std::string_view log) {
+    counted_log = log;
+    second = second_in_hand{};
+  }
 };
 
 }  // namespace tallier

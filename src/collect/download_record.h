@@ -21,6 +21,10 @@ class download_record {
   // them.
   const std::string& text() const { return text_; }
   bool empty() const { return text_.empty(); }
+  // The lines added after the first `size` bytes are dropped: the entries
+  // of a second taken back out of the run's counts.
+  size_t size() const { return text_.size(); }
+  void cut_to(size_t size) { text_.resize(size); }
 
  private:
   std::string text_;

@@ -21,6 +21,14 @@ class download_table {
   // 65,536 bytes).
   bool count_download(std::string_view name);
 
+  // The entries of one second of a log: start_second begins one, and
+  // take_back_second takes every entry counted since out of the table again
+  // (the rows it added, the counts it raised), and gives their number. A
+  // second the table filled in and could not hold whole is taken back, so
+  // that a later run counts it whole.
+  void start_second();
+  count_t take_back_second();
+
   // Adds up the counts of every row whose name equals `name` ignoring the
   // case of letters; false when no row does.
   bool lookup_nocase(std::string_view name, count_t* count) const;
@@ -51,7 +59,10 @@ class download_table {
     for (size_t g = 0; g < group_sum_.size(); ++g) visit(name_of(group_name_[g]), group_sum_[g]);
   }
 
-  bool full() const { return rows_ >= capacity_; }
+  // Once filled the table stays full for the run, even when a second is
+  // taken back out of it: what follows the filling entry is left to the
+  // next run.
+  bool full() const { return filled_; }
   uint32_t file_count() const { return rows_; }
   count_t duplicate_downloads() const { return duplicate_downloads_; }
 
@@ -82,6 +93,7 @@ class download_table {
 
   uint16_t capacity_;
   uint32_t rows_ = 0;
+  bool filled_ = false;
   std::string names_;  // the names of the rows, one after another
   count_t duplicate_downloads_ = 0;
   // Two open-addressing indexes with linear probing, allocated once with at
@@ -101,6 +113,16 @@ class download_table {
   // out of it.
   size_t filter_words_mask_;
   std::vector<uint64_t> group_filter_;
+  // The entries counted in the current second, in order: the slot of each
+  // one's row and whether it added the row, and its group. Reused from
+  // second to second, so counting allocates nothing once it has grown.
+  struct second_entry {
+    uint32_t name_slot;
+    bool new_row;
+    bool new_group;
+  };
+  std::vector<second_entry> second_;
+  count_t duplicates_before_second_ = 0;
 };
 
 }  // namespace tallier

@@ -3,36 +3,81 @@
 #include "collect/log_date.h"
 
 namespace tallier {
+namespace {
+
+// The table filled within the current second, and an entry of that same
+// second could not be counted: the whole second goes back out of this
+// run's counts (table rows, download log lines), and the log's saved time
+// becomes that of the last second counted whole, so the next run counts
+// the second whole.
+void take_back_second(collect_state& st, download_table& table, pass_counts& counts) {
+  collect_state::second_in_hand& second = st.second;
+  counts.ignored = saturating_add(counts.ignored, table.take_back_second());
+  if (st.counted != nullptr) st.counted->cut_to(second.record_size);
+  st.latest_counted = second.latest_counted;
+  st.latest_counted_time = second.latest_counted_time;
+  st.parsed_date = second.whole_date;
+}
+
+// An entry after the one that filled the table: while it may still belong
+// to the second that filled it, its time is read to tell.
+void after_fill(console& con, collect_state& st, download_table& table, timestamp_form form,
+                std::string_view timestamp, pass_counts& counts) {
+  if (!st.second.open_after_fill) return;
+  tm_record date = st.parsed_date;
+  parse_timestamp(timestamp, form, st.run_date, date, con);
+  const calendar_time time = st.converter.convert(date);
+  if (time == no_time) return;
+  st.second.open_after_fill = false;
+  if (time == st.second.time) take_back_second(st, table, counts);
+}
+
+}  // namespace
 
 void tally_entry(console& con, collect_state& st, download_table& table, timestamp_form form,
                  calendar_time gate, std::string_view name, std::string_view timestamp,
                  pass_counts& counts) {
-  // Once the table is full, timestamps are no longer parsed: the saved time
-  // stays that of the entry that filled it, so the next run goes on from there.
-  if (!table.full()) {
-    // A timestamp that cannot be converted is never counted, and it does not
-    // become the saved time either: saved, it would make the next run's gate
-    // -1 and count the whole log again.
-    const tm_record parsed_before = st.parsed_date;
-    parse_timestamp(timestamp, form, st.run_date, st.parsed_date, con);
-    st.parsed_time = st.converter.convert(st.parsed_date);
-    if (st.parsed_time == no_time) st.parsed_date = parsed_before;
-  }
   saturating_increment(counts.total);
-  if (st.parsed_time > gate && !table.full()) {
-    if (table.count_download(name)) {
-      // The entries left are deferred, not lost: the saved times stop at the
-      // last entry counted.
-      con.err("* Warning!  Download file maximum hit; further files in log ignored!\n");
-      con.err("  The next run counts them; a larger MAXDLFILES counts them in one run.\n");
-    }
-    if (st.counted != nullptr) st.counted->add(st.parsed_date, name, st.counted_log);
-    if (st.parsed_time > st.latest_counted_time) {
-      st.latest_counted_time = st.parsed_time;
-      st.latest_counted = st.parsed_date;
-    }
-  } else {
+  // Once the table is full nothing more is counted, and the saved time
+  // stays that of the last second counted whole.
+  if (table.full()) {
     saturating_increment(counts.ignored);
+    after_fill(con, st, table, form, timestamp, counts);
+    return;
+  }
+  // A timestamp that cannot be converted is never counted, and it does not
+  // become the saved time either: saved, it would make the next run's gate
+  // -1 and count the whole log again.
+  const tm_record parsed_before = st.parsed_date;
+  parse_timestamp(timestamp, form, st.run_date, st.parsed_date, con);
+  st.parsed_time = st.converter.convert(st.parsed_date);
+  if (st.parsed_time == no_time) st.parsed_date = parsed_before;
+  if (st.parsed_time <= gate) {
+    saturating_increment(counts.ignored);
+    return;
+  }
+  collect_state::second_in_hand& second = st.second;
+  if (st.parsed_time != second.time) {
+    // The second before is whole: it is what a take-back falls back to.
+    if (second.time != no_time) second.whole_date = second.date;
+    second.time = st.parsed_time;
+    second.date = st.parsed_date;
+    second.record_size = st.counted != nullptr ? st.counted->size() : 0;
+    second.latest_counted = st.latest_counted;
+    second.latest_counted_time = st.latest_counted_time;
+    table.start_second();
+  }
+  if (table.count_download(name)) {
+    // The entries left are deferred, not lost: the saved times stop at the
+    // last second counted whole.
+    con.err("* Warning!  Download file maximum hit; further files in log ignored!\n");
+    con.err("  The next run counts them; a larger MAXDLFILES counts them in one run.\n");
+    second.open_after_fill = true;
+  }
+  if (st.counted != nullptr) st.counted->add(st.parsed_date, name, st.counted_log);
+  if (st.parsed_time > st.latest_counted_time) {
+    st.latest_counted_time = st.parsed_time;
+    st.latest_counted = st.parsed_date;
   }
 }
 

@@ -34,7 +34,10 @@ struct log_pass {
 // st.parsed_time; a text that gives no calendar time leaves st.parsed_date
 // as it was. The entry is counted under `name` when its time is later than
 // `gate` and the table still has room; the entry that fills the table
-// prints the warning.
+// prints the warning. When a later entry shows that the table filled
+// within a second it could not hold whole, the entries of that second are
+// taken back out of the table and the download log lines, and
+// st.parsed_date falls back to the last second counted whole.
 void tally_entry(console& con, collect_state& st, download_table& table, timestamp_form form,
                  calendar_time gate, std::string_view name, std::string_view timestamp,
                  pass_counts& counts);

@@ -101,7 +101,7 @@ log_pass read_mailer_log(env& e, console& con, const settings& cfg, calendar_tim
   const mailer_layout layout = layout_of(cfg.mailer);
   con.progress("Mailer                        : %s\n", layout.name);
   con.progress("Processing                    : %s\n", cfg.mailer_log.c_str());
-  st.counted_log = cfg.mailer_log;
+  st.start_pass(cfg.mailer_log);
   log_reader log(e, con, cfg.mailer_log);
   if (!log.is_open()) return log_pass{{}, st.parsed_date, false, log.result()};
   const count_t duplicates_before = table.duplicate_downloads();

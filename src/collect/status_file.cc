@@ -106,11 +106,15 @@ saved_times read_status_file(env& e, console& con, const settings& s) {
   return times;
 }
 
-void report_status_file_elsewhere(env& e, console& con, const settings& s) {
+bool status_file_elsewhere(const saved_times& times, bool listings_counted_before) {
+  return times.missing && listings_counted_before;
+}
+
+void report_status_file_elsewhere(env& e, console& con, const settings& s, const char* lead) {
   // The whole host path: the usual cause is a run from another directory.
   const std::string looked_for = absolute_host_path(e, host_path(e, s.status_file));
-  con.err("* Nothing saved: the listings hold counts of earlier runs, so the status file is "
-          "elsewhere (another working directory, or STATUSFILE names it)\n");
+  con.err("%s: the listings hold counts of earlier runs, so the status file is "
+          "elsewhere (another working directory, or STATUSFILE names it)\n", lead);
   con.err("  Looked for: %s\n", looked_for.c_str());
   con.err("  To count every download in the logs anyway, create it empty: touch '%s'\n",
           looked_for.c_str());

@@ -38,10 +38,16 @@ struct saved_times {
 // counted.
 saved_times read_status_file(env& e, console& con, const settings& s);
 
+// A status file not found is a first run only when no listing of the run
+// holds a count of an earlier run: otherwise the file is elsewhere (another
+// working directory, another STATUSFILE), and counting every download of
+// the logs again would count them twice, so the run saves nothing.
+bool status_file_elsewhere(const saved_times& times, bool listings_counted_before);
+
 // After a run that found no status file but listings that hold counts: the
-// lines that say where the file was looked for, why it must be elsewhere,
-// and how to count every download anyway.
-void report_status_file_elsewhere(env& e, console& con, const settings& s);
+// lines that say, after `lead`, where the file was looked for, why it must
+// be elsewhere, and how to count every download anyway.
+void report_status_file_elsewhere(env& e, console& con, const settings& s, const char* lead);
 
 // The text of the status file: the user log's name and its saved time, the
 // mailer log's name and its saved time.

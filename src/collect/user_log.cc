@@ -22,7 +22,7 @@ log_pass read_user_log(env& e, console& con, std::string_view logfile, calendar_
   log_reader log(e, con, logfile);
   if (!log.is_open()) return log_pass{{}, st.parsed_date, false, log.result()};
   con.progress("Processing                    : %s\n", std::string(logfile).c_str());
-  st.counted_log = logfile;
+  st.start_pass(logfile);
 
   // The name is a view into the line, or upper-cased into this buffer.
   std::string upper_name;

@@ -6,9 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "collect/download_table.h"
+#include "collect/status_file.h"
 #include "commit/commit_files.h"
+#include "core/run_mode.h"
 #include "listing/area_walk.h"
 #include "listing/include_list.h"
+#include "listing/listing_pass.h"
+#include "listing/listing_run.h"
+#include "top/top_table.h"
 #include "platform/dos_path.h"
 #include "platform/host_directory.h"
 
@@ -55,6 +61,9 @@ class checker {
     }
   }
 
+  // The status file is not there, and the listings hold counts: a run
+  // would refuse to save.
+  void status_file_elsewhere() { status_file_elsewhere_ = true; }
   void problem() { ++problems_; }
   size_t problems() const { return problems_; }
 
@@ -80,6 +89,10 @@ class checker {
   bool state_of(const std::string& host, need n, bool missing_is_fine, std::string* state) {
     const bool there = environment_.exists(host);
     if (!there && n != need::write && n != need::append && n != need::beside) {
+      if (n == need::read_or_new && status_file_elsewhere_) {
+        *state = "not there, but the listings hold counts of earlier runs: a run would save nothing";
+        return false;
+      }
       if (n == need::read_or_new) {
         *state = "not there: a first run counts every download in the logs; ";
         return directory_writable(host, state);
@@ -113,8 +126,26 @@ class checker {
   env& environment_;
   console& console_;
   size_t problems_ = 0;
+  bool status_file_elsewhere_ = false;
   std::set<char> drives_;
 };
+
+// Whether a run would find no status file beside listings that hold counts
+// of earlier runs, and so save nothing: the run's own reading of the status
+// file and of the listings, as a dry run makes it with no downloads, told
+// to no one.
+bool run_would_save_nothing(env& e, const console& con, const settings& s,
+                            const std::vector<listing_job>& jobs) {
+  console untold = console::keeping(con);
+  const saved_times times = read_status_file(e, untold, s);
+  if (!times.missing) return false;
+  const download_table no_downloads(1);
+  top_table top(s.top_size);
+  listing_run pass(e, untold, s, run_mode{run_task::count, run_changes::nothing}, no_downloads, top,
+                   nullptr);
+  rewrite_listings(pass, jobs);
+  return status_file_elsewhere(times, pass.results.counted_before);
+}
 
 }  // namespace
 
@@ -127,6 +158,21 @@ exit_status check_configuration(env& e, console& con, const settings& s, run_mod
   } else {
     c.look_at("Config file", s.config_file, need::read, !s.config_named);
   }
+  // The listings first, as a run finds them, so that the status file's line
+  // can tell whether a run would take a missing one for a first run; what
+  // the area file's walk tells is shown under the area file.
+  const bool walks_area_file = s.walk_area_file && !s.listings_named();
+  console walk_said = console::keeping(con);
+  std::vector<listing_job> jobs;
+  if (walks_area_file) {
+    area_walk walk = area_listings(e, walk_said, s);
+    if (!walk.whole) c.problem();
+    jobs = std::move(walk.jobs);
+  }
+  for (listing_job& job : included_listings(s)) jobs.push_back(std::move(job));
+  const bool saves_nothing = !mode.strips() && run_would_save_nothing(e, con, s, jobs);
+  if (saves_nothing) c.status_file_elsewhere();
+
   if (!mode.strips()) {
     if (!s.skip_user_log) c.look_at("User log", s.user_log, need::read);
     if (s.mailer != mailer_type::none) c.look_at("Mailer log", s.mailer_log, need::read);
@@ -135,14 +181,8 @@ exit_status check_configuration(env& e, console& con, const settings& s, run_mod
   const commit_files beside = beside_status_file(e, s);
   c.look_at("Lock file", beside.lock, need::beside);
 
-  std::vector<listing_job> jobs;
-  if (s.walk_area_file && !s.listings_named()) {
-    c.look_at("Area file", s.area_file, need::read);
-    area_walk walk = area_listings(e, con, s);
-    if (!walk.whole) c.problem();
-    jobs = std::move(walk.jobs);
-  }
-  for (listing_job& job : included_listings(s)) jobs.push_back(std::move(job));
+  if (walks_area_file) c.look_at("Area file", s.area_file, need::read);
+  walk_said.pass_on(con);
   for (const listing_job& job : jobs) {
     if (job.excluded) continue;
     // An area whose listing is not there is an empty area; a listing named
@@ -162,6 +202,7 @@ exit_status check_configuration(env& e, console& con, const settings& s, run_mod
     con.out("  Unknown words named above: a run would stop before it does anything.\n");
     c.problem();
   }
+  if (saves_nothing) report_status_file_elsewhere(e, con, s, "* A run would save nothing");
   if (c.problems() == 0) {
     con.progress("Check passed: a run would find everything it needs.\n");
     return exit_status::done;

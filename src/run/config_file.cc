@@ -26,6 +26,15 @@ std::string upper_copy(std::string_view text) {
   return out;
 }
 
+// Where a keyword's value stands, for the lines that name it, and whether
+// it was a word the run does not know.
+struct keyword_line {
+  console& con;
+  const std::string& file;
+  unsigned number;
+  bool unknown_word = false;
+};
+
 // A number keyword: a value that cannot be read keeps the setting, and the
 // range check is made on whatever the setting then holds.
 template <typename T>
@@ -35,7 +44,7 @@ void number_setting(std::string_view value, T& field, int64_t low, int64_t high,
   field = (n < low || n > high) ? fallback : static_cast<T>(n);
 }
 
-void mailer_setting(console& con, std::string_view value, settings& s) {
+void mailer_setting(keyword_line& line, std::string_view value, settings& s) {
   std::string name = upper_copy(value.substr(0, mailer_value_width));
   if (name == "FD") {
     s.mailer = mailer_type::frontdoor;
@@ -46,7 +55,13 @@ void mailer_setting(console& con, std::string_view value, settings& s) {
   } else if (name == "NONE") {
     s.mailer = mailer_type::none;
   } else {
-    con.out("* Invalid \"MailerType\" directive in CFG: %s\n", name.c_str());
+    // A misspelt mailer would quietly leave its log unread: it is a word
+    // the run does not know, and stops the run as an unknown keyword does.
+    // The value is quoted, so that a blank after it shows.
+    line.con.err("* Unknown MAILERTYPE value in %s, line %u: '%.*s' (known: FD, BINKLEY, DBRIDGE, "
+                 "D'BRIDGE, NONE)\n",
+                 line.file.c_str(), line.number, static_cast<int>(value.size()), value.data());
+    line.unknown_word = true;
     s.mailer = mailer_type::none;
   }
 }
@@ -54,12 +69,12 @@ void mailer_setting(console& con, std::string_view value, settings& s) {
 // The days of the web page's chart, read as the other numbers are; out of
 // range the default is taken, and the sysop is told, since the page would
 // quietly show another span than the one asked for.
-void html_days_setting(console& con, std::string_view value, settings& s) {
+void html_days_setting(keyword_line& line, std::string_view value, settings& s) {
   int64_t n = s.top_html_days;
   scan_decimal(value, &n);
   if (n < 1 || n > 366) {
-    con.err("* TOPHTMLDAYS %.*s is out of range (1 to 366): the page shows %u days\n",
-            static_cast<int>(value.size()), value.data(), unsigned{default_top_html_days});
+    line.con.err("* TOPHTMLDAYS %.*s is out of range (1 to 366): the page shows %u days\n",
+                 static_cast<int>(value.size()), value.data(), unsigned{default_top_html_days});
     n = default_top_html_days;
   }
   s.top_html_days = static_cast<uint16_t>(n);
@@ -68,59 +83,59 @@ void html_days_setting(console& con, std::string_view value, settings& s) {
 // A keyword, upper-cased, and what its line does with its value.
 struct keyword {
   std::string_view text;
-  void (*apply)(console& con, std::string_view value, settings& s);
+  void (*apply)(keyword_line& line, std::string_view value, settings& s);
 };
 
 constexpr keyword keywords[] = {
-    {"LOGFILE", [](console&, std::string_view v, settings& s) { s.user_log = path_value(v); }},
-    {"TOPOUTPUT", [](console&, std::string_view v, settings& s) { s.top_report = path_value(v); }},
+    {"LOGFILE", [](keyword_line&, std::string_view v, settings& s) { s.user_log = path_value(v); }},
+    {"TOPOUTPUT", [](keyword_line&, std::string_view v, settings& s) { s.top_report = path_value(v); }},
     {"AREAFILE",
-     [](console&, std::string_view v, settings& s) {
+     [](keyword_line&, std::string_view v, settings& s) {
        s.area_file = path_value(v);
        s.walk_area_file = true;
      }},
-    {"IGNOREAREA", [](console&, std::string_view v, settings& s) { add_area_entry(s.top_ignored, v); }},
-    {"EXCLUDEAREA", [](console&, std::string_view v, settings& s) { add_area_entry(s.excluded, v); }},
-    {"INCLUDEAREA", [](console&, std::string_view v, settings& s) { add_area_entry(s.included, v); }},
-    {"MAILERFILE", [](console&, std::string_view v, settings& s) { s.mailer_log = path_value(v); }},
+    {"IGNOREAREA", [](keyword_line&, std::string_view v, settings& s) { add_area_entry(s.top_ignored, v); }},
+    {"EXCLUDEAREA", [](keyword_line&, std::string_view v, settings& s) { add_area_entry(s.excluded, v); }},
+    {"INCLUDEAREA", [](keyword_line&, std::string_view v, settings& s) { add_area_entry(s.included, v); }},
+    {"MAILERFILE", [](keyword_line&, std::string_view v, settings& s) { s.mailer_log = path_value(v); }},
     {"MAILERTYPE", mailer_setting},
-    {"STATUSFILE", [](console&, std::string_view v, settings& s) { s.status_file = path_value(v); }},
+    {"STATUSFILE", [](keyword_line&, std::string_view v, settings& s) { s.status_file = path_value(v); }},
     {"MAXDLFILES",
-     [](console&, std::string_view v, settings& s) { number_setting<uint16_t>(v, s.max_downloads, 1, 10000, 500); }},
-    {"NODATES", [](console&, std::string_view, settings& s) { s.skip_file_dates = false; }},
-    {"IGNOREEMBEDDEDCOMMANDS", [](console&, std::string_view, settings& s) { s.honour_directives = false; }},
-    {"NOUPDATE", [](console&, std::string_view, settings& s) { s.no_update = true; }},
-    {"IGNOREMAILERFILES", [](console&, std::string_view, settings& s) { s.skip_mailer_files = true; }},
-    {"NOBAKFILES", [](console&, std::string_view, settings& s) { s.delete_backups = true; }},
-    {"TOPDONTSHOWAREA", [](console&, std::string_view, settings& s) { s.top_shows_area = false; }},
-    {"TOPDONTSHOWDES", [](console&, std::string_view, settings& s) { s.top_shows_description = false; }},
-    {"TESTMODE", [](console&, std::string_view, settings& s) { s.test_mode = true; }},
-    {"NOLASTDATE", [](console&, std::string_view, settings& s) { s.ignore_saved_times = true; }},
+     [](keyword_line&, std::string_view v, settings& s) { number_setting<uint16_t>(v, s.max_downloads, 1, 10000, 500); }},
+    {"NODATES", [](keyword_line&, std::string_view, settings& s) { s.skip_file_dates = false; }},
+    {"IGNOREEMBEDDEDCOMMANDS", [](keyword_line&, std::string_view, settings& s) { s.honour_directives = false; }},
+    {"NOUPDATE", [](keyword_line&, std::string_view, settings& s) { s.no_update = true; }},
+    {"IGNOREMAILERFILES", [](keyword_line&, std::string_view, settings& s) { s.skip_mailer_files = true; }},
+    {"NOBAKFILES", [](keyword_line&, std::string_view, settings& s) { s.delete_backups = true; }},
+    {"TOPDONTSHOWAREA", [](keyword_line&, std::string_view, settings& s) { s.top_shows_area = false; }},
+    {"TOPDONTSHOWDES", [](keyword_line&, std::string_view, settings& s) { s.top_shows_description = false; }},
+    {"TESTMODE", [](keyword_line&, std::string_view, settings& s) { s.test_mode = true; }},
+    {"NOLASTDATE", [](keyword_line&, std::string_view, settings& s) { s.ignore_saved_times = true; }},
     {"TOPFILES",
-     [](console&, std::string_view v, settings& s) { number_setting<uint16_t>(v, s.top_size, 1, 5000, 10); }},
-    {"TOPTITLE", [](console&, std::string_view v, settings& s) { s.top_title = v.substr(0, path_width); }},
-    {"SEARCHOPEN", [](console&, std::string_view v, settings& s) { s.search_open = v.substr(0, search_width); }},
-    {"SEARCHCLOSE", [](console&, std::string_view v, settings& s) { s.search_close = v.substr(0, search_width); }},
+     [](keyword_line&, std::string_view v, settings& s) { number_setting<uint16_t>(v, s.top_size, 1, 5000, 10); }},
+    {"TOPTITLE", [](keyword_line&, std::string_view v, settings& s) { s.top_title = v.substr(0, path_width); }},
+    {"SEARCHOPEN", [](keyword_line&, std::string_view v, settings& s) { s.search_open = v.substr(0, search_width); }},
+    {"SEARCHCLOSE", [](keyword_line&, std::string_view v, settings& s) { s.search_close = v.substr(0, search_width); }},
     {"OPENBRACKET",
-     [](console&, std::string_view v, settings& s) {
+     [](keyword_line&, std::string_view v, settings& s) {
        s.open_bracket = v.empty() ? std::string() : std::string(1, v[0]);
      }},
     {"CLOSEBRACKET",
-     [](console&, std::string_view v, settings& s) {
+     [](keyword_line&, std::string_view v, settings& s) {
        s.close_bracket = v.empty() ? std::string() : std::string(1, v[0]) + ' ';
      }},
     {"INSERTCOLUMN",
-     [](console&, std::string_view v, settings& s) { number_setting<uint16_t>(v, s.insert_column, 1, 75, 0); }},
+     [](keyword_line&, std::string_view v, settings& s) { number_setting<uint16_t>(v, s.insert_column, 1, 75, 0); }},
     {"COUNTDIGITS",
-     [](console&, std::string_view v, settings& s) { number_setting<uint8_t>(v, s.count_form.digits, 1, 5, 1); }},
-    {"LEADINGZEROS", [](console&, std::string_view, settings& s) { s.count_form.zero_fill = true; }},
+     [](keyword_line&, std::string_view v, settings& s) { number_setting<uint8_t>(v, s.count_form.digits, 1, 5, 1); }},
+    {"LEADINGZEROS", [](keyword_line&, std::string_view, settings& s) { s.count_form.zero_fill = true; }},
     {"TOPIGNOREFILE",
-     [](console&, std::string_view v, settings& s) { s.top_ignored_names.emplace_back(path_value(v)); }},
+     [](keyword_line&, std::string_view v, settings& s) { s.top_ignored_names.emplace_back(path_value(v)); }},
     {"TOPIGNORELIST",
-     [](console&, std::string_view v, settings& s) { s.top_ignore_lists.emplace_back(path_value(v)); }},
-    {"TOPANSI", [](console&, std::string_view v, settings& s) { s.top_ansi = path_value(v); }},
-    {"DLLOG", [](console&, std::string_view v, settings& s) { s.download_log = path_value(v); }},
-    {"TOPHTML", [](console&, std::string_view v, settings& s) { s.top_html = path_value(v); }},
+     [](keyword_line&, std::string_view v, settings& s) { s.top_ignore_lists.emplace_back(path_value(v)); }},
+    {"TOPANSI", [](keyword_line&, std::string_view v, settings& s) { s.top_ansi = path_value(v); }},
+    {"DLLOG", [](keyword_line&, std::string_view v, settings& s) { s.download_log = path_value(v); }},
+    {"TOPHTML", [](keyword_line&, std::string_view v, settings& s) { s.top_html = path_value(v); }},
     {"TOPHTMLDAYS", html_days_setting},
 };
 
@@ -172,7 +187,7 @@ outcome read_config(env& e, console& con, std::string_view config_file, settings
   con.progress("Reading Config File           : %s\n", name.c_str());
   con.flush();
 
-  bool unknown_keyword = false;
+  bool unknown_word = false;
   std::string text;  // the word upper-cased, reused from line to line
   dos_text_reader reader(*file);
   std::string_view piece;
@@ -194,13 +209,15 @@ outcome read_config(env& e, console& con, std::string_view config_file, settings
     while (end < line.size() && !is_ws(line[end])) ++end;
     const std::string_view word = line.substr(0, std::min(end, keyword_width));
     if (const keyword* known = find_keyword(word, text)) {
-      known->apply(con, keyword_value(line), s);
+      keyword_line at{con, name, line_number};
+      known->apply(at, keyword_value(line), s);
+      unknown_word = unknown_word || at.unknown_word;
     } else {
       // A typo must not pass unseen: the board would run for months without
       // the setting it thinks it has.
       con.err("* Unknown keyword in %s, line %u: %.*s\n", name.c_str(), line_number,
               static_cast<int>(word.size()), word.data());
-      unknown_keyword = true;
+      unknown_word = true;
     }
   }
   // A read error ends the file early; the keywords read so far hold.
@@ -208,7 +225,7 @@ outcome read_config(env& e, console& con, std::string_view config_file, settings
   if (cut) report_file_error(con, e, "* Unable to read: " + name, name, host, reader.status());
   // A word not known outranks a read error: it stops the run before anything
   // is done.
-  if (unknown_keyword) return outcome::went_on;
+  if (unknown_word) return outcome::went_on;
   return cut ? outcome::held_back : outcome::done;
 }
 

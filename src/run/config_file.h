@@ -11,9 +11,10 @@
 namespace tallier {
 
 // Reads the file `config_file` into the settings. Fatal when the file cannot
-// be opened and was named with -c. A line whose keyword is not known gets a
-// warning naming the file, the line and the keyword, and the reading goes on
-// past it (went on): the run then ends before it does anything. Held back
+// be opened and was named with -c. A line whose keyword is not known, or
+// whose MAILERTYPE value is not, gets a warning naming the file, the line
+// and the word, and the reading goes on past it (went on): the run then
+// ends before it does anything. Held back
 // when a read error ends the file early (the keywords read so far hold): the
 // run cannot tell what it was to do.
 outcome read_config(env& e, console& con, std::string_view config_file, settings& s);

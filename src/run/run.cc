@@ -161,9 +161,9 @@ std::optional<pending_append> download_log_lines(env& e, console& con, run_state
 }
 
 // The time a log pass leaves for the next run. Once the table is full no
-// timestamp is parsed, so the one parsed last is that of the entry that
-// filled it when the pass counted any; a pass that counted none with the
-// table full keeps the time it had, so that the next run counts its entries.
+// entry is counted, so the time parsed last is that of the last second the
+// pass counted whole; a pass that counted none with the table full keeps
+// the time it had, so that the next run counts its entries.
 tm_record time_after_pass(const log_pass& pass, const download_table& table, const tm_record& saved) {
   const bool counted_none = pass.counts.ignored == pass.counts.total;
   return table.full() && counted_none ? saved : pass.last;
@@ -367,6 +367,10 @@ outcome lock_and_read_ledger(env& e, console& con, const commit_files& files, ru
   return outcome::done;
 }
 
+void report_nothing_saved(console& con) {
+  con.err("* Nothing saved: the next run counts these downloads again\n");
+}
+
 // The closing count line and, for a run that counts, what keeps it from
 // saving anything. True when nothing is saved: the prepared listings are
 // removed and the reason told.
@@ -382,14 +386,14 @@ bool nothing_saved(env& e, console& con, const run_listings& listings, count_t h
   if (!listings.known || (results.listings > 0 && results.opened == 0)) r.take(outcome::held_back);
   if (r.result == outcome::held_back) {
     discard_prepared(e, results.exchanges);
-    con.err("* Nothing saved: the next run counts these downloads again\n");
+    report_nothing_saved(con);
     return true;
   }
   // Without the status file every download of the logs was counted: into
   // listings that hold counts already, that counts them twice.
-  if (r.times.missing && results.counted_before) {
+  if (status_file_elsewhere(r.times, results.counted_before)) {
     discard_prepared(e, results.exchanges);
-    report_status_file_elsewhere(e, con, r.config);
+    report_status_file_elsewhere(e, con, r.config, "* Nothing saved");
     r.take(outcome::held_back);
     return true;
   }
@@ -400,6 +404,13 @@ bool nothing_saved(env& e, console& con, const run_listings& listings, count_t h
 exit_status run_phases(env& e, console& con, run_state& r) {
   const settings& s = r.config;
   report_modes(con, r);
+  // Held back from the start (a configuration read only in part): the
+  // settings are not known to be the sysop's, so no mode touches the board,
+  // not even with backups or a top list.
+  if (r.result == outcome::held_back) {
+    report_nothing_saved(con);
+    return end_of_run(con, r);
+  }
   load_top_ignore(e, con, r);
 
   const commit_files files = beside_status_file(e, s);
@@ -487,9 +498,9 @@ int run_tallier(env& e, console& con, int argc, char** argv) {
   }
   apply_held_switches(held, s);
   run_state r(s, mode_of(s), now);
-  // A strip run saves no counts: a configuration read only in part holds
-  // none back.
-  if (!r.mode.strips()) r.take(config);
+  // A configuration read only in part holds back every mode, a strip run's
+  // too: the keywords it lacks may be those that keep listings out of it.
+  r.take(config);
   if (open_run(e, con, held, r) == outcome::fatal) return exit_code(exit_status::fatal);
   if (held.check) return exit_code(check_configuration(e, con, s, r.mode, unknown_words));
   return exit_code(run_phases(e, con, r));

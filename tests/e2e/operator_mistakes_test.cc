@@ -63,6 +63,9 @@ TEST(unknown_words, stop_the_run_before_anything_is_done) {
       {{}, "TOPIGNORLIST C:\\MAX\\IGNORE.LST\n",
        "* Unknown keyword in TALLIER.CFG, line 5: TOPIGNORLIST\n"},
       {{}, "STATUSFIL C:\\ELSEWHERE.DAT\n", "* Unknown keyword in TALLIER.CFG, line 5: STATUSFIL\n"},
+      {{}, "MAILERTYPE Binkly\n",
+       "* Unknown MAILERTYPE value in TALLIER.CFG, line 5: 'Binkly' (known: FD, BINKLEY, DBRIDGE, "
+       "D'BRIDGE, NONE)\n"},
       {{"-x"}, "NOBAKFILE\n",
        "* Unknown switch ignored: -x\n* Unknown keyword in TALLIER.CFG, line 5: NOBAKFILE\n"},
   };
@@ -199,54 +202,78 @@ TEST(missing_status_file, a_run_from_another_directory_changes_nothing) {
 }
 
 // A download table too small for the night loses nothing: each night
-// counts what it has room for, and the rest waits for the next one.
+// counts what it has room for, and the rest waits for the next one, also
+// when the table fills within a second whose other downloads it cannot hold.
 TEST(full_download_table, fills_over_several_nights_and_every_download_counts_once) {
   const std::string listing =
       "A.ZIP  Archive a\nB.ZIP  Archive b\nC.ZIP  Archive c\nD.ZIP  Archive d\nE.ZIP  Archive e\n";
-  const std::string user_log = dl_line("01 Dec 10:00:00", "A.ZIP") + "\n" +
-                               dl_line("02 Dec 10:00:00", "B.ZIP") + "\n" +
-                               dl_line("03 Dec 10:00:00", "A.ZIP") + "\n" +
-                               dl_line("04 Dec 10:00:00", "C.ZIP") + "\n" +
-                               dl_line("05 Dec 10:00:00", "D.ZIP") + "\n" +
-                               dl_line("06 Dec 10:00:00", "B.ZIP") + "\n";
-  const std::string mailer_log = "+ 01 Dec 11:00:00 BINK Sent file C:\\FILES\\E.ZIP\n"
-                                 "+ 02 Dec 11:00:00 BINK Sent file C:\\FILES\\A.ZIP\n"
-                                 "+ 07 Dec 11:00:00 BINK Sent file C:\\FILES\\E.ZIP\n";
+  const struct {
+    const char* name;
+    std::string user_log, mailer_log, max_files, counted;
+    size_t lines;
+  } cases[] = {
+      {"a download a night",
+       dl_line("01 Dec 10:00:00", "A.ZIP") + "\n" + dl_line("02 Dec 10:00:00", "B.ZIP") + "\n" +
+           dl_line("03 Dec 10:00:00", "A.ZIP") + "\n" + dl_line("04 Dec 10:00:00", "C.ZIP") + "\n" +
+           dl_line("05 Dec 10:00:00", "D.ZIP") + "\n" + dl_line("06 Dec 10:00:00", "B.ZIP") + "\n",
+       "+ 01 Dec 11:00:00 BINK Sent file C:\\FILES\\E.ZIP\n"
+       "+ 02 Dec 11:00:00 BINK Sent file C:\\FILES\\A.ZIP\n"
+       "+ 07 Dec 11:00:00 BINK Sent file C:\\FILES\\E.ZIP\n",
+       "2",
+       "A.ZIP  <3> Archive a\nB.ZIP  <2> Archive b\nC.ZIP  <1> Archive c\n"
+       "D.ZIP  <1> Archive d\nE.ZIP  <2> Archive e\n",
+       9},
+      // The user log fills the table at C.ZIP, with B.ZIP and D.ZIP in the
+      // same second; the mailer log fills it at B.ZIP, with A.ZIP after it.
+      {"the table fills within a second",
+       dl_line("01 Dec 10:00:00", "A.ZIP") + "\n" + dl_line("02 Dec 10:00:00", "B.ZIP") + "\n" +
+           dl_line("02 Dec 10:00:00", "C.ZIP") + "\n" + dl_line("02 Dec 10:00:00", "B.ZIP") + "\n" +
+           dl_line("02 Dec 10:00:00", "D.ZIP") + "\n" + dl_line("03 Dec 10:00:00", "E.ZIP") + "\n",
+       "+ 02 Dec 10:00:00 BINK Sent file C:\\FILES\\A.ZIP\n"
+       "+ 02 Dec 10:00:00 BINK Sent file C:\\FILES\\B.ZIP\n"
+       "+ 02 Dec 10:00:00 BINK Sent file C:\\FILES\\A.ZIP\n"
+       "+ 07 Dec 11:00:00 BINK Sent file C:\\FILES\\E.ZIP\n",
+       "3",
+       "A.ZIP  <3> Archive a\nB.ZIP  <3> Archive b\nC.ZIP  <1> Archive c\n"
+       "D.ZIP  <1> Archive d\nE.ZIP  <2> Archive e\n",
+       10},
+  };
   const std::string config = "AREAFILE C:\\MAX\\AREA.DAT\nMAILERTYPE BINKLEY\nDLLOG C:\\DL.LOG\n";
-  scratch_dir small, large;
-  for (const scratch_dir* dir : {&small, &large}) {
-    write_one_area_board(*dir, user_log, listing);
-    dir->write("BINKLEY/BINKLEY.LOG", dos(mailer_log));
-  }
-  large.write("TALLIER.CFG", dos(config));
-  small.write("TALLIER.CFG", dos(config + "MAXDLFILES 2\n"));
-  run_result clean = run_tallier(large.path(), {});
-  ASSERT_EQ(clean.exit_code, 0) << clean.err;
-  ASSERT_EQ(large.read("FILES/FILES.BBS"),
-            dos("A.ZIP  <3> Archive a\nB.ZIP  <2> Archive b\nC.ZIP  <1> Archive c\n"
-                "D.ZIP  <1> Archive d\nE.ZIP  <2> Archive e\n"));
-
-  int nights = 0;
-  for (; nights < 8; ++nights) {
-    run_result r = run_tallier(small.path(), {});
-    if (r.exit_code == 0) break;
-    EXPECT_EQ(r.exit_code, 2) << r.err;
-    EXPECT_TRUE(contains(r.err, table_full)) << nights;
-    EXPECT_FALSE(contains(r.out, table_full)) << nights;
-  }
-  EXPECT_GT(nights, 1);
-  EXPECT_EQ(small.read("FILES/FILES.BBS"), large.read("FILES/FILES.BBS"));
-  // The download log holds every line once, in the order the nights counted them.
-  std::string small_log = small.read("DL.LOG"), large_log = large.read("DL.LOG");
-  std::vector<std::string> small_lines, large_lines;
-  for (auto [text, lines] : {std::pair{&small_log, &small_lines}, std::pair{&large_log, &large_lines}}) {
-    for (size_t at = 0, end; (end = text->find('\n', at)) != std::string::npos; at = end + 1) {
-      lines->push_back(text->substr(at, end - at));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    scratch_dir small, large;
+    for (const scratch_dir* dir : {&small, &large}) {
+      write_one_area_board(*dir, c.user_log, listing);
+      dir->write("BINKLEY/BINKLEY.LOG", dos(c.mailer_log));
     }
-    std::sort(lines->begin(), lines->end());
+    large.write("TALLIER.CFG", dos(config));
+    small.write("TALLIER.CFG", dos(config + "MAXDLFILES " + c.max_files + "\n"));
+    run_result clean = run_tallier(large.path(), {});
+    ASSERT_EQ(clean.exit_code, 0) << clean.err;
+    ASSERT_EQ(large.read("FILES/FILES.BBS"), dos(c.counted));
+
+    int nights = 0;
+    for (; nights < 8; ++nights) {
+      run_result r = run_tallier(small.path(), {});
+      if (r.exit_code == 0) break;
+      EXPECT_EQ(r.exit_code, 2) << r.err;
+      EXPECT_TRUE(contains(r.err, table_full)) << nights;
+      EXPECT_FALSE(contains(r.out, table_full)) << nights;
+    }
+    EXPECT_GT(nights, 1);
+    EXPECT_EQ(small.read("FILES/FILES.BBS"), large.read("FILES/FILES.BBS"));
+    // The download log holds every line once, in the order the nights counted them.
+    std::string small_log = small.read("DL.LOG"), large_log = large.read("DL.LOG");
+    std::vector<std::string> small_lines, large_lines;
+    for (auto [text, lines] : {std::pair{&small_log, &small_lines}, std::pair{&large_log, &large_lines}}) {
+      for (size_t at = 0, end; (end = text->find('\n', at)) != std::string::npos; at = end + 1) {
+        lines->push_back(text->substr(at, end - at));
+      }
+      std::sort(lines->begin(), lines->end());
+    }
+    EXPECT_EQ(small_lines, large_lines);
+    EXPECT_EQ(small_lines.size(), c.lines);
   }
-  EXPECT_EQ(small_lines, large_lines);
-  EXPECT_EQ(small_lines.size(), 9u);
 }
 
 // Every line that tells of a failure that ends the run goes to standard
@@ -268,11 +295,12 @@ TEST(check, names_each_path_and_whether_a_run_finds_what_it_needs) {
     std::string why;
     std::string config;  // added to the board's configuration
     std::vector<std::string> args;
-    std::string remove;  // a file of the board taken away
+    std::vector<std::string> remove;  // files of the board taken away
     int exit_code;
     std::vector<std::string> lines;  // in the report, in this order
+    std::string err = "";            // a line of standard error
   } cases[] = {
-      {"a sound board", "", {}, "", 0,
+      {"a sound board", "", {}, {}, 0,
        {"  Config file       TALLIER.CFG\n", "/TALLIER.CFG: readable\n", "  User log          \\MAX\\MAX.LOG\n",
         "MAX/MAX.LOG: readable\n", "  Status file       TALLIER.DAT\n",
         "/TALLIER.DAT: readable, directory writable\n", "  Area file         C:\\MAX\\AREA.DAT\n",
@@ -280,24 +308,34 @@ TEST(check, names_each_path_and_whether_a_run_finds_what_it_needs) {
         "FILES/UTILS/FILES.BBS: readable, directory writable\n", "  Top list          TOPLIST.TXT\n",
         "  Download log      C:\\MAX\\DOWNLOAD.LOG\n", "MAX/DOWNLOAD.LOG: directory writable\n",
         "  Drive C:          TALLIER_DRIVE_C=", "Check passed"}},
-      {"a first run", "", {}, "TALLIER.DAT", 0,
+      {"a first run", "", {}, {"TALLIER.DAT", "FILES/UTILS/FILES.BBS"}, 0,
        {"/TALLIER.DAT: not there: a first run counts every download in the logs; directory writable\n"}},
-      {"no user log", "", {}, "MAX/MAX.LOG", 1, {"MAX/MAX.LOG: not there\n"}},
-      {"no listing of an area", "", {}, "FILES/UTILS/FILES.BBS", 0, {"FILES/UTILS/FILES.BBS: not there: passed over\n"}},
-      {"no listing named", "", {"-d", "C:\\FILES\\NONE.BBS"}, "", 1, {"FILES/NONE.BBS: not there\n"}},
-      {"a drive without its variable", "TOPANSI D:\\TOPLIST.ANS\n", {}, "", 1,
+      // The listings hold counts: a run would take this for a run from
+      // another directory and save nothing.
+      {"no status file beside counted listings", "", {}, {"TALLIER.DAT"}, 1,
+       {"/TALLIER.DAT: not there, but the listings hold counts of earlier runs: a run would save nothing\n",
+        "  Area file         C:\\MAX\\AREA.DAT\n"},
+       "* A run would save nothing: the listings hold counts of earlier runs, so the status file is "
+       "elsewhere (another working directory, or STATUSFILE names it)\n"},
+      {"no status file, every saved time ignored", "NOLASTDATE\n", {}, {"TALLIER.DAT"}, 0, {"Check passed"}},
+      {"no user log", "", {}, {"MAX/MAX.LOG"}, 1, {"MAX/MAX.LOG: not there\n"}},
+      {"no listing of an area", "", {}, {"FILES/UTILS/FILES.BBS"}, 0, {"FILES/UTILS/FILES.BBS: not there: passed over\n"}},
+      {"no listing named", "", {"-d", "C:\\FILES\\NONE.BBS"}, {}, 1, {"FILES/NONE.BBS: not there\n"}},
+      {"a drive without its variable", "TOPANSI D:\\TOPLIST.ANS\n", {}, {}, 1,
        {"  ANSI top list     D:\\TOPLIST.ANS\n", "-> (none): drive not mapped: set TALLIER_DRIVE_D\n",
         "  Drive D:          TALLIER_DRIVE_D is not set\n"}},
-      {"a web page in a missing directory", "TOPHTML C:\\NODIR\\TOP.HTM\n", {}, "", 1,
+      {"a web page in a missing directory", "TOPHTML C:\\NODIR\\TOP.HTM\n", {}, {}, 1,
        {"  HTML top list     C:\\NODIR\\TOP.HTM\n",
         "NODIR/TOP.HTM: directory not writable: No such file or directory\n"}},
-      {"a misspelt keyword", "TOPIGNORLIST C:\\X.LST\n", {}, "", 1,
+      {"a misspelt keyword", "TOPIGNORLIST C:\\X.LST\n", {}, {}, 1,
        {"Unknown words named above"}},
+      {"a misspelt mailer", "MAILERTYPE Binkly\n", {}, {}, 1, {"Unknown words named above"},
+       "* Unknown MAILERTYPE value in TALLIER.CFG, line 5: 'Binkly'"},
   };
   for (const auto& c : cases) {
     scratch_dir dir;
     write_counted_board(dir, c.config);
-    if (!c.remove.empty()) fs::remove(dir.at(c.remove));
+    for (const std::string& file : c.remove) fs::remove(dir.at(file));
     const auto before = snapshot(dir);
     std::vector<std::string> args = c.args;
     args.push_back("--check");
@@ -310,6 +348,7 @@ TEST(check, names_each_path_and_whether_a_run_finds_what_it_needs) {
       if (found != std::string::npos) at = found + line.size();
     }
     EXPECT_EQ(contains(r.err, "* Check failed"), c.exit_code != 0) << c.why;
+    EXPECT_TRUE(contains(r.err, c.err)) << c.why << "\n" << r.err;
     EXPECT_EQ(snapshot(dir), before) << c.why;
   }
 }

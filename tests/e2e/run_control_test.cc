@@ -96,13 +96,13 @@ TEST(startup, named_configuration_that_cannot_be_opened_ends_the_run) {
 
 TEST(startup, configuration_path_is_mapped_to_the_drive_ignoring_case) {
   e2e::scratch_dir dir;
-  dir.write("Board/Sub/Tallier.Cfg", e2e::dos("MAILERTYPE Bogus\n"));
+  dir.write("Board/Sub/Tallier.Cfg", e2e::dos("EXCLUDEAREA Marker\n"));
   // With the drive set, C: and rooted paths lie inside it, in any letter case.
   for (std::string name : {"-cC:\\BOARD\\SUB\\TALLIER.CFG", "-c\\board\\sub\\tallier.cfg",
                                   "-cc:/Board/Sub/Tallier.Cfg"}) {
     e2e::run_result r = e2e::run_tallier(dir.path(), {name, "-nolog"});
     EXPECT_EQ(r.exit_code, 0) << name;
-    EXPECT_NE(r.out.find("* Invalid \"MailerType\" directive in CFG: BOGUS\n"), std::string::npos) << name;
+    EXPECT_NE(r.out.find("Excluding file listing        : Marker\n"), std::string::npos) << name;
   }
   // A relative path is relative to the current directory.
   e2e::run_result rel = e2e::run_tallier(dir.path(), {"-cBOARD\\SUB\\TALLIER.CFG", "-nolog"});

@@ -330,5 +330,47 @@ INSTANTIATE_TEST_SUITE_P(
                          ENOSPC}),
     [](const testing::TestParamInfo<mode>& info) { return std::string(info.param.name); });
 
+// A configuration file cut short by a read error may lack the keywords that
+// keep listings out of the run: whatever the mode, the run changes nothing
+// of the board and ends held back.
+TEST(cut_configuration, no_mode_changes_the_board) {
+  struct row {
+    const char* name;
+    const char* config;  // lines added to the configuration file
+    std::vector<std::string> args;
+  };
+  const row rows[] = {
+      {"counting", "", {}},
+      {"strip", "", {"-strip"}},
+      {"testmode", "TESTMODE\n", {}},
+      {"testmode_strip", "TESTMODE\n", {"-strip"}},
+  };
+  const std::vector<std::string> kept = {"FILES/UTIL/FILES.BBS", "FILES/UTIL/FILES.BAK",
+                                         "FILES/GAMES/GAMES.BBS", "FILES/GAMES/GAMES.BAK",
+                                         "EXTRA/FILES.BBS",      "EXTRA/FILES.BAK",
+                                         "TALLIER.DAT",          "TOPLIST.TXT"};
+  in_process_board board("cut_config");
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::map<std::string, std::string> files = board_files();
+    files["TALLIER.CFG"] += dos(r.config);
+    board.lay_out(files);
+    const snapshot before = board.snapshot();
+    board_env host(board.root().string());
+    // The first read gives the whole file, the second, which would find its
+    // end, fails.
+    fault_env faults(host, {"read", 2, EIO});
+    std::vector<std::string> args = {"-cC:\\TALLIER.CFG"};
+    args.insert(args.end(), r.args.begin(), r.args.end());
+    const board_run run = board.run(faults, args);
+    ASSERT_TRUE(faults.failed());
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_NE(run.err.find(std::string("* Unable to read: C:\\TALLIER.CFG: ") + std::strerror(EIO) + "\n"),
+              std::string::npos)
+        << run.err;
+    for (const std::string& name : kept) EXPECT_EQ(file(run.files, name), file(before, name)) << name;
+  }
+}
+
 }  // namespace
 }  // namespace tallier

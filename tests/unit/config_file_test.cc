@@ -200,15 +200,33 @@ TEST_F(config_test, list_keywords_hold_fifty_entries) {
   EXPECT_EQ(s.included.back(), "I49");
 }
 
-TEST_F(config_test, messages) {
-  settings s = read("MAILERTYPE Frontdoor\nMAILERTYPE FD \nMAILERTYPE\n");
+// The mailer names in any letter case; every other value is a word the run
+// does not know, named with its line, and the reading goes on past it.
+TEST_F(config_test, mailer_names) {
+  const struct {
+    std::string value;
+    mailer_type mailer;
+  } known[] = {{"fd", mailer_type::frontdoor},     {"Binkley", mailer_type::binkley},
+               {"dbridge", mailer_type::dbridge},  {"d'bridge", mailer_type::dbridge},
+               {"None", mailer_type::none}};
+  for (const auto& k : known) {
+    settings s = read("MAILERTYPE BINKLEY\nMAILERTYPE " + k.value + "\n");
+    EXPECT_EQ(s.mailer, k.mailer) << k.value;
+    EXPECT_EQ(read_, outcome::done) << k.value;
+  }
+  EXPECT_EQ(capture_.err(), "");
+  settings s = read("MAILERTYPE Binkly\nMAILERTYPE FD \nMAILERTYPE\nMAILERTYPE Frontdoor\n");
   EXPECT_EQ(s.mailer, mailer_type::none);
-  EXPECT_EQ(read_, outcome::done);
+  EXPECT_EQ(read_, outcome::went_on);
   std::string path = (dir_ / "TALLIER.CFG").string();
-  EXPECT_EQ(capture_.out(), "\xFE Reading Config File           : " + path +
-                                "\n* Invalid \"MailerType\" directive in CFG: FRONTDOOR\n"
-                                "* Invalid \"MailerType\" directive in CFG: FD \n"
-                                "* Invalid \"MailerType\" directive in CFG: \n");
+  std::string lines;
+  const char* unknown[] = {"Binkly", "FD ", "", "Frontdoor"};
+  for (size_t i = 0; i < std::size(unknown); ++i) {
+    lines += "* Unknown MAILERTYPE value in " + path + ", line " + std::to_string(i + 1) + ": '" +
+             unknown[i] + "' (known: FD, BINKLEY, DBRIDGE, D'BRIDGE, NONE)\n";
+  }
+  EXPECT_EQ(capture_.err(), lines);
+  EXPECT_EQ(capture_.out().find("MailerType"), std::string::npos);
 }
 
 TEST_F(config_test, missing_file) {

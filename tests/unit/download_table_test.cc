@@ -51,6 +51,32 @@ TEST(download_table, indexed_lookup_equals_a_scan_of_the_rows) {
   EXPECT_FALSE(t.lookup_nocase("MISSING", &count));
 }
 
+// A second taken back leaves the table as it was before the second began:
+// rows, groups, sums and duplicates; the table stays full, and a later
+// table that counts the same names again gives the same look-ups.
+TEST(download_table, a_second_taken_back_leaves_the_table_as_it_was) {
+  download_table t(4);
+  const std::vector<std::string> before = {"A.ZIP", "B.ZIP", "A.ZIP"};
+  for (const std::string& name : before) t.count_download(name);
+  t.start_second();
+  const char* second[] = {"b.zip", "A.ZIP", "C.ZIP", "C.ZIP"};
+  bool filled = false;
+  for (const char* name : second) filled = t.count_download(name);
+  EXPECT_TRUE(filled);
+  EXPECT_EQ(t.take_back_second(), 4u);
+  EXPECT_TRUE(t.full());
+  EXPECT_EQ(t.file_count(), 2u);
+  EXPECT_EQ(t.duplicate_downloads(), 1u);
+  for (const char* name : {"A.ZIP", "b.zip", "B.ZIP", "C.ZIP", "c.zip"}) {
+    count_t kept = 77, scanned = 77;
+    EXPECT_EQ(t.lookup_nocase(name, &kept), scan_nocase(before, name, &scanned)) << name;
+    EXPECT_EQ(kept, scanned) << name;
+  }
+  std::vector<std::pair<std::string, count_t>> groups;
+  t.for_each_group([&](std::string_view name, count_t count) { groups.emplace_back(name, count); });
+  EXPECT_EQ(groups, (std::vector<std::pair<std::string, count_t>>{{"A.ZIP", 2}, {"B.ZIP", 1}}));
+}
+
 TEST(download_table, a_full_table_finds_each_of_its_names_in_any_case_and_no_other) {
   // The filter before the index lets no counted name through unseen.
   download_table t(10000);
