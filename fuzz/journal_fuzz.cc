@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string again = ledger.text_without([](const std::string&) { return false; });
   if (owed_ledger(again).text_without([](const std::string&) { return false; }) != again) std::abort();
   journal j;
-  if (!decode_journal(text, &j)) return 0;
+  if (decode_journal(text, &j) != journal_text::whole) return 0;
   if (encode_journal(j) != text) std::abort();
   return 0;
 }

@@ -119,6 +119,9 @@ exchange_state finish_exchange(env& e, console& con, const pending_exchange& x) 
     // Three renames stopped after the first.
     return rename_three_ways(e, con, x, 2);
   }
+  // The old listing is the backup: the exchange was made, and the listing
+  // was replaced since (saved anew from an editor, say).
+  if (is_file(e, x.backup, x.old_listing)) return exchange_state::made;
   con.err("* Listing changed during the run, counts kept for the next run: %s\n", x.listing_name.c_str());
   // The prepared file has a name of its own that the run made.
   e.remove(x.prepared);
@@ -199,7 +202,15 @@ journal_read read_journal(env& e, const std::string& path, journal* j, io_status
     *error = status;
     return journal_read::none;
   }
-  return decode_journal(text, j) ? journal_read::whole : journal_read::incomplete;
+  switch (decode_journal(text, j)) {
+    case journal_text::whole:
+      return journal_read::whole;
+    case journal_text::earlier_version:
+      return journal_read::earlier_version;
+    case journal_text::damaged:
+      break;
+  }
+  return journal_read::damaged;
 }
 
 commit_outcome apply_journal(env& e, console& con, const std::string& path, const journal& j) {

@@ -29,9 +29,9 @@ outcome make_prepared_durable(env& e, console& con, std::vector<pending_exchange
 // renamed into place with its directory flushed.
 io_status write_journal(env& e, const std::string& path, const journal& j);
 
-enum class journal_read { none, incomplete, whole };
+enum class journal_read { none, damaged, earlier_version, whole };
 // Reads the journal at `path`. `none` when there is none (or it cannot be
-// read, with `*error` set).
+// read, with `*error` set); `damaged` when it cannot be read whole.
 journal_read read_journal(env& e, const std::string& path, journal* j, io_status* error);
 
 struct commit_outcome {

@@ -1,5 +1,6 @@
 #include "commit/commit_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <set>
 #include <string_view>
@@ -35,6 +36,85 @@ void remove_orphaned_temporaries(env& e, const std::vector<std::string>& host_fi
   }
 }
 
+// The drive variables of the run: "X <root>" for each drive that has one.
+std::string drive_roots(env& e) {
+  std::string roots;
+  std::string name = "TALLIER_DRIVE_X";
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    name.back() = letter;
+    const char* root = e.get_env(name.c_str());
+    if (root == nullptr || *root == '\0') continue;
+    roots += letter;
+    roots += ' ';
+    roots += root;
+    roots += '\n';
+  }
+  return roots;
+}
+
+// The paths of a journal found in a board that was moved (its directory is
+// the one the journal was written in, reached under another path): each
+// path below the root a drive had when the journal was written goes below
+// the root that drive has now. The ledger's texts name listings by path too.
+void follow_moved_drives(env& e, journal& j) {
+  std::vector<std::pair<std::string, std::string>> moves;  // old root, root now
+  std::string_view drives = j.place.drives;
+  while (drives.size() > 2) {
+    const size_t nl = drives.find('\n');
+    const std::string_view line = drives.substr(0, nl);
+    drives.remove_prefix(nl == std::string_view::npos ? drives.size() : nl + 1);
+    const std::string name = std::string("TALLIER_DRIVE_") + line[0];
+    const char* now = e.get_env(name.c_str());
+    if (now != nullptr && *now != '\0' && line.substr(2) != now) moves.emplace_back(line.substr(2), now);
+  }
+  // The longest root first: a drive may lie below another.
+  std::sort(moves.begin(), moves.end(), [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+  const auto move = [&](std::string& path) {
+    for (const auto& [from, to] : moves) {
+      if (path.starts_with(from) && (path.size() == from.size() || path[from.size()] == '/' || from.back() == '/')) {
+        path.replace(0, from.size(), to);
+        return;
+      }
+    }
+  };
+  const auto move_sections = [&](std::string& text) {
+    std::string moved;
+    std::string_view rest = text;
+    while (!rest.empty()) {
+      const size_t nl = rest.find('\n');
+      std::string line(rest.substr(0, nl));
+      rest.remove_prefix(nl == std::string_view::npos ? rest.size() : nl + 1);
+      if (line.starts_with(ledger_listing_tag)) {
+        std::string path = line.substr(ledger_listing_tag.size());
+        move(path);
+        line = std::string(ledger_listing_tag) + path;
+      }
+      moved += line;
+      moved += '\n';
+    }
+    text = std::move(moved);
+  };
+  if (moves.empty()) return;
+  for (pending_exchange& x : j.exchanges) {
+    for (std::string* path : {&x.listing, &x.backup, &x.swap, &x.prepared}) move(*path);
+    move_sections(x.owed);
+  }
+  for (pending_write& w : j.writes) move(w.path);
+  for (pending_append& a : j.appends) move(a.path);
+  move_sections(j.ledger.text);
+}
+
+// A journal that this run must not finish: the run stops and keeps it,
+// saying what it is and what the sysop can do.
+void refuse_journal(console& con, const commit_files& files, const char* what, const std::string& why) {
+  con.err("* %s kept: %s\n", what, files.journal.c_str());
+  con.err("  %s; nothing was counted or changed\n", why.c_str());
+  con.err("  each listing that run exchanged holds the new counts and its old text is in its backup (.BAK);"
+          " %s still holds the times of the run before\n", files.status.c_str());
+  con.err("  to go on: put back from its backup each listing changed since %s was written,"
+          " then remove %s and run again\n", files.status.c_str(), files.journal.c_str());
+}
+
 // Finishes the run whose journal is found. Held back when a journal is
 // there and cannot be finished: counting on would count its downloads again.
 outcome finish_interrupted_run(env& e, console& con, const commit_files& files) {
@@ -46,15 +126,34 @@ outcome finish_interrupted_run(env& e, console& con, const commit_files& files) 
       report_file_error(con, e, "* Unable to read: " + files.journal, files.journal,
                         files.journal_host, error);
       return outcome::held_back;
-    case journal_read::incomplete:
-      // Written in one step, a journal is whole or was never the record of
-      // a run: nothing of it was done.
-      con.err("* Incomplete journal ignored: %s\n", files.journal.c_str());
-      e.remove(files.journal_host);
-      return outcome::done;
+    case journal_read::damaged:
+      // Renamed into place only when whole, a journal that cannot be read
+      // is a damaged record of a run, never "no run".
+      refuse_journal(con, files, "Damaged journal",
+                     "it cannot be read whole: a run stopped while it changed the listings");
+      return outcome::held_back;
+    case journal_read::earlier_version:
+      refuse_journal(con, files, "Journal of an earlier version",
+                     "an earlier version of TALLIER wrote it and this one does not finish it");
+      return outcome::held_back;
     case journal_read::whole:
       break;
   }
+  file_identity here;
+  const std::string dir = directory_to_open(files.journal_host);
+  if (const io_status looked = e.identify(dir, &here); !looked.ok()) {
+    report_file_error(con, e, "* Unable to read: " + files.journal, files.journal, dir, looked);
+    return outcome::held_back;
+  }
+  if (!here.same_file(j.place.directory)) {
+    refuse_journal(con, files, "Journal of another board",
+                   "it was written as " + j.place.path + ", for the files of that board, not these (a copy?)");
+    return outcome::held_back;
+  }
+  follow_moved_drives(e, j);
+  // The ledger is this board's, wherever the journal says it was.
+  j.ledger.path = files.ledger_host;
+  j.ledger.name = files.ledger;
   con.progress("Completing interrupted run    : %s\n", files.journal.c_str());
   const commit_outcome applied = apply_journal(e, con, files.journal_host, j);
   if (!applied.finished) return outcome::held_back;
@@ -73,8 +172,9 @@ void report_pending_journal(env& e, console& con, const commit_files& files) {
                           error);
       }
       return;
-    case journal_read::incomplete:
-      con.err("* Incomplete journal, which the next run removes: %s\n", files.journal.c_str());
+    case journal_read::damaged:
+    case journal_read::earlier_version:
+      con.err("* Journal the next run cannot finish, and stops at: %s\n", files.journal.c_str());
       return;
     case journal_read::whole:
       break;
@@ -90,6 +190,18 @@ commit_files beside_status_file(env& e, const settings& s) {
   std::string path = s.status_file, dir, name, ext;
   split_path(path, dir, name, ext);
   commit_files f;
+  f.status = s.status_file;
+  const std::string status_host = host_path(e, s.status_file);
+  std::string target;
+  if (follow_links(e, status_host, &target).ok() && target != status_host) {
+    // A link: the files stand beside the file it ends in, shown as host paths.
+    const std::string real_dir(host_directory(target));
+    const std::vector<std::string> paths = host_entries(e, real_dir, {"TALLIER.LCK", "TALLIER.JNL", "TALLIER.OWE"});
+    f.lock_host = f.lock = paths[0];
+    f.journal_host = f.journal = paths[1];
+    f.ledger_host = f.ledger = paths[2];
+    return f;
+  }
   f.lock = dir + "TALLIER.LCK";
   f.journal = dir + "TALLIER.JNL";
   f.ledger = dir + "TALLIER.OWE";
@@ -97,6 +209,13 @@ commit_files beside_status_file(env& e, const settings& s) {
   f.journal_host = host_path(e, f.journal);
   f.ledger_host = host_path(e, f.ledger);
   return f;
+}
+
+journal_place place_of_journal(env& e, const commit_files& files) {
+  journal_place place{files.journal_host, {}, drive_roots(e)};
+  // Unknown, the place matches none: a later run then refuses the journal.
+  e.identify(directory_to_open(files.journal_host), &place.directory);
+  return place;
 }
 
 void remove_orphaned_files(env& e, const commit_files& files, const settings& s,

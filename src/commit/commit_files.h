@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commit/commit.h"
+#include "commit/journal.h"
 #include "core/outcome.h"
 #include "core/owed_ledger.h"
 #include "core/settings.h"
@@ -17,14 +18,20 @@
 
 namespace tallier {
 
-// The files of the commit, beside the status file: DOS names for the
-// console, host paths to open.
+// The files of the commit, beside the status file: names for the console,
+// host paths to open. Beside the file the status file's links end in, so
+// that every name of one status file comes to one lock and one journal;
+// the console then shows their host paths.
 struct commit_files {
   std::string lock, journal, ledger;
   std::string lock_host, journal_host, ledger_host;
+  std::string status;  // the status file, as the console shows it
 };
 
 commit_files beside_status_file(env& e, const settings& s);
+
+// Where a journal written now for `files` stands (journal.h).
+journal_place place_of_journal(env& e, const commit_files& files);
 
 // One run at a time: a second one would count the same downloads again.
 // Takes the lock and finishes an interrupted run. Fatal when the lock cannot

@@ -13,6 +13,7 @@ outcome commit_run(env& e, console& con, const commit_files& files, const owed_l
   // Every prepared listing is durable before the journal that names it.
   const outcome durable = make_prepared_durable(e, con, plan.exchanges, plan.owed);
   journal j;
+  j.place = place_of_journal(e, files);
   j.exchanges = std::move(plan.exchanges);
   j.writes = std::move(plan.writes);
   j.appends = std::move(plan.appends);

@@ -13,16 +13,19 @@
 //
 // The lock and the journal found
 //  1. The lock, the journal and the ledger are TALLIER.LCK, TALLIER.JNL and
-//     TALLIER.OWE in the directory of the status file.
-//  2. Every run but a no-update run (test mode included) takes the lock,
+//     TALLIER.OWE in the directory of the status file; of the file its links
+//     end in when it is a link (26).
+//  2. Every run (test mode, no update and strip included) takes the lock,
 //     without waiting, before it reads the journal, the ledger or a log, and
-//     holds it to its end. A run that finds it held, or cannot take it,
+//     holds it to its end: every run writes a top list, which must show the
+//     counts the listings hold. A run that finds it held, or cannot take it,
 //     changes nothing and ends with exit status 1.
 //  3. A journal found under the lock is finished (11 to 22) before the
 //     ledger and the logs are read. One that cannot be read, or whose
 //     changes that keep counts cannot all be made (18), ends the run with
-//     exit status 2 before anything is counted. An incomplete one (9) is
-//     removed, and nothing of it is done.
+//     exit status 2 before anything is counted. One that is not whole (9),
+//     of the version before, or written in another directory (27) ends the
+//     run the same way and stays (28).
 //  4. The new files a killed run left (their temporary names:
 //     platform/temporary_files.h) are removed under the lock, only when the
 //     lock's mark says its last holder did not come to its end and no
@@ -55,10 +58,11 @@
 //     download log, ledger) changes before that. When the journal cannot be written, its
 //     new file and the prepared files are removed, nothing changes, and the
 //     run ends with exit status 2.
-//  9. A journal is whole or it is nothing: its header line, records of known
-//     tags and field counts, exactly one ledger record and a last line with
-//     the checksum of every byte before it. Any other text was never the
-//     record of a run.
+//  9. A journal is whole or damaged: its header line (with the format's
+//     version), the place record first, records of known tags and field
+//     counts, exactly one ledger record and a last line with the checksum of
+//     every byte before it. It is renamed into place only when whole (8), so
+//     any other text is a damaged record of a run, never "no run" (28).
 // 10. The journal holds every change whole: each exchange with the identity
 //     of the listing as it was read and of the prepared file, each written
 //     file's whole text, each appended text with the size of its log before
@@ -114,11 +118,12 @@
 //     the prepared file stopped within the three renames; a download log
 //     that holds a first part of the lines after the recorded size gets only
 //     the rest, one that holds them all gets nothing.
-// 20. A listing that is neither the version read nor the prepared file was
-//     changed by someone else during the run: it keeps its text, the
-//     prepared file is removed and the exchange's counts go to the ledger.
-//     So does an exchange whose new text is neither in the prepared file nor
-//     at the backup's name.
+// 20. A listing that is neither the version read nor the prepared file, with
+//     a backup that is not the listing read (25 then holds), was changed by
+//     someone else during the run: it keeps its text, the prepared file is
+//     removed and the exchange's counts go to the ledger. So does an
+//     exchange whose new text is neither in the prepared file nor at the
+//     backup's name.
 // 21. A file that can be neither looked at nor found absent leaves its
 //     exchange's outcome unknown: the journal stays (18) for a later run to
 //     decide.
@@ -133,6 +138,43 @@
 // 25. A run that ends without saving (its settings, its set of listings or
 //     its status file unknown, or not one listing opened) removes its
 //     prepared files and writes no journal, with exit status 2.
+//
+// What a roll-forward may trust (added with the rules above)
+// 26. One lock per status file, whatever name reaches it: a status file that
+//     is a link has its lock, journal and ledger beside the file the link
+//     ends in, so two configurations that name it by its link and by its
+//     target never run at once.
+// 27. A journal belongs to the directory it was written in: it records its
+//     host path, the identity (device and inode) of its directory and the
+//     drive variables of the run. Found in another directory (a copy of the
+//     board) it touches nothing; found in the same directory under another
+//     path (the board moved, its drive variable with it), each of its paths
+//     below a drive's old root goes below that drive's root now, the owed
+//     ledger's listing names too, and it is finished there.
+// 28. A journal that is not whole, of the version before or of another
+//     directory is never ignored or removed: the run stops with exit status
+//     2 before anything is counted and says on standard error what it is and
+//     what the sysop can do (the listings, their backups, the status file).
+// 29. A listing that is neither the version read nor the prepared file while
+//     its backup is the listing read (device and inode) was exchanged and
+//     replaced since (saved anew from an editor): the exchange counts as
+//     made and nothing is owed.
+// 30. A lock's mark is written over the old one and only then cut to its
+//     length, so a kill between the two never leaves it empty: a mark that
+//     is not empty says the last holder did not come to its end (4).
+// 31. A log's saved time never moves backwards: a pass whose last entry lies
+//     before the saved time (the clock or the log went back) keeps the later
+//     of the saved time and its latest counted entry, says so on standard
+//     error and ends the run with exit status 2. The same log is the same
+//     log whatever its separators and letter case.
+// 32. The download log is written through the links a status file's are,
+//     no other: a link that someone else planted is refused.
+// 33. A listing file with more than one name (hard link) is refused before
+//     anything is written: its counts are owed and the run ends with exit
+//     status 2.
+// 34. The ledger is read past blanks and tabs at the ends of its lines; a
+//     section with a line that cannot be read is kept as it stands, unpaid,
+//     reported on standard error, and the run ends with exit status 2.
 #pragma once
 
 #include <set>

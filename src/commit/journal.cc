@@ -7,7 +7,8 @@
 namespace tallier {
 namespace {
 
-constexpr std::string_view header = "TALLIER journal 1\n";
+constexpr std::string_view header = "TALLIER journal 2\n";
+constexpr std::string_view first_header = "TALLIER journal 1\n";
 constexpr std::string_view end_tag = "end ";
 
 uint64_t fnv1a(std::string_view bytes) {
@@ -132,6 +133,7 @@ class record_reader {
   std::string_view in_;
 };
 
+constexpr size_t place_fields = 3;
 constexpr size_t exchange_fields = 10;
 constexpr size_t write_fields = 4;
 constexpr size_t append_fields = 4;
@@ -140,6 +142,10 @@ constexpr size_t append_fields = 4;
 
 std::string encode_journal(const journal& j) {
   const auto write_records = [&j](record_writer& w) {
+    w.begin("place", place_fields);
+    w.field(j.place.path);
+    w.field(j.place.directory);
+    w.field(j.place.drives);
     for (const pending_exchange& x : j.exchanges) {
       w.begin("exchange", exchange_fields);
       w.field(x.listing);
@@ -184,11 +190,13 @@ std::string encode_journal(const journal& j) {
   return out;
 }
 
-bool decode_journal(std::string_view text, journal* j) {
+namespace {
+
+bool decode_records(std::string_view text, journal* j) {
   // The checksum line is the last one; everything before it is summed.
-  if (text.size() < header.size() || text.substr(0, header.size()) != header) return false;
+  if (!text.starts_with(header) || text.back() != '\n') return false;
   const size_t last = text.rfind('\n', text.size() >= 2 ? text.size() - 2 : 0);
-  if (text.back() != '\n' || last == std::string_view::npos) return false;
+  if (last == std::string_view::npos) return false;
   const std::string_view body = text.substr(0, last + 1);
   char sum[32];
   std::snprintf(sum, sizeof sum, "%016" PRIx64 "\n", fnv1a(body));
@@ -196,10 +204,14 @@ bool decode_journal(std::string_view text, journal* j) {
 
   *j = journal{};
   record_reader r(body.substr(header.size()));
+  std::string_view tag;
+  size_t fields = 0;
+  if (!r.begin(&tag, &fields) || tag != "place" || fields != place_fields ||
+      !(r.field(&j->place.path) && r.field(&j->place.directory) && r.field(&j->place.drives))) {
+    return false;
+  }
   bool ledger = false;
   while (!r.at_end()) {
-    std::string_view tag;
-    size_t fields = 0;
     if (!r.begin(&tag, &fields)) return false;
     if (tag == "exchange" && fields == exchange_fields) {
       pending_exchange& x = j->exchanges.emplace_back();
@@ -221,6 +233,14 @@ bool decode_journal(std::string_view text, journal* j) {
     }
   }
   return ledger;
+}
+
+}  // namespace
+
+journal_text decode_journal(std::string_view text, journal* j) {
+  if (text.starts_with(first_header)) return journal_text::earlier_version;
+  if (!decode_records(text, j)) return journal_text::damaged;
+  return journal_text::whole;
 }
 
 }  // namespace tallier

@@ -5,7 +5,7 @@
 // The file holds a header line, records and a last line with a checksum of
 // everything before it:
 //
-//   TALLIER journal 1
+//   TALLIER journal 2
 //   <tag> <number of fields>
 //   <length of field 1>
 //   <bytes of field 1>
@@ -13,13 +13,16 @@
 //   end <FNV-1a 64 of all bytes before this line, 16 hex digits>
 //
 // Each field is its length in decimal on a line of its own, then that many
-// bytes and a newline. The tags are "exchange" (a listing and its prepared
-// new text), "write" (a file replaced by a text), "append" (lines added to
-// the download log) and "ledger" (the owed counts). A journal that does not
-// end in a matching checksum, or that holds anything else, is incomplete: it
-// was never the record of a run. Further kinds of change are further tags
-// with their own fields; a reader that does not know a tag refuses the
-// journal rather than finish only part of it.
+// bytes and a newline. The first record is "place" (where the journal was
+// written), then come "exchange" (a listing and its prepared new text),
+// "write" (a file replaced by a text), "append" (lines added to the download
+// log) and "ledger" (the owed counts). A journal is renamed into place only
+// when whole: one that does not end in a matching checksum, or that holds
+// anything else, is a damaged record of a run (or one of another version),
+// never "no run". Further kinds of change are further tags with their own
+// fields; a reader that does not know a tag refuses the journal rather than
+// finish only part of it. The header's number is the version of the format:
+// a journal of version 1 (which had no place) is told apart and refused.
 #pragma once
 
 #include <cstdint>
@@ -52,7 +55,20 @@ struct pending_append {
   uint64_t size_before = 0;
 };
 
+// Where the journal was written: its host path, the identity of its
+// directory and the drive variables of the run ("X <root>" lines), so that
+// a later run can tell a journal found in the board moved elsewhere (the
+// same directory under another path: its paths move with the drives' roots)
+// from one found in a copy of the board (another directory, whose files are
+// not those the journal speaks of).
+struct journal_place {
+  std::string path;
+  file_identity directory;
+  std::string drives;
+};
+
 struct journal {
+  journal_place place;
   std::vector<pending_exchange> exchanges;
   // Written in order, after the exchanges: the top lists, then the status
   // file.
@@ -66,8 +82,9 @@ struct journal {
 
 // The text of the journal, checksum line included.
 std::string encode_journal(const journal& j);
-// Reads the journal of `text`. False for an incomplete or foreign text;
-// `j` is then unspecified.
-bool decode_journal(std::string_view text, journal* j);
+
+enum class journal_text { whole, damaged, earlier_version };
+// Reads the journal of `text`; `j` is unspecified unless it is whole.
+journal_text decode_journal(std::string_view text, journal* j);
 
 }  // namespace tallier

@@ -9,7 +9,6 @@
 namespace tallier {
 namespace {
 
-constexpr std::string_view listing_tag = "listing ";
 constexpr std::string_view blanks = " \t";
 
 std::string_view trimmed(std::string_view text) {
@@ -47,9 +46,9 @@ owed_ledger::owed_ledger(std::string_view text) {
     const std::string_view line = trimmed(text.substr(0, nl));
     text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
     if (line.empty()) continue;
-    if (line.substr(0, listing_tag.size()) == listing_tag) {
+    if (line.substr(0, ledger_listing_tag.size()) == ledger_listing_tag) {
       close(start);
-      current.listing = trimmed(line.substr(listing_tag.size()));
+      current.listing = trimmed(line.substr(ledger_listing_tag.size()));
       current.begin = start;
       continue;
     }
@@ -77,7 +76,7 @@ const owed_counts* owed_ledger::owed_to(const std::string& listing) const {
 void owed_ledger::append_section(std::string& text, const std::string& listing,
                                  const owed_counts& counts) {
   if (counts.empty()) return;
-  text.append(listing_tag);
+  text.append(ledger_listing_tag);
   text += listing;
   text += '\n';
   // In name order, so that the same counts always give the same text.

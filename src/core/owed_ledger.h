@@ -23,6 +23,9 @@
 
 namespace tallier {
 
+// The line that opens a listing's section, before its host path.
+inline constexpr std::string_view ledger_listing_tag = "listing ";
+
 // The counts owed to one listing, by file name upper-cased.
 using owed_counts = std::unordered_map<std::string, count_t>;
 

@@ -170,23 +170,25 @@ tm_record time_after_pass(const log_pass& pass, const download_table& table, con
 }
 
 // Saves in `saved` the time a log's pass leaves, but never one before the
-// time the run before saved (the clock of this run or the log was set
-// back), since the next run would count again what was counted: then the
-// later of the saved time and the latest entry counted, going on past it
-// after a line on standard error.
+// time the run before saved, since the next run would count again what was
+// counted: then the later of the saved time and the latest entry counted. A
+// log that read no entry (emptied, or unreadable) keeps its time; one whose
+// entries went back (the clock of this run or the log was set back) says so
+// on standard error, and the run goes on past it.
 outcome save_forward(console& con, const std::string& log, log_time& saved, const log_pass& pass,
                      const download_table& table, collect_state& st) {
   const calendar_time counted = std::exchange(st.latest_counted_time, 0);
   const tm_record next = time_after_pass(pass, table, saved.last);
   tm_record converted = next;
-  if (saved.gate <= 0 || pass.counts.total == 0 || make_calendar_time(converted) >= saved.gate) {
+  if (saved.gate <= 0 || make_calendar_time(converted) >= saved.gate) {
     saved.last = next;
     return outcome::done;
   }
+  if (counted > saved.gate) saved.last = st.latest_counted;
+  if (pass.counts.total == 0) return outcome::done;
   con.err("* Saved time kept for %s: its last entry is older than the last run's, %s\n", log.c_str(),
           time_text(saved.gate).c_str());
   con.err("  the clock of this run or the log went back; nothing is counted twice\n");
-  if (counted > saved.gate) saved.last = st.latest_counted;
   return outcome::went_on;
 }
 

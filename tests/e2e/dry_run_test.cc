@@ -2,6 +2,7 @@
 // leaves every byte and every name of the board as it was and names each
 // entry whose count would change, old and new.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cinttypes>
 #include <cstdio>
@@ -47,7 +48,14 @@ void write_counted_board(const scratch_dir& dir) {
 // FNV-1a checksum of the bytes before it.
 std::string pending_journal(const scratch_dir& dir) {
   const auto field = [](const std::string& bytes) { return std::to_string(bytes.size()) + "\n" + bytes + "\n"; };
-  const std::string body = "TALLIER journal 1\nwrite 4\n" + field(dir.at("TOPLIST.TXT")) + field("TOPLIST.TXT") +
+  // Its place: where it stands, the device and inode of its directory, and
+  // drive C.
+  struct stat board;
+  ::stat(dir.path().c_str(), &board);
+  const std::string identity = std::to_string(board.st_dev) + " " + std::to_string(board.st_ino) + " 0 0";
+  const std::string body = "TALLIER journal 2\nplace 3\n" + field(dir.at("TALLIER.JNL")) + field(identity) +
+                           field("C " + dir.path() + "\n") + "write 4\n" + field(dir.at("TOPLIST.TXT")) +
+                           field("TOPLIST.TXT") +
                            field(dos("\nTop Downloads\n")) + field("0") + "ledger 4\n" +
                            field(dir.at("TALLIER.OWE")) + field("TALLIER.OWE") + field("") + field("1");
   uint64_t sum = 14695981039346656037ull;

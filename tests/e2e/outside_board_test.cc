@@ -227,7 +227,10 @@ TEST(linked_files, stay_links_and_their_files_are_rewritten) {
   EXPECT_EQ(read_file(outside.at("TOP.TXT")), want.at("TOPLIST.TXT"));
   EXPECT_EQ(dir.list("FILES"), std::vector<std::string>{"FILES.BBS"});
   EXPECT_EQ(dir.list("REAL"), (std::vector<std::string>{"AREA1.BAK", "AREA1.LST"}));
-  EXPECT_EQ(outside.list(), (std::vector<std::string>{"STATUS.DAT", "TOP.TXT"}));
+  // The lock stands beside the file the status file's link ends in: one
+  // lock for every name of it.
+  EXPECT_EQ(outside.list(), (std::vector<std::string>{"STATUS.DAT", "TALLIER.LCK", "TOP.TXT"}));
+  EXPECT_FALSE(dir.exists("TALLIER.LCK"));
 }
 
 // The rewritten listing, status file and top list keep the owner, group and

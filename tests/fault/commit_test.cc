@@ -49,6 +49,7 @@ pending_exchange exchange_of(memory_env& e, const std::string& dir, bool remove_
 // write, and lines to add to the download log.
 journal board_journal(memory_env& e, bool remove_backup) {
   journal j;
+  j.place = {journal_path, {7, 11, 0, 0}, "C /srv/bbs\n"};
   j.exchanges.push_back(exchange_of(e, "/ONE", remove_backup));
   j.exchanges.push_back(exchange_of(e, "/TWO", remove_backup));
   e.put("/ONE/FILES.BAK", "older backup\r\n");
@@ -73,8 +74,11 @@ TEST(journal, round_trip_and_every_cut_refused) {
   j.exchanges[1].owed = std::string(odd, sizeof odd - 1);
   const std::string text = encode_journal(j);
   journal back;
-  ASSERT_TRUE(decode_journal(text, &back));
+  ASSERT_EQ(decode_journal(text, &back), journal_text::whole);
   EXPECT_EQ(encode_journal(back), text);
+  EXPECT_EQ(back.place.path, j.place.path);
+  EXPECT_TRUE(back.place.directory.same_file(j.place.directory));
+  EXPECT_EQ(back.place.drives, j.place.drives);
   ASSERT_EQ(back.exchanges.size(), 2u);
   EXPECT_EQ(back.exchanges[1].owed, j.exchanges[1].owed);
   EXPECT_TRUE(back.exchanges[1].old_listing.same_version(j.exchanges[1].old_listing));
@@ -86,13 +90,18 @@ TEST(journal, round_trip_and_every_cut_refused) {
   EXPECT_EQ(back.appends[0].text, "LINE ONE\r\nLINE TWO\r\n");
   EXPECT_EQ(back.appends[0].size_before, 12u);
   for (size_t n = 0; n < text.size(); ++n) {
-    EXPECT_FALSE(decode_journal(text.substr(0, n), &back)) << "cut at " << n;
+    EXPECT_EQ(decode_journal(text.substr(0, n), &back), journal_text::damaged) << "cut at " << n;
   }
   for (size_t i = 0; i < text.size(); i += 7) {
     std::string flipped = text;
     flipped[i] ^= 0x20;
-    EXPECT_FALSE(decode_journal(flipped, &back)) << "byte " << i << " changed";
+    EXPECT_EQ(decode_journal(flipped, &back), journal_text::damaged) << "byte " << i << " changed";
   }
+  // A journal of the format before places is told apart, whole or not.
+  std::string first = text;
+  first.replace(0, first.find('\n'), "TALLIER journal 1");
+  EXPECT_EQ(decode_journal(first, &back), journal_text::earlier_version);
+  EXPECT_EQ(decode_journal(first.substr(0, 30), &back), journal_text::earlier_version);
 }
 
 TEST(journal, written_whole_and_read_back) {
@@ -105,7 +114,7 @@ TEST(journal, written_whole_and_read_back) {
   EXPECT_EQ(read_journal(e, journal_path, &back, &error), journal_read::whole);
   EXPECT_EQ(encode_journal(back), encode_journal(j));
   e.put(journal_path, encode_journal(j).substr(0, 40));
-  EXPECT_EQ(read_journal(e, journal_path, &back, &error), journal_read::incomplete);
+  EXPECT_EQ(read_journal(e, journal_path, &back, &error), journal_read::damaged);
   e.remove(journal_path);
   EXPECT_EQ(read_journal(e, journal_path, &back, &error), journal_read::none);
   EXPECT_TRUE(error.ok());

@@ -1,5 +1,6 @@
-// Every file operation of a whole run, failed one at a time, and the run
-// killed at each of them: whatever happens, no listing is lost or cut short,
+// Every file operation of a whole run, and of the run that finishes a
+// killed run's journal, failed one at a time, and the run killed at each of
+// them: whatever happens, no listing is lost or cut short,
 // the backups, the status file and the top list stay whole, a failure is
 // reported and the run ends with its code; and the next normal run leaves
 // every listing at exactly the counts of one run.
@@ -315,6 +316,59 @@ TEST_P(fault_injection, every_operation_failed_or_crashed_then_a_normal_run_coun
   }
   std::printf("[ %s ] %zu operations failed one at a time with %s, and died at; rules held after %zu of %zu\n",
               m.name, total, std::strerror(m.error), held, 2 * total);
+  EXPECT_EQ(held, 2 * total);
+}
+
+// The number (from 1) of the first operation of `kind` on a path that ends
+// in `ending`, or 0.
+uint64_t first_operation(const std::vector<file_operation>& ops, std::string_view kind, std::string_view ending) {
+  for (size_t i = 0; i < ops.size(); ++i) {
+    if (ops[i].kind == kind && ops[i].path.ends_with(ending)) return i + 1;
+  }
+  return 0;
+}
+
+// The run that finishes a killed run's journal, with each of its
+// operations failed, and killed at each: the rules hold as for any run, and
+// the next normal run leaves the board as one run without any failure.
+TEST_P(fault_injection, roll_forward_failed_or_crashed_at_every_operation_then_a_normal_run_counts_once) {
+  const mode& m = GetParam();
+  if (std::string(m.config).find("TESTMODE") != std::string::npos) GTEST_SKIP() << "test mode writes no journal";
+  const run_outcome clean = run(0);
+  ASSERT_EQ(clean.exit_code, 0) << clean.err;
+  const bool delete_backups = std::string(m.config).find("NOBAKFILES") != std::string::npos;
+  // Killed as the top list is put in place: every listing exchanged, the
+  // journal standing. What the roll-forward starts from is `before`; what
+  // it leaves without a failure, `finished`.
+  const uint64_t kill_at = first_operation(clean.operations, "replace", "/TOPLIST.TXT");
+  ASSERT_NE(kill_at, 0u);
+  const snapshot before = run(kill_at, true).files;
+  ASSERT_EQ(before.count("TALLIER.JNL"), 1u);
+  const run_outcome finished = run(0, false, false);
+  ASSERT_EQ(broken_after_next_run(finished, clean, true, false), "") << finished.out << finished.err;
+
+  const size_t total = finished.operations.size();
+  size_t held = 0;
+  for (const bool crash : {false, true}) {
+    for (uint64_t k = 1; k <= total; ++k) {
+      const file_operation& op = finished.operations[k - 1];
+      run(kill_at, true);
+      const run_outcome r = run(k, crash, false);
+      const run_outcome next = run(0, false, false);
+      const std::string broken = broken_after_failure(op, r, finished, before, crash, delete_backups, false) +
+                                 broken_after_next_run(next, clean, true, !crash && touches(op, "TALLIER.LOG"));
+      if (broken.empty()) {
+        ++held;
+      } else {
+        ADD_FAILURE() << (crash ? "died at" : "failed") << " operation " << k << " of " << total
+                      << " of the roll-forward: " << op.kind << " " << op.path << "\n" << broken << "stdout:\n"
+                      << r.out << "stderr:\n" << r.err << "next stdout:\n" << next.out << "next stderr:\n"
+                      << next.err;
+      }
+    }
+  }
+  std::printf("[ %s ] %zu operations of a roll-forward failed one at a time, and died at; rules held after %zu of %zu\n",
+              m.name, total, held, 2 * total);
   EXPECT_EQ(held, 2 * total);
 }
 

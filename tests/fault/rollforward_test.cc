@@ -123,11 +123,19 @@ class hooked_env : public env_wrapper {
  public:
   hooked_env(env& target, std::function<void()> hook) : env_wrapper(target), hook_(std::move(hook)) {}
   io_status exchange(const std::string& a, const std::string& b) override {
-    if (hook_) std::exchange(hook_, nullptr)();
+    call_hook();
     return env_wrapper::exchange(a, b);
+  }
+  io_status exchange_unflushed(const std::string& a, const std::string& b) override {
+    call_hook();
+    return env_wrapper::exchange_unflushed(a, b);
   }
 
  private:
+  void call_hook() {
+    if (hook_) std::exchange(hook_, nullptr)();
+  }
+
   std::function<void()> hook_;
 };
 
@@ -165,6 +173,18 @@ uint64_t operation_number(const std::vector<file_operation>& ops, std::string_vi
   }
   ADD_FAILURE() << "no operation " << kind << " of " << ending;
   return 0;
+}
+
+// The names of the files that differ between two snapshots.
+std::string changed(const snapshot& a, const snapshot& b) {
+  std::string names;
+  for (const auto& [name, text] : a) {
+    if (!b.count(name) || b.at(name) != text) names += name + " ";
+  }
+  for (const auto& entry : b) {
+    if (!a.count(entry.first)) names += entry.first + " ";
+  }
+  return names;
 }
 
 // The files one clean run leaves: what every case must come back to.
@@ -231,6 +251,108 @@ class rollforward : public testing::Test {
   std::vector<file_operation> clean_ops_;
 };
 
+// The FNV-1a sum a journal's last line holds.
+std::string journal_with_sum(std::string body) {
+  uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : body) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  char sum[32];
+  std::snprintf(sum, sizeof sum, "end %016" PRIx64 "\n", h);
+  return body + sum;
+}
+
+struct damage {
+  const char* name;
+  std::function<std::string(const std::string&)> apply;
+};
+
+void PrintTo(const damage& d, std::ostream* os) { *os << d.name; }
+
+const damage damages[] = {
+    {"empty", [](const std::string&) { return std::string(); }},
+    {"cut_in_half", [](const std::string& j) { return j.substr(0, j.size() / 2); }},
+    {"one_bit_flipped",
+     [](const std::string& j) {
+       std::string t = j;
+       t[t.size() / 2] = static_cast<char>(t[t.size() / 2] ^ 0x04);
+       return t;
+     }},
+    {"crlf_line_ends",
+     [](const std::string& j) {
+       std::string t;
+       for (char c : j) t += c == '\n' ? std::string("\r\n") : std::string(1, c);
+       return t;
+     }},
+    {"of_the_version_before",
+     [](const std::string& j) { return "TALLIER journal 1" + j.substr(j.find('\n')); }},
+    {"unknown_record_kind_with_right_sum",
+     [](const std::string& j) {
+       const std::string body = j.substr(0, j.rfind("end "));
+       return journal_with_sum(body + "future 1\n3\nnew\n");
+     }},
+};
+
+class damaged_journal : public rollforward, public testing::WithParamInterface<damage> {};
+
+// A journal is put in place whole: one that cannot be read is a damaged
+// record of a run, never "no run". The run stops before it counts or changes
+// anything and keeps the journal.
+TEST_P(damaged_journal, stops_the_run_and_keeps_the_journal) {
+  crash_at(after_first_exchange());
+  const fs::path jnl = root_ / "TALLIER.JNL";
+  const std::string damaged = GetParam().apply(read_file(jnl));
+  write_file(jnl, damaged);
+  const snapshot before = take_snapshot(root_);
+  for (int i = 0; i < 2; ++i) {
+    const run_outcome r = run_on(root_);
+    EXPECT_EQ(r.exit_code, 2) << r.out << r.err;
+    EXPECT_NE(r.err.find("C:\\TALLIER.JNL"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("C:\\TALLIER.DAT"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(".BAK"), std::string::npos) << r.err;
+    EXPECT_EQ(changed(take_snapshot(root_), before), "") << r.out << r.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(kinds, damaged_journal, testing::ValuesIn(damages),
+                         [](const testing::TestParamInfo<damage>& info) { return std::string(info.param.name); });
+
+// The sysop saves a listing from an editor after its exchange: a new file
+// under the listing's name. The backup still has the old listing's identity,
+// which shows that the exchange was made.
+TEST_F(rollforward, listing_saved_anew_after_its_exchange_is_not_counted_again) {
+  crash_at(at_top_list());
+  write_file(root_ / "FILES/UTIL/FILES.NEW", read_file(root_ / util_listing));
+  fs::rename(root_ / "FILES/UTIL/FILES.NEW", root_ / util_listing);
+  expect_one_clean_run_after_two(root_, "listing saved anew");
+}
+
+// A board moved (the drive variable follows it) completes there.
+TEST_F(rollforward, moved_board_completes_in_its_new_place) {
+  crash_at(at_top_list());
+  fs::rename(root_, moved());
+  expect_one_clean_run_after_two(moved(), "moved board");
+}
+
+// A copy of a board with a journal touches nothing of the original: the
+// journal was written for the original's files.
+TEST_F(rollforward, copied_board_touches_nothing_of_the_original) {
+  crash_at(at_top_list());
+  fs::copy(root_, copied(), fs::copy_options::recursive);
+  const snapshot original = take_snapshot(root_);
+  const snapshot copy = take_snapshot(copied());
+  for (int i = 0; i < 2; ++i) {
+    const run_outcome r = run_on(copied());
+    EXPECT_EQ(r.exit_code, 2) << r.out << r.err;
+    EXPECT_NE(r.err.find("C:\\TALLIER.JNL"), std::string::npos) << r.err;
+    EXPECT_EQ(changed(take_snapshot(copied()), copy), "") << r.out << r.err;
+  }
+  EXPECT_EQ(changed(take_snapshot(root_), original), "");
+  // The original board finishes its own run.
+  expect_one_clean_run_after_two(root_, "the original board");
+}
+
 // Every mode that writes a top list takes the lock and completes a pending
 // journal first: a top list never shows counts the listings do not hold.
 TEST_F(rollforward, no_update_run_completes_the_journal_first) {
@@ -240,6 +362,64 @@ TEST_F(rollforward, no_update_run_completes_the_journal_first) {
   EXPECT_EQ(read_file(root_ / "TOPLIST.TXT"), clean_.at("TOPLIST.TXT")) << r.out << r.err;
   expect_one_clean_run_after_two(root_, "after -noupdate");
 }
+
+struct second_run {
+  const char* name;
+  const char* args;    // of the run that starts during the first
+  bool first_by_link;  // the first run names the status file by its link
+};
+
+void PrintTo(const second_run& c, std::ostream* os) { *os << c.name; }
+
+class one_lock_per_status_file : public rollforward, public testing::WithParamInterface<second_run> {};
+
+// C:\TALLIER.DAT is a link to C:\STATE\TALLIER.DAT and a second
+// configuration names the target: a run started while another is between
+// its journal and its status file gets the lock message, whatever name it
+// uses and whatever mode it runs in.
+TEST_P(one_lock_per_status_file, second_run_is_refused) {
+  fs::create_directories(root_ / "STATE");
+  fs::rename(root_ / "TALLIER.DAT", root_ / "STATE/TALLIER.DAT");
+  fs::create_symlink("STATE/TALLIER.DAT", root_ / "TALLIER.DAT");
+  std::string cfg = read_file(root_ / "TALLIER.CFG");
+  const std::string by_link = cfg;
+  cfg.replace(cfg.find("C:\\TALLIER.DAT"), 14, "C:\\STATE\\TALLIER.DAT");
+  const std::string by_target = cfg;
+  const bool link_first = GetParam().first_by_link;
+  write_file(root_ / "TALLIER.CFG", link_first ? by_link : by_target);
+  write_file(root_ / "OTHER.CFG", link_first ? by_target : by_link);
+  std::optional<run_outcome> second;
+  run_options o;
+  o.on_first_exchange = [&] {
+    std::vector<std::string> args{"-cC:\\OTHER.CFG"};
+    if (*GetParam().args != '\0') args.push_back(GetParam().args);
+    clocked_board_env board(root_.string(), usual_now);
+    console_capture capture;
+    std::vector<std::string> all{"tallier"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    second.emplace();
+    second->exit_code = run_tallier(board, capture.con(), static_cast<int>(all.size()), argv.data());
+    second->out = capture.out();
+    second->err = capture.err();
+  };
+  const run_outcome first = run_on(root_, o);
+  EXPECT_EQ(first.exit_code, 0) << first.out << first.err;
+  ASSERT_TRUE(second.has_value());
+  EXPECT_EQ(second->exit_code, 1) << second->out << second->err;
+  EXPECT_NE(second->err.find("holds the lock"), std::string::npos) << second->err;
+  fs::remove(root_ / "TALLIER.DAT");
+  fs::rename(root_ / "STATE/TALLIER.DAT", root_ / "TALLIER.DAT");
+  EXPECT_EQ(differences(root_), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    names, one_lock_per_status_file,
+    testing::Values(second_run{"target_while_link_runs", "", true}, second_run{"link_while_target_runs", "", false},
+                    second_run{"no_update_beside_a_run", "-noupdate", true}),
+    [](const testing::TestParamInfo<second_run>& info) { return std::string(info.param.name); });
 
 struct spelling {
   const char* name;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 #include "platform/temporary_files.h"
 
@@ -282,7 +283,15 @@ io_status memory_env::list_dir(const std::string& dir, std::vector<std::string>*
 io_status memory_env::identify(const std::string& path, file_identity* identity) {
   if (stopped_) return io_status{EIO};
   auto it = files_.find(path);
-  if (it == files_.end()) return io_status{ENOENT};
+  if (it == files_.end()) {
+    if (!exists(path)) return io_status{ENOENT};
+    // A directory is known by its path alone ("/FILES/" and "/FILES" are
+    // one), on a device of its own: nothing moves a directory here.
+    std::string dir = path;
+    if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    *identity = {2, std::hash<std::string>{}(dir), 0, 0};
+    return {};
+  }
   // A file's bytes live as long as it does: their address is its inode.
   identity->device = 1;
   identity->inode = reinterpret_cast<uintptr_t>(it->second.get());
