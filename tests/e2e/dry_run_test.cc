@@ -4,13 +4,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cinttypes>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "board.h"
+#include "journal_sum.h"
 #include "snapshot.h"
 
 namespace e2e {
@@ -58,14 +57,7 @@ std::string pending_journal(const scratch_dir& dir) {
                            field("TOPLIST.TXT") +
                            field(dos("\nTop Downloads\n")) + field("0") + "ledger 4\n" +
                            field(dir.at("TALLIER.OWE")) + field("TALLIER.OWE") + field("") + field("1");
-  uint64_t sum = 14695981039346656037ull;
-  for (unsigned char c : body) {
-    sum ^= c;
-    sum *= 1099511628211ull;
-  }
-  char end[40];
-  std::snprintf(end, sizeof end, "end %016" PRIx64 "\n", sum);
-  return body + end;
+  return tallier::journal_with_sum(body);
 }
 
 const std::string utilities = "Area: Utilities" + std::string(31, '.');

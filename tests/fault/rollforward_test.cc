@@ -7,8 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cinttypes>
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -25,6 +24,7 @@
 #include "board_env.h"
 #include "fault_env.h"
 #include "harness.h"
+#include "journal_sum.h"
 #include "run/run.h"
 
 namespace tallier {
@@ -250,18 +250,6 @@ class rollforward : public testing::Test {
   snapshot clean_;
   std::vector<file_operation> clean_ops_;
 };
-
-// The FNV-1a sum a journal's last line holds.
-std::string journal_with_sum(std::string body) {
-  uint64_t h = 14695981039346656037ull;
-  for (unsigned char c : body) {
-    h ^= c;
-    h *= 1099511628211ull;
-  }
-  char sum[32];
-  std::snprintf(sum, sizeof sum, "end %016" PRIx64 "\n", h);
-  return body + sum;
-}
 
 struct damage {
   const char* name;
