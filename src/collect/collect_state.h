@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "collect/download_record.h"
+#include "collect/log_date.h"
 #include "platform/clock.h"
 
 namespace tallier {
@@ -22,7 +23,9 @@ struct collect_state {
   // saved time keeps the later of the two.
   tm_record latest_counted;
   calendar_time latest_counted_time = 0;
-  // Converts the log timestamps, one system conversion per minute of log.
+  // Reads the log timestamps, and converts them, one system conversion per
+  // day of log as a rule.
+  timestamp_reader stamps;
   calendar_converter converter;
   // The lines of the download log (DLLOG) get every counted entry, under
   // the name of the log being read; nullptr when no download log is kept.

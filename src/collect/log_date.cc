@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "core/columns.h"
@@ -114,6 +115,43 @@ void parse_timestamp(std::string_view stamp, timestamp_form form, const tm_recor
   // only goes further below 0 (where it can never convert), never wraps.
   if (parsed_date.tm_mon > std::numeric_limits<int16_t>::min()) --parsed_date.tm_mon;
   if (yearless && parsed_date.tm_mon > run_date.tm_mon) --parsed_date.tm_year;
+}
+
+void timestamp_reader::read(std::string_view stamp, timestamp_form form, const tm_record& run_date,
+                            tm_record& parsed_date, console& con) {
+  const bool yearless = form == timestamp_form::maximus || form == timestamp_form::frontdoor ||
+                        form == timestamp_form::binkley;
+  const char* p = stamp.data();
+  auto digits_at = [p](size_t at) { return is_digit(p[at]) && is_digit(p[at + 1]); };
+  const bool two_digit_time =
+      yearless && stamp.size() >= 15 && digits_at(7) && digits_at(10) && digits_at(13);
+  uint64_t date_text = 0;
+  if (two_digit_time) {
+    std::memcpy(&date_text, p, 6);
+    if (known_ && date_text == date_text_ && run_date.tm_year == run_year_ &&
+        run_date.tm_mon == run_month_) {
+      auto number_at = [p](size_t at) {
+        return static_cast<int16_t>((p[at] - '0') * 10 + (p[at + 1] - '0'));
+      };
+      parsed_date.tm_sec = number_at(13);
+      parsed_date.tm_min = number_at(10);
+      parsed_date.tm_hour = number_at(7);
+      parsed_date.tm_mday = mday_;
+      parsed_date.tm_mon = mon_;
+      parsed_date.tm_year = year_;
+      return;
+    }
+  }
+  parse_timestamp(stamp, form, run_date, parsed_date, con);
+  known_ = two_digit_time && digits_at(0);
+  if (known_) {
+    date_text_ = date_text;
+    run_year_ = run_date.tm_year;
+    run_month_ = run_date.tm_mon;
+    mday_ = parsed_date.tm_mday;
+    mon_ = parsed_date.tm_mon;
+    year_ = parsed_date.tm_year;
+  }
 }
 
 int month_number(std::string_view abbreviation) {

@@ -25,6 +25,30 @@ std::string_view timestamp_columns(std::string_view text);
 void parse_timestamp(std::string_view stamp, timestamp_form form, const tm_record& run_date,
                      tm_record& parsed_date, console& con);
 
+// parse_timestamp for the timestamps of a log, one after another. Entries
+// come in time order, so most share their date ("DD Mmm") with the entry
+// before: a yearless timestamp whose numbers are all two digits and whose
+// date text is that of the one read before takes its day, month and year
+// from it, and reads only its time. The results are those of
+// parse_timestamp.
+class timestamp_reader {
+ public:
+  void read(std::string_view stamp, timestamp_form form, const tm_record& run_date,
+            tm_record& parsed_date, console& con);
+
+ private:
+  // The date text (its first six characters as one number) of the last
+  // yearless timestamp read whole, the year and month of the run it was
+  // read for, and the day, month and year it gave.
+  bool known_ = false;
+  uint64_t date_text_ = 0;
+  int16_t run_year_ = 0;
+  int16_t run_month_ = 0;
+  int16_t mday_ = 0;
+  int16_t mon_ = 0;
+  int16_t year_ = 0;
+};
+
 // 1 to 12 for a month abbreviation in any letter case, 0 for anything else.
 int month_number(std::string_view abbreviation);
 

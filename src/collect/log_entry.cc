@@ -25,7 +25,7 @@ void after_fill(console& con, collect_state& st, download_table& table, timestam
                 std::string_view timestamp, pass_counts& counts) {
   if (!st.second.open_after_fill) return;
   tm_record date = st.parsed_date;
-  parse_timestamp(timestamp, form, st.run_date, date, con);
+  st.stamps.read(timestamp, form, st.run_date, date, con);
   const calendar_time time = st.converter.convert(date);
   if (time == no_time) return;
   st.second.open_after_fill = false;
@@ -34,9 +34,13 @@ void after_fill(console& con, collect_state& st, download_table& table, timestam
 
 }  // namespace
 
+void entry_tally::tally(const held_entry& entry) {
+  tally_entry(con_, st_, table_, form_, gate_, entry.started, entry.stamp, counts_);
+}
+
 void tally_entry(console& con, collect_state& st, download_table& table, timestamp_form form,
-                 calendar_time gate, std::string_view name, std::string_view timestamp,
-                 pass_counts& counts) {
+                 calendar_time gate, const download_table::started_count& entry,
+                 std::string_view timestamp, pass_counts& counts) {
   saturating_increment(counts.total);
   // Once the table is full nothing more is counted, and the saved time
   // stays that of the last second counted whole.
@@ -49,7 +53,7 @@ void tally_entry(console& con, collect_state& st, download_table& table, timesta
   // become the saved time either: saved, it would make the next run's gate
   // -1 and count the whole log again.
   const tm_record parsed_before = st.parsed_date;
-  parse_timestamp(timestamp, form, st.run_date, st.parsed_date, con);
+  st.stamps.read(timestamp, form, st.run_date, st.parsed_date, con);
   st.parsed_time = st.converter.convert(st.parsed_date);
   if (st.parsed_time == no_time) st.parsed_date = parsed_before;
   if (st.parsed_time <= gate) {
@@ -67,14 +71,14 @@ void tally_entry(console& con, collect_state& st, download_table& table, timesta
     second.latest_counted_time = st.latest_counted_time;
     table.start_second();
   }
-  if (table.count_download(name)) {
+  if (table.count_download(entry)) {
     // The entries left are deferred, not lost: the saved times stop at the
     // last second counted whole.
     con.err("* Warning!  Download file maximum hit; further files in log ignored!\n");
     con.err("  The next run counts them; a larger MAXDLFILES counts them in one run.\n");
     second.open_after_fill = true;
   }
-  if (st.counted != nullptr) st.counted->add(st.parsed_date, name, st.counted_log);
+  if (st.counted != nullptr) st.counted->add(st.parsed_date, entry.name, st.counted_log);
   if (st.parsed_time > st.latest_counted_time) {
     st.latest_counted_time = st.parsed_time;
     st.latest_counted = st.parsed_date;

@@ -1,6 +1,7 @@
 // Counting one entry of a log against its gate.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "collect/collect_state.h"
@@ -8,6 +9,7 @@
 #include "collect/download_table.h"
 #include "collect/log_date.h"
 #include "core/outcome.h"
+#include "platform/byte_search.h"
 #include "platform/console.h"
 
 namespace tallier {
@@ -29,7 +31,7 @@ struct log_pass {
   outcome result = outcome::done;
 };
 
-// One entry that passed its reader's line tests. While the table has room,
+// One entry that passed its reader's line tests (entry_tally gives it). While the table has room,
 // its `timestamp` is parsed (in the form `form`) into st.parsed_date and
 // st.parsed_time; a text that gives no calendar time leaves st.parsed_date
 // as it was. The entry is counted under `name` when its time is later than
@@ -39,7 +41,70 @@ struct log_pass {
 // taken back out of the table and the download log lines, and
 // st.parsed_date falls back to the last second counted whole.
 void tally_entry(console& con, collect_state& st, download_table& table, timestamp_form form,
-                 calendar_time gate, std::string_view name, std::string_view timestamp,
-                 pass_counts& counts);
+                 calendar_time gate, const download_table::started_count& entry,
+                 std::string_view timestamp, pass_counts& counts);
+
+// The entries of one log pass, each tallied one entry late: the row of an
+// entry is asked for from memory when the entry is found, and the entry is
+// tallied (tally_entry) when the next one is found or the pass ends, so that
+// the fetch overlaps the reading of the lines between them. The entries are
+// tallied in the order found, as if each were tallied at once.
+class entry_tally {
+ public:
+  entry_tally(console& con, collect_state& st, download_table& table, timestamp_form form,
+              calendar_time gate, pass_counts& counts)
+      : con_(con), st_(st), table_(table), form_(form), gate_(gate), counts_(counts) {}
+  entry_tally(const entry_tally&) = delete;
+  entry_tally& operator=(const entry_tally&) = delete;
+
+  // An entry: its name and timestamp texts are kept, so they need to last
+  // only for the call.
+  void add(std::string_view name, std::string_view timestamp) {
+    held_entry& entry = held_[next_];
+    entry.started = table_.start_count(entry.name.hold(name));
+    entry.stamp = entry.timestamp.hold(timestamp);
+    next_ ^= 1;
+    if (holding_) tally(held_[next_]);
+    holding_ = true;
+  }
+  // The pass has read its last line: the entry held back is tallied.
+  void finish() {
+    if (holding_) tally(held_[next_ ^ 1]);
+    holding_ = false;
+  }
+
+ private:
+  // A text kept: in place, as the texts cut from a log line (of at most 254
+  // characters) always are, or in a string of its own.
+  class held_text {
+   public:
+    std::string_view hold(std::string_view text) {
+      if (text.size() > sizeof bytes_) return longer_.assign(text);
+      copy_bytes(bytes_, text.data(), text.size());
+      return {bytes_, text.size()};
+    }
+
+   private:
+    char bytes_[256];
+    std::string longer_;
+  };
+  struct held_entry {
+    held_text name;
+    held_text timestamp;
+    download_table::started_count started;
+    std::string_view stamp;
+  };
+  void tally(const held_entry& entry);
+
+  console& con_;
+  collect_state& st_;
+  download_table& table_;
+  timestamp_form form_;
+  calendar_time gate_;
+  pass_counts& counts_;
+  held_entry held_[2];
+  unsigned next_ = 0;
+  bool holding_ = false;
+};
 
 }  // namespace tallier

@@ -26,10 +26,13 @@ bool log_reader::next_piece(std::string_view* line) {
     *line = piece;
     return true;
   }
+  return false;
+}
+
+void log_reader::report_read_error() {
   if (!reader_->status().ok()) {
     report_file_error(console_, environment_, "* Unable to read: " + name_, name_, host_, reader_->status());
   }
-  return false;
 }
 
 }  // namespace tallier

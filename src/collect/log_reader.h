@@ -24,27 +24,34 @@ class log_reader {
   // The log could not be opened, or a read failed.
   outcome result() const { return went_on_unless(reader_ && reader_->status().ok()); }
 
-  // The next line of the log without its newline. Of a line longer than 254
-  // characters only the first 254 come, the rest is passed over; a piece of
-  // a single character (as a rule a bare line end) is passed over. False at
-  // the end of the log; a read error is reported there.
-  bool next(std::string_view* line) {
-    // Inline, the common line: whole in the buffer and of a usual length.
-    std::string_view whole;
-    while (reader_->next_whole_line(log_piece, &whole)) {
-      if (!whole.empty()) {
-        *line = whole;
-        return true;
-      }
-    }
-    return next_piece(line);
+  // Gives visit(line) each line of the log without its newline, to the end
+  // of the log or a read error. Of a line longer than 254 characters only
+  // the first 254 come, the rest is passed over; a piece of a single
+  // character (as a rule a bare line end) is passed over. A view lasts until
+  // visit returns.
+  template <class visitor>
+  void for_each_line(visitor visit) {
+    std::string_view line;
+    do {
+      // Inline, the common lines: whole in the buffer and of a usual length.
+      reader_->for_each_whole_line(log_piece, [&visit](std::string_view whole) {
+        if (!whole.empty()) visit(whole);
+      });
+      if (!next_piece(&line)) return;
+      visit(line);
+    } while (true);
   }
+
+  // After the last line: a read error that ended the log is reported, with
+  // what was tried, on the standard error stream.
+  void report_read_error();
 
  private:
   // A log line is read into a buffer of 255 bytes.
   static constexpr size_t log_piece = 254;
 
-  // Every other line, a piece at a time.
+  // The next line that is not whole in the buffer, or not of a usual
+  // length, a piece at a time; false at the end of the log.
   bool next_piece(std::string_view* line);
 
   env& environment_;

@@ -109,18 +109,20 @@ log_pass read_mailer_log(env& e, console& con, const settings& cfg, calendar_tim
   sent_texts t;
   std::string upper_name;
   pass_counts counts;
-  std::string_view line;
-  while (log.next(&line)) {
-    if (!layout.sent_line(line, t)) continue;
+  entry_tally entries(con, st, table, layout.form, gate, counts);
+  log.for_each_line([&](std::string_view line) {
+    if (!layout.sent_line(line, t)) return;
     std::string_view name = file_name(t.path);
     if (cfg.skip_mailer_files) {
       const size_t dot = name.rfind('.');
       const std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot);
-      if (mail_file(ext)) continue;
+      if (mail_file(ext)) return;
     }
     if (layout.upper_names) name = upper_view(name, upper_name);
-    tally_entry(con, st, table, layout.form, gate, name, t.stamp, counts);
-  }
+    entries.add(name, t.stamp);
+  });
+  entries.finish();
+  log.report_read_error();
 
   con.progress("Number of F'reqs in logfile   : %5u\n", counts.total);
   con.progress("F'reqs counted or ignored     : %5u\n", counts.ignored);

@@ -27,13 +27,17 @@ log_pass read_user_log(env& e, console& con, std::string_view logfile, calendar_
   // The name is a view into the line, or upper-cased into this buffer.
   std::string upper_name;
   pass_counts counts;
-  std::string_view line;
-  while (log.next(&line)) {
-    if (!marker_at(line, marker_column, "DL")) continue;
-    const std::string_view name = upper_view(file_name(columns(line, path_column)), upper_name);
-    tally_entry(con, st, table, timestamp_form::maximus, gate, name,
-                timestamp_columns(line), counts);
-  }
+  entry_tally entries(con, st, table, timestamp_form::maximus, gate, counts);
+  // The test of every line inline, the work of a download line apart.
+  auto add_download = [&](std::string_view line) {
+    entries.add(upper_view(file_name(columns(line, path_column)), upper_name),
+                timestamp_columns(line));
+  };
+  log.for_each_line([&](std::string_view line) __attribute__((always_inline)) {
+    if (marker_at(line, marker_column, "DL")) add_download(line);
+  });
+  entries.finish();
+  log.report_read_error();
 
   con.progress("Number of downloads in logfile: %5u\n", counts.total);
   con.progress("Downloads counted or ignored  : %5u\n", counts.ignored);

@@ -74,7 +74,7 @@ inline uint32_t bits_equal(const char* p, char a, char b) {
 // The bits `test` gives the 64 bytes at `p`, bit k for byte k: a test of
 // the bytes with no branch on where the first lies.
 template <class Test>
-uint64_t bits_of_64(const char* p, Test test) {
+[[gnu::always_inline]] inline uint64_t bits_of_64(const char* p, Test test) {
   return uint64_t{test(load_block(p))} | uint64_t{test(load_block(p + 16))} << 16 |
          uint64_t{test(load_block(p + 32))} << 32 | uint64_t{test(load_block(p + 48))} << 48;
 }
@@ -95,6 +95,28 @@ inline char* copy_blocks(char* to, const char* from, size_t n) {
     for (size_t i = 0; i < n; i += 16) std::memcpy(to + i, from + i, 16);
   }
   return to + n;
+}
+
+// Copies `n` bytes from `from` to `to`, touching no byte past either end: up
+// to sixteen (the texts cut from a log line, as a rule) as two overlapping
+// words or halves, with no call of the library; more with memcpy.
+inline void copy_bytes(char* to, const char* from, size_t n) {
+  auto copy_ends = [&](auto word) {
+    decltype(word) first, last;
+    std::memcpy(&first, from, sizeof word);
+    std::memcpy(&last, from + n - sizeof word, sizeof word);
+    std::memcpy(to, &first, sizeof word);
+    std::memcpy(to + n - sizeof word, &last, sizeof word);
+  };
+  if (n > 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    copy_ends(uint64_t{});
+  } else if (n >= 4) {
+    copy_ends(uint32_t{});
+  } else {
+    for (size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
 }
 
 // The place of the first byte at or after `from` in `text` that `test`

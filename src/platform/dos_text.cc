@@ -40,6 +40,7 @@ bool dos_text_reader::fill() {
     }
     pos_ = 0;
     end_ = got;
+    block_ = no_block;
     if (got > 0) return true;
   }
   return false;

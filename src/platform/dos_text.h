@@ -44,14 +44,54 @@ class dos_text_reader {
     return whole_line(any_length, false, line, newline) || take(any_length, false, line, newline);
   }
 
-  // The next line without its newline, when it lies whole in the buffer,
-  // its newline within `max` characters, with no carriage return but the
-  // one of a CR LF line end: what read_piece(max) would give, newline
-  // removed. False, having taken nothing, otherwise (read_piece then takes
-  // the line). The view lasts until the next call.
-  bool next_whole_line(size_t max, std::string_view* line) {
-    bool newline = false;
-    return whole_line(max, false, line, &newline);
+  // Gives visit(line) each next line without its newline while it lies
+  // whole in the buffer, its newline within `max` characters, with no
+  // carriage return but the one of a CR LF line end: what read_piece(max)
+  // would give, newline removed. Stops, having taken nothing more, at the
+  // first line that is not so (read_piece then takes it) or at the end of
+  // the buffer. Each view lasts until visit returns; visit must not read
+  // this text. The line ends of a block of 64 bytes are kept as bits, so
+  // that each byte is searched once, however many lines end in its block;
+  // the place and the bits are held in locals for the whole buffer.
+  template <class visitor>
+  void for_each_whole_line(size_t max, visitor visit) {
+    const char* const buf = buf_.data();
+    const size_t end = end_;
+    size_t pos = pos_;
+    size_t block = block_;
+    uint64_t ends = ends_;
+    if (pos - block >= 64) {  // also when the place lies before the block
+      block = pos;
+      ends = line_end_bits(buf + block);
+    }
+    for (;;) {
+      ends &= ~uint64_t{0} << (pos - block);
+      const size_t limit = std::min(max, end - pos);
+      while (ends == 0 && block + 64 - pos < limit) {
+        block += 64;
+        ends = line_end_bits(buf + block);
+      }
+      if (ends == 0) break;
+      const size_t n = block + static_cast<size_t>(std::countr_zero(ends)) - pos;
+      // A line whose newline is the last byte it may take is left to
+      // read_piece, which gives it the same.
+      if (n + 1 >= limit) break;
+      size_t raw = n;  // where the newline is
+      if (buf[pos + n] != '\n') {
+        if (buf[pos + n + 1] != '\n') break;
+        raw = n + 1;
+      }
+      const std::string_view line(buf + pos, n);
+      pos += raw + 1;
+      if (pos - block >= 64) {
+        block = pos;
+        ends = line_end_bits(buf + block);
+      }
+      visit(line);
+    }
+    pos_ = pos;
+    block_ = block;
+    ends_ = ends;
   }
 
   // Passes over the rest of the current line, its newline included: the
@@ -95,8 +135,7 @@ class dos_text_reader {
   // once, where most lines end, then sixteen at a time: the buffer has room
   // for the blocks that reach past its text.
   static size_t first_line_end(const char* text, size_t count) {
-    const uint64_t ends =
-        bits_of_64(text, [](byte_block b) { return bits_of(equal_to(b, '\n') | equal_to(b, '\r')); });
+    const uint64_t ends = line_end_bits(text);
     if (ends != 0) {
       const size_t at = static_cast<size_t>(std::countr_zero(ends));
       return at < count ? at : count;
@@ -109,6 +148,13 @@ class dos_text_reader {
     }
     return count;
   }
+  // The line feeds and carriage returns of the 64 bytes at `text` as bits;
+  // and of those at `offset` in the buffer (which has room for a block past
+  // its text).
+  [[gnu::always_inline]] static uint64_t line_end_bits(const char* text) {
+    return bits_of_64(text, [](byte_block b) { return bits_of(equal_to(b, '\n') | equal_to(b, '\r')); });
+  }
+  uint64_t line_ends_at(size_t offset) const { return line_end_bits(buf_.data() + offset); }
   // Every other case, one buffer at a time.
   bool fill();
   bool take(size_t max, bool keep_newline, std::string_view* out, bool* newline);
@@ -118,6 +164,11 @@ class dos_text_reader {
   std::vector<char>& buf_;
   size_t pos_ = 0;
   size_t end_ = 0;
+  // next_whole_line's block: where it starts in the buffer, and the bits of
+  // its line ends not yet passed (no_block: none, the buffer read anew).
+  static constexpr size_t no_block = SIZE_MAX / 2;
+  size_t block_ = no_block;
+  uint64_t ends_ = 0;
   bool done_ = false;
   // Where a Ctrl-Z ended the text, the bytes of the buffer from it on.
   bool ctrl_z_ = false;

@@ -99,18 +99,20 @@ TEST(dos_text_reader, line_ends_are_found_at_every_offset_among_their_neighbour_
   // Texts of the bytes next to the line feed and carriage return in value
   // (0x08 to 0x0F, which the search looks at more closely) and letters, with
   // line ends at every offset of a word, each read in pieces, in whole
-  // lines, and whole lines first as the log reader reads them.
+  // lines, and whole lines first as the log reader reads them. One text in
+  // four is long enough, and read in reads large enough, for lines that
+  // cross blocks of 64 bytes in the buffer.
   const std::string alphabet = "\n\r\r\b\t\v\f\x0E\x0F\x01\x7F\x8A\xFF" "ab";
   uint32_t seed = 12345;
   auto next = [&seed] { return (seed = seed * 1103515245 + 12345) >> 16; };
   for (int round = 0; round < 400; ++round) {
     std::string text;
-    const size_t length = next() % 80;
+    const size_t length = next() % (round % 4 == 0 ? 400 : 80);
     for (size_t i = 0; i < length; ++i) {
       text += next() % 3 == 0 ? alphabet[next() % alphabet.size()] : 'x';
     }
     for (size_t max : {3, 8, 9, 17, 254}) {
-      const size_t step = 1 + next() % 40;
+      const size_t step = 1 + next() % (round % 4 == 0 ? 500 : 40);
       SCOPED_TRACE(::testing::PrintToString(text) + " max " + std::to_string(max) + " step " +
                    std::to_string(step));
       const strings want = pieces_by_rule(text, max);
@@ -120,13 +122,9 @@ TEST(dos_text_reader, line_ends_are_found_at_every_offset_among_their_neighbour_
       strings mixed;
       std::string_view piece;
       for (;;) {
-        if (reader.next_whole_line(max, &piece)) {
-          mixed.push_back(std::string(piece) + "\n");
-        } else if (reader.read_piece(max, &piece)) {
-          mixed.emplace_back(piece);
-        } else {
-          break;
-        }
+        reader.for_each_whole_line(max, [&](std::string_view line) { mixed.push_back(std::string(line) + "\n"); });
+        if (!reader.read_piece(max, &piece)) break;
+        mixed.emplace_back(piece);
       }
       EXPECT_EQ(mixed, want);
     }

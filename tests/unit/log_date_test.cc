@@ -114,6 +114,53 @@ TEST(parse_timestamp, unread_months_never_wrap_into_a_valid_one) {
   EXPECT_EQ(make_calendar_time(parsed_date), no_time);
 }
 
+// A run of timestamps read one after another gives what parse_timestamp
+// gives each of them from the record the one before left, converted as the
+// log passes convert it: the same date again, another date, a time field
+// that holds no number (which keeps its value), a date whose day holds none
+// (also with an hour that carries into the next day), a short text, another
+// form, and the same date text read for another run.
+TEST(timestamp_reader, reads_a_run_of_timestamps_as_parse_timestamp_does) {
+  struct row {
+    const char* text;
+    timestamp_form form;
+    int run_year, run_month0;
+  } rows[] = {
+      {"05 Oct 09:41:07", timestamp_form::maximus, 1994, 0},
+      {"05 Oct 09:41:08", timestamp_form::maximus, 1994, 0},
+      {"05 Oct 23:59:59", timestamp_form::binkley, 1994, 0},
+      {"05 oct 00:00:01", timestamp_form::maximus, 1994, 0},
+      {"05 Oct 09:4x:07", timestamp_form::maximus, 1994, 0},
+      {"05 Oct 10:00:00", timestamp_form::frontdoor, 1994, 0},
+      {"06 Oct 10:00:00", timestamp_form::maximus, 1994, 0},
+      {"x6 Oct 10:00:01", timestamp_form::maximus, 1994, 0},
+      {"x6 Oct 10:00:02", timestamp_form::maximus, 1994, 0},
+      {"x6 Oct 25:00:00", timestamp_form::maximus, 1994, 0},
+      {"x6 Oct 25:00:00", timestamp_form::maximus, 1994, 0},
+      {"06 Oct 10:00", timestamp_form::maximus, 1994, 0},
+      {"06 Oct 10:00:03", timestamp_form::maximus, 1994, 0},
+      {"10/07/93 11:12", timestamp_form::dbridge, 1994, 0},
+      {"06 Oct 10:00:04", timestamp_form::maximus, 1994, 0},
+      {"06 Oct 10:00:05", timestamp_form::maximus, 1994, 11},
+      {"06 Oct 10:00:06", timestamp_form::maximus, 1995, 11},
+      {"06 Xyz 10:00:07", timestamp_form::maximus, 1995, 11},
+      {"06 Xyz 10:00:08", timestamp_form::maximus, 1995, 11},
+  };
+  console_capture out;
+  timestamp_reader reader;
+  tm_record read = record_of({1, 2, 3, 4, 5, 90});
+  tm_record parsed = read;
+  for (const row& r : rows) {
+    const tm_record run = system_in(r.run_year, r.run_month0);
+    reader.read(r.text, r.form, run, read, out.con());
+    parse_timestamp(r.text, r.form, run, parsed, out.con());
+    EXPECT_EQ(of(read), of(parsed)) << r.text;
+    make_calendar_time(read);
+    make_calendar_time(parsed);
+  }
+  EXPECT_EQ(out.out(), "");
+}
+
 // The years 1970 to 9999, also after the carry: a converted record always
 // converts again to the same time, as the status file needs.
 TEST(make_calendar_time, accepts_the_years_1970_to_9999_after_the_carry) {
