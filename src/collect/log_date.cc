@@ -117,41 +117,25 @@ void parse_timestamp(std::string_view stamp, timestamp_form form, const tm_recor
   if (yearless && parsed_date.tm_mon > run_date.tm_mon) --parsed_date.tm_year;
 }
 
-void timestamp_reader::read(std::string_view stamp, timestamp_form form, const tm_record& run_date,
-                            tm_record& parsed_date, console& con) {
-  const bool yearless = form == timestamp_form::maximus || form == timestamp_form::frontdoor ||
-                        form == timestamp_form::binkley;
-  const char* p = stamp.data();
-  auto digits_at = [p](size_t at) { return is_digit(p[at]) && is_digit(p[at + 1]); };
-  const bool two_digit_time =
-      yearless && stamp.size() >= 15 && digits_at(7) && digits_at(10) && digits_at(13);
-  uint64_t date_text = 0;
-  if (two_digit_time) {
-    std::memcpy(&date_text, p, 6);
-    if (known_ && date_text == date_text_ && run_date.tm_year == run_year_ &&
-        run_date.tm_mon == run_month_) {
-      auto number_at = [p](size_t at) {
-        return static_cast<int16_t>((p[at] - '0') * 10 + (p[at + 1] - '0'));
-      };
-      parsed_date.tm_sec = number_at(13);
-      parsed_date.tm_min = number_at(10);
-      parsed_date.tm_hour = number_at(7);
-      parsed_date.tm_mday = mday_;
-      parsed_date.tm_mon = mon_;
-      parsed_date.tm_year = year_;
-      return;
-    }
-  }
+void timestamp_reader::read_anew(std::string_view stamp, timestamp_form form,
+                                 const tm_record& run_date, tm_record& parsed_date, console& con) {
   parse_timestamp(stamp, form, run_date, parsed_date, con);
-  known_ = two_digit_time && digits_at(0);
-  if (known_) {
-    date_text_ = date_text;
-    run_year_ = run_date.tm_year;
-    run_month_ = run_date.tm_mon;
-    mday_ = parsed_date.tm_mday;
-    mon_ = parsed_date.tm_mon;
-    year_ = parsed_date.tm_year;
-  }
+  // Remembered only when every number of the text was two digits, which
+  // parse_timestamp reads from the text alone.
+  known_ = form <= timestamp_form::binkley && stamp.size() >= 15;
+  if (!known_) return;
+  const char* p = stamp.data();
+  uint64_t time_text = 0;
+  std::memcpy(&time_text, p + 7, 8);
+  known_ = is_digit(p[0]) && is_digit(p[1]) && two_digit_time(time_text);
+  if (!known_) return;
+  date_text_ = 0;
+  std::memcpy(&date_text_, p, 6);
+  run_year_ = run_date.tm_year;
+  run_month_ = run_date.tm_mon;
+  mday_ = parsed_date.tm_mday;
+  mon_ = parsed_date.tm_mon;
+  year_ = parsed_date.tm_year;
 }
 
 int month_number(std::string_view abbreviation) {

@@ -1,7 +1,9 @@
 // The timestamps of the log lines and their reading into a time record.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "platform/clock.h"
@@ -9,7 +11,8 @@
 
 namespace tallier {
 
-// The forms of the timestamps: the user log's, then the mailers'.
+// The forms of the timestamps: the user log's, then the mailers' (the
+// yearless ones first).
 enum class timestamp_form : uint8_t { maximus, frontdoor, binkley, dbridge };
 
 // The 15 characters at columns 2 to 16 of a log line (fewer when the line
@@ -33,10 +36,49 @@ void parse_timestamp(std::string_view stamp, timestamp_form form, const tm_recor
 // parse_timestamp.
 class timestamp_reader {
  public:
+  // Inline, a timestamp of the date read before.
   void read(std::string_view stamp, timestamp_form form, const tm_record& run_date,
-            tm_record& parsed_date, console& con);
+            tm_record& parsed_date, console& con) {
+    const char* p = stamp.data();
+    uint64_t date_text = 0;
+    uint64_t time_text = 0;
+    if (known_ && form <= timestamp_form::binkley && stamp.size() >= 15) {
+      std::memcpy(&date_text, p, 6);
+      std::memcpy(&time_text, p + 7, 8);
+      if (date_text == date_text_ && two_digit_time(time_text) && run_date.tm_year == run_year_ &&
+          run_date.tm_mon == run_month_) {
+        auto number_at = [p](size_t at) {
+          return static_cast<int16_t>((p[at] - '0') * 10 + (p[at + 1] - '0'));
+        };
+        parsed_date.tm_sec = number_at(13);
+        parsed_date.tm_min = number_at(10);
+        parsed_date.tm_hour = number_at(7);
+        parsed_date.tm_mday = mday_;
+        parsed_date.tm_mon = mon_;
+        parsed_date.tm_year = year_;
+        return;
+      }
+    }
+    read_anew(stamp, form, run_date, parsed_date, con);
+  }
 
  private:
+  // Whether the eight characters "hh:mm:ss" (as one little-endian number)
+  // hold two digits in each of their three fields: each such byte has 3 as
+  // its high half, and still has after adding 6 (a carry from a byte before
+  // only ever refuses a time, which is then read as parse_timestamp reads
+  // it).
+  static constexpr bool two_digit_time(uint64_t text) {
+    constexpr uint64_t fields = 0xFFFF00FFFF00FFFFull;
+    constexpr uint64_t high = 0xF0F0F0F0F0F0F0F0ull & fields;
+    constexpr uint64_t threes = 0x3030303030303030ull & fields;
+    return (text & high) == threes && ((text + 0x0606060606060606ull) & high) == threes;
+  }
+  // The timestamp read by parse_timestamp, and its date remembered.
+  void read_anew(std::string_view stamp, timestamp_form form, const tm_record& run_date,
+                 tm_record& parsed_date, console& con);
+
+  static_assert(std::endian::native == std::endian::little, "the time text is read little-endian");
   // The date text (its first six characters as one number) of the last
   // yearless timestamp read whole, the year and month of the run it was
   // read for, and the day, month and year it gave.

@@ -72,26 +72,9 @@ calendar_time make_calendar_time(tm_record& r) {
 
 namespace {
 
-constexpr int32_t seconds_of_day(const tm_record& r) {
-  return int32_t{r.tm_hour} * 3600 + int32_t{r.tm_min} * 60 + r.tm_sec;
-}
-
 constexpr calendar_time day_seconds = 86400;
 
 }  // namespace
-
-bool calendar_converter::covers(const tm_record& r) const {
-  if (!cached_ || r.tm_mday != day_.tm_mday || r.tm_mon != day_.tm_mon ||
-      r.tm_year != day_.tm_year) {
-    return false;
-  }
-  if (r.tm_hour < 0 || r.tm_hour > 23 || r.tm_min < 0 || r.tm_min > 59 || r.tm_sec < 0 ||
-      r.tm_sec > 59) {
-    return false;
-  }
-  const int32_t second = seconds_of_day(r);
-  return second >= from_second_ && second <= to_second_;
-}
 
 bool calendar_converter::even_between(calendar_time at, calendar_time from, calendar_time to,
                                       long offset, int isdst) {
@@ -115,16 +98,7 @@ bool calendar_converter::even_between(calendar_time at, calendar_time from, cale
   return true;
 }
 
-calendar_time calendar_converter::convert(tm_record& r) {
-  if (covers(r)) {
-    const int16_t hour = r.tm_hour, minute = r.tm_min, sec = r.tm_sec;
-    const int32_t second = seconds_of_day(r);
-    r = day_;
-    r.tm_hour = hour;
-    r.tm_min = minute;
-    r.tm_sec = sec;
-    return base_ + second;
-  }
+calendar_time calendar_converter::convert_anew(tm_record& r) {
   // Only the last system conversion is remembered: the system takes the
   // offset of its last result as its first guess for the next one, and that
   // guess must be the one it would have had with every time converted.

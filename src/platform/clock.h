@@ -48,10 +48,35 @@ calendar_time make_calendar_time(tm_record& record);
 // its offset at most once in an hour.
 class calendar_converter {
  public:
-  calendar_time convert(tm_record& record);
+  // Inline, a time of the day remembered; the system asked otherwise.
+  calendar_time convert(tm_record& record) {
+    if (!covers(record)) return convert_anew(record);
+    const int16_t hour = record.tm_hour, minute = record.tm_min, sec = record.tm_sec;
+    const int32_t second = seconds_of_day(record);
+    record = day_;
+    record.tm_hour = hour;
+    record.tm_min = minute;
+    record.tm_sec = sec;
+    return base_ + second;
+  }
 
  private:
-  bool covers(const tm_record& r) const;
+  static constexpr int32_t seconds_of_day(const tm_record& r) {
+    return int32_t{r.tm_hour} * 3600 + int32_t{r.tm_min} * 60 + r.tm_sec;
+  }
+  bool covers(const tm_record& r) const {
+    if (!cached_ || r.tm_mday != day_.tm_mday || r.tm_mon != day_.tm_mon ||
+        r.tm_year != day_.tm_year) {
+      return false;
+    }
+    if (r.tm_hour < 0 || r.tm_hour > 23 || r.tm_min < 0 || r.tm_min > 59 || r.tm_sec < 0 ||
+        r.tm_sec > 59) {
+      return false;
+    }
+    const int32_t second = seconds_of_day(r);
+    return second >= from_second_ && second <= to_second_;
+  }
+  calendar_time convert_anew(tm_record& record);
   // Whether local time has the offset and flag of `at` from `from` to `to`.
   bool even_between(calendar_time at, calendar_time from, calendar_time to, long offset,
                     int isdst);

@@ -118,8 +118,8 @@ TEST(parse_timestamp, unread_months_never_wrap_into_a_valid_one) {
 // gives each of them from the record the one before left, converted as the
 // log passes convert it: the same date again, another date, a time field
 // that holds no number (which keeps its value), a date whose day holds none
-// (also with an hour that carries into the next day), a short text, another
-// form, and the same date text read for another run.
+// (also with an hour that carries into the next day), other separators, a
+// short text, another form, and the same date text read for another run.
 TEST(timestamp_reader, reads_a_run_of_timestamps_as_parse_timestamp_does) {
   struct row {
     const char* text;
@@ -141,6 +141,11 @@ TEST(timestamp_reader, reads_a_run_of_timestamps_as_parse_timestamp_does) {
       {"06 Oct 10:00:03", timestamp_form::maximus, 1994, 0},
       {"10/07/93 11:12", timestamp_form::dbridge, 1994, 0},
       {"06 Oct 10:00:04", timestamp_form::maximus, 1994, 0},
+      {"06 Oct 10.00.09", timestamp_form::maximus, 1994, 0},
+      {"06 Oct 10\xFF" "09\xFF" "19", timestamp_form::maximus, 1994, 0},
+      {"06 Oct 11:59:0\xFF", timestamp_form::maximus, 1994, 0},
+      {"06 Oct 11:59:07", timestamp_form::maximus, 1994, 0},
+      {"06 Oct 11:5:07", timestamp_form::maximus, 1994, 0},
       {"06 Oct 10:00:05", timestamp_form::maximus, 1994, 11},
       {"06 Oct 10:00:06", timestamp_form::maximus, 1995, 11},
       {"06 Xyz 10:00:07", timestamp_form::maximus, 1995, 11},
