@@ -54,7 +54,7 @@ download_table::download_table(uint16_t max_downloads)
   second_.reserve(64);
 }
 
-bool download_table::holds(const slot& s, std::string_view name) const {
+[[gnu::always_inline]] inline bool download_table::holds(const slot& s, std::string_view name) const {
   if (s.size != name.size()) return false;
   if (name.size() <= inline_size) return same_short_text(s.text, name.data(), name.size());
   return std::memcmp(long_names_.data() + s.start, name.data(), name.size()) == 0;

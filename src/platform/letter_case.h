@@ -39,14 +39,20 @@ constexpr uint64_t upper_word(uint64_t w) {
 // The text with its letters a-z upper-cased: the text itself when it has
 // none (as a rule), else its copy in `buffer`.
 inline std::string_view upper_view(std::string_view text, std::string& buffer) {
-  size_t i = 0;
-  bool small = false;
-  for (; i + 8 <= text.size() && !small; i += 8) {
+  // Eight bytes at a time, the last eight overlapping the word before them;
+  // a text shorter than a word byte by byte.
+  auto small_at = [&text](size_t i) {
     uint64_t w;
     std::memcpy(&w, text.data() + i, 8);
-    small = small_letters(w) != 0;
+    return small_letters(w) != 0;
+  };
+  bool small = false;
+  if (text.size() >= 8) {
+    for (size_t i = 0; i + 8 <= text.size() && !small; i += 8) small = small_at(i);
+    small = small || small_at(text.size() - 8);
+  } else {
+    for (size_t i = 0; i < text.size() && !small; ++i) small = text[i] >= 'a' && text[i] <= 'z';
   }
-  for (; i < text.size() && !small; ++i) small = text[i] >= 'a' && text[i] <= 'z';
   if (!small) return text;
   buffer.assign(text);
   upper(buffer);

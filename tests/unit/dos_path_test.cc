@@ -148,18 +148,21 @@ TEST(equal_nocase, folds_only_ascii_letters) {
 }
 
 TEST(upper_view, upper_cases_only_ascii_letters_and_copies_only_then) {
-  // Every byte value at every place of a word and of the bytes after it.
+  // Every byte value at every place of texts shorter than a word, of a
+  // word, and of words and the bytes after them.
   std::string buffer;
-  for (int b = 0; b < 256; ++b) {
-    for (size_t at = 0; at < 11; ++at) {
-      std::string text(11, 'X');
-      text[at] = static_cast<char>(b);
-      std::string want = text;
-      upper(want);
-      const std::string_view got = upper_view(text, buffer);
-      EXPECT_EQ(got, want) << b << " at " << at;
-      // The text itself comes back when it has no small letter.
-      EXPECT_EQ(got.data() == text.data(), want == text) << b << " at " << at;
+  for (size_t length : {3, 8, 11, 16, 21}) {
+    for (int b = 0; b < 256; ++b) {
+      for (size_t at = 0; at < length; ++at) {
+        std::string text(length, 'X');
+        text[at] = static_cast<char>(b);
+        std::string want = text;
+        upper(want);
+        const std::string_view got = upper_view(text, buffer);
+        EXPECT_EQ(got, want) << b << " at " << at << " of " << length;
+        // The text itself comes back when it has no small letter.
+        EXPECT_EQ(got.data() == text.data(), want == text) << b << " at " << at << " of " << length;
+      }
     }
   }
 }
