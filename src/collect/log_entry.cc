@@ -34,13 +34,15 @@ void after_fill(console& con, collect_state& st, download_table& table, timestam
 
 }  // namespace
 
-void entry_tally::tally(const held_entry& entry) {
-  tally_entry(con_, st_, table_, form_, gate_, entry.started, entry.stamp, counts_);
-}
-
-void tally_entry(console& con, collect_state& st, download_table& table, timestamp_form form,
-                 calendar_time gate, const download_table::started_count& entry,
-                 std::string_view timestamp, pass_counts& counts) {
+void entry_tally::tally(const held_entry& held) {
+  console& con = con_;
+  collect_state& st = st_;
+  download_table& table = table_;
+  const timestamp_form form = form_;
+  const calendar_time gate = gate_;
+  const download_table::started_count& entry = held.started;
+  const std::string_view timestamp = held.stamp;
+  pass_counts& counts = counts_;
   saturating_increment(counts.total);
   // Once the table is full nothing more is counted, and the saved time
   // stays that of the last second counted whole.

@@ -31,24 +31,22 @@ struct log_pass {
   outcome result = outcome::done;
 };
 
-// One entry that passed its reader's line tests (entry_tally gives it). While the table has room,
-// its `timestamp` is parsed (in the form `form`) into st.parsed_date and
-// st.parsed_time; a text that gives no calendar time leaves st.parsed_date
-// as it was. The entry is counted under `name` when its time is later than
-// `gate` and the table still has room; the entry that fills the table
-// prints the warning. When a later entry shows that the table filled
-// within a second it could not hold whole, the entries of that second are
-// taken back out of the table and the download log lines, and
-// st.parsed_date falls back to the last second counted whole.
-void tally_entry(console& con, collect_state& st, download_table& table, timestamp_form form,
-                 calendar_time gate, const download_table::started_count& entry,
-                 std::string_view timestamp, pass_counts& counts);
-
-// The entries of one log pass, each tallied one entry late: the row of an
-// entry is asked for from memory when the entry is found, and the entry is
-// tallied (tally_entry) when the next one is found or the pass ends, so that
-// the fetch overlaps the reading of the lines between them. The entries are
-// tallied in the order found, as if each were tallied at once.
+// The entries of one log pass (the lines that passed its reader's tests),
+// each tallied one entry late: the row of an entry is asked for from memory
+// when the entry is found, and the entry is tallied when the next one is
+// found or the pass ends, so that the fetch overlaps the reading of the
+// lines between them. The entries are tallied in the order found, as if
+// each were tallied at once.
+//
+// Tallying an entry: while the table has room, its timestamp is parsed (in
+// the form `form`) into st.parsed_date and st.parsed_time; a text that
+// gives no calendar time leaves st.parsed_date as it was. The entry is
+// counted under its name when its time is later than `gate` and the table
+// still has room; the entry that fills the table prints the warning. When a
+// later entry shows that the table filled within a second it could not
+// hold whole, the entries of that second are taken back out of the table
+// and the download log lines, and st.parsed_date falls back to the last
+// second counted whole.
 class entry_tally {
  public:
   entry_tally(console& con, collect_state& st, download_table& table, timestamp_form form,
