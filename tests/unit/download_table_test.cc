@@ -77,6 +77,61 @@ TEST(download_table, a_second_taken_back_leaves_the_table_as_it_was) {
   EXPECT_EQ(groups, (std::vector<std::pair<std::string, count_t>>{{"A.ZIP", 2}, {"B.ZIP", 1}}));
 }
 
+// Names of every length about the part of a name its slot holds itself
+// (16 bytes) and of a word, in two letter cases: each is counted and found
+// under its own bytes only, and a second of them taken back leaves the
+// table as it was, its longer names too, so that names counted after it
+// read right.
+TEST(download_table, names_in_their_slot_and_longer_ones_count_and_come_back_alike) {
+  std::vector<std::string> names;
+  for (size_t length : {0, 1, 3, 4, 7, 8, 9, 15, 16, 17, 24, 40}) {
+    std::string name;
+    for (size_t i = 0; i < length; ++i) name += static_cast<char>('a' + (i * 7 + length) % 26);
+    names.push_back(name);
+    std::string upper_name = name;
+    upper(upper_name);
+    if (!name.empty()) names.push_back(upper_name);
+    // The same length, one byte other at its end: equal but for the part
+    // a compare of the first word would not see.
+    if (length > 8) names.push_back(name.substr(0, length - 1) + '#');
+  }
+  download_table t(200);
+  std::vector<std::string> counted;
+  for (size_t i = 0; i < names.size(); i += 2) {
+    t.count_download(names[i]);
+    counted.push_back(names[i]);
+  }
+  const std::vector<std::string> before = counted;
+  std::vector<std::pair<std::string, count_t>> groups_before;
+  t.for_each_group([&](std::string_view name, count_t count) { groups_before.emplace_back(name, count); });
+  t.start_second();
+  for (const std::string& name : names) t.count_download(name);
+  EXPECT_EQ(t.take_back_second(), names.size());
+  std::vector<std::pair<std::string, count_t>> groups_after;
+  t.for_each_group([&](std::string_view name, count_t count) { groups_after.emplace_back(name, count); });
+  EXPECT_EQ(groups_after, groups_before);
+  // Counted again, now in another order: the names come in after the ones
+  // taken back left the table.
+  for (size_t i = names.size(); i-- > 0;) {
+    EXPECT_FALSE(t.count_download(names[i]));
+    counted.push_back(names[i]);
+  }
+  EXPECT_EQ(t.file_count(), static_cast<uint32_t>(names.size()));
+  EXPECT_EQ(t.duplicate_downloads(), static_cast<count_t>(counted.size() - names.size()));
+  for (const std::string& name : names) {
+    for (const std::string& asked : {name, name + "x", name.empty() ? std::string("x") : name.substr(1)}) {
+      count_t indexed = 77, scanned = 77;
+      EXPECT_EQ(t.lookup_nocase(asked, &indexed), scan_nocase(counted, asked, &scanned)) << asked;
+      EXPECT_EQ(indexed, scanned) << asked;
+    }
+  }
+  std::vector<std::string> group_names;
+  t.for_each_group([&](std::string_view name, count_t) { group_names.emplace_back(name); });
+  for (const std::string& name : group_names) {
+    EXPECT_TRUE(std::find(names.begin(), names.end(), name) != names.end()) << name;
+  }
+}
+
 TEST(download_table, a_full_table_finds_each_of_its_names_in_any_case_and_no_other) {
   // The filter before the index lets no counted name through unseen.
   download_table t(10000);
