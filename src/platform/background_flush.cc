@@ -6,9 +6,17 @@
 
 namespace tallier {
 
-bool background_flush::start(const std::string& path, int fd) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (no_thread_ || waiting_ >= max_waiting || started_.count(path) != 0) return false;
+bool background_flush::start(const std::string& path, int fd, bool in_background) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (started_.count(path) != 0) return false;
+  if (!in_background) {
+    started_[path] = {false, io_status{}};
+    ++waiting_;
+    lock.unlock();
+    flush(path, fd);
+    return true;
+  }
+  if (no_thread_ || waiting_ >= max_waiting) return false;
   if (!pool_) {
     pool_.emplace(background_flush_threads);
     if (pool_->threads() == 0) {

@@ -24,9 +24,10 @@ class background_flush {
   background_flush& operator=(const background_flush&) = delete;
 
   // Takes `fd` (a descriptor of the file at `path`, written whole) to
-  // flush and close. False, the descriptor left to the caller, when too
+  // flush and close: on the thread, or at once on the caller's when not
+  // `in_background`. False, the descriptor left to the caller, when too
   // many wait already or no thread can be started.
-  bool start(const std::string& path, int fd);
+  bool start(const std::string& path, int fd, bool in_background = true);
   // The result of the flush started for `path`, once it is done; false
   // when none was started (or it was claimed already).
   bool claim(const std::string& path, io_status* result);

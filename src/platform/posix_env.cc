@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/file.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -85,12 +87,28 @@ class posix_random_access_file : public random_access_file {
   int fd_;
 };
 
+// Whether a flush waits for a disk: not on a file system that keeps its
+// files in memory alone (its fsync has nothing to write). Of an open file
+// or of a path; when the system cannot tell, it may.
+bool waits_for_disk(const struct statfs& fs) {
+  return fs.f_type != TMPFS_MAGIC && fs.f_type != RAMFS_MAGIC;
+}
+bool flush_waits_for_disk(int fd) {
+  struct statfs fs;
+  return ::fstatfs(fd, &fs) != 0 || waits_for_disk(fs);
+}
+bool flush_waits_for_disk(const std::string& path) {
+  struct statfs fs;
+  return ::statfs(path.c_str(), &fs) != 0 || waits_for_disk(fs);
+}
+
 class posix_writable_file : public writable_file {
  public:
   explicit posix_writable_file(int fd) : fd_(fd) {}
-  // A new file at `path`, whose flush start_sync hands to `flush`.
-  posix_writable_file(int fd, std::string path, background_flush& flush)
-      : fd_(fd), path_(std::move(path)), flush_(&flush) {}
+  // A new file at `path`, whose flush start_sync hands to `flush`, for a
+  // run on `processors` processors.
+  posix_writable_file(int fd, std::string path, background_flush& flush, unsigned processors)
+      : fd_(fd), path_(std::move(path)), flush_(&flush), processors_(processors) {}
   ~posix_writable_file() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -117,12 +135,13 @@ class posix_writable_file : public writable_file {
 
   // The writeback starts now (where the file system cannot, the later fsync
   // does all the work); the flush itself goes on on its own thread, where
-  // there is one, for env::sync_file to claim.
+  // there is one and it pays, for env::sync_file to claim.
   void start_sync() override {
     ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
     if (flush_ == nullptr) return;
+    const bool in_background = flushes_apart(processors_, [this] { return flush_waits_for_disk(fd_); });
     const int copy = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-    if (copy >= 0 && !flush_->start(path_, copy)) ::close(copy);
+    if (copy >= 0 && !flush_->start(path_, copy, in_background)) ::close(copy);
   }
 
   io_status close() override {
@@ -136,6 +155,7 @@ class posix_writable_file : public writable_file {
   int fd_;
   std::string path_;
   background_flush* flush_ = nullptr;
+  unsigned processors_ = 1;
 };
 
 // The mark of a held lock is the text of the lock file: empty when its last
@@ -242,14 +262,17 @@ void sync_parent_directory(const std::string& path) { sync_dir(directory_to_open
 
 // Calls work(0) to work(count - 1) on a few threads at once, the caller's
 // among them: flushes that wait for the disk together cost little more than
-// one.
+// one. Those of `paths` (whose first tells the file system), on
+// `processors` processors.
 template <typename task>
-void side_by_side(size_t count, task work) {
+void side_by_side(const std::vector<std::string>& paths, unsigned processors, task work) {
+  const size_t count = paths.size();
   std::atomic<size_t> next{0};
   auto worker = [&](size_t) {
     for (size_t i = next++; i < count; i = next++) work(i);
   };
-  const size_t threads = flushing_threads(count);
+  const bool apart = count > 1 && flushes_apart(processors, [&] { return flush_waits_for_disk(paths[0]); });
+  const size_t threads = flushing_threads(count, apart);
   thread_pool pool(threads > 1 ? threads - 1 : 0);
   std::vector<uint64_t> tickets;
   for (size_t t = 0; t < pool.threads(); ++t) tickets.push_back(pool.give(worker));
@@ -301,7 +324,7 @@ class posix_env : public env {
         ::close(fd);
         return status;
       }
-      *file = std::make_unique<posix_writable_file>(fd, path, flush_);
+      *file = std::make_unique<posix_writable_file>(fd, path, flush_, concurrency());
       *created = std::move(path);
       return {};
     }
@@ -393,11 +416,11 @@ class posix_env : public env {
 
   void sync_files(const std::vector<std::string>& paths, std::vector<io_status>* results) override {
     results->assign(paths.size(), io_status{});
-    side_by_side(paths.size(), [&](size_t i) { (*results)[i] = sync_file(paths[i]); });
+    side_by_side(paths, concurrency(), [&](size_t i) { (*results)[i] = sync_file(paths[i]); });
   }
 
   void sync_directories(const std::vector<std::string>& dirs) override {
-    side_by_side(dirs.size(), [&](size_t i) { sync_dir(dirs[i]); });
+    side_by_side(dirs, concurrency(), [&](size_t i) { sync_dir(dirs[i]); });
   }
 
   io_status sync_file(const std::string& path) override {

@@ -56,6 +56,28 @@ TEST_F(background_flush_test, each_flush_is_claimed_once_with_its_own_result) {
   EXPECT_FALSE(flush.claim(file, &result)) << "claimed once";
 }
 
+TEST_F(background_flush_test, a_flush_not_in_the_background_is_made_at_once) {
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  ::close(pipe_ends[1]);
+
+  background_flush flush;
+  const int fd = ::open(file.c_str(), O_RDONLY);
+  ASSERT_TRUE(flush.start(file, fd, false));
+  // Flushed and closed before start returned.
+  EXPECT_EQ(::fcntl(fd, F_GETFD), -1);
+  EXPECT_EQ(errno, EBADF);
+  ASSERT_TRUE(flush.start("pipe", pipe_ends[0], false));
+  EXPECT_EQ(::fcntl(pipe_ends[0], F_GETFD), -1);
+
+  io_status result{EIO};
+  ASSERT_TRUE(flush.claim(file, &result));
+  EXPECT_TRUE(result.ok());
+  ASSERT_TRUE(flush.claim("pipe", &result));
+  EXPECT_EQ(result.error, EINVAL) << "its own result, as on the thread";
+  EXPECT_FALSE(flush.claim(file, &result)) << "claimed once";
+}
+
 TEST_F(background_flush_test, a_flush_claimed_from_two_threads_at_once_goes_to_one) {
   for (int round = 0; round < 50; ++round) {
     background_flush flush;
