@@ -125,9 +125,7 @@ void timestamp_reader::read_anew(std::string_view stamp, timestamp_form form,
   known_ = form <= timestamp_form::binkley && stamp.size() >= 15;
   if (!known_) return;
   const char* p = stamp.data();
-  uint64_t time_text = 0;
-  std::memcpy(&time_text, p + 7, 8);
-  known_ = is_digit(p[0]) && is_digit(p[1]) && two_digit_time(time_text);
+  known_ = is_digit(p[0]) && is_digit(p[1]) && two_digit_time(little_endian_word(p + 7));
   if (!known_) return;
   date_text_ = 0;
   std::memcpy(&date_text_, p, 6);

@@ -40,12 +40,11 @@ class timestamp_reader {
   void read(std::string_view stamp, timestamp_form form, const tm_record& run_date,
             tm_record& parsed_date, console& con) {
     const char* p = stamp.data();
-    uint64_t date_text = 0;
-    uint64_t time_text = 0;
     if (known_ && form <= timestamp_form::binkley && stamp.size() >= 15) {
+      uint64_t date_text = 0;
       std::memcpy(&date_text, p, 6);
-      std::memcpy(&time_text, p + 7, 8);
-      if (date_text == date_text_ && two_digit_time(time_text) && run_date.tm_year == run_year_ &&
+      if (date_text == date_text_ && two_digit_time(little_endian_word(p + 7)) &&
+          run_date.tm_year == run_year_ &&
           run_date.tm_mon == run_month_) {
         auto number_at = [p](size_t at) {
           return static_cast<int16_t>((p[at] - '0') * 10 + (p[at + 1] - '0'));
@@ -68,6 +67,12 @@ class timestamp_reader {
   // its high half, and still has after adding 6 (a carry from a byte before
   // only ever refuses a time, which is then read as parse_timestamp reads
   // it).
+  static uint64_t little_endian_word(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    return w;
+  }
   static constexpr bool two_digit_time(uint64_t text) {
     constexpr uint64_t fields = 0xFFFF00FFFF00FFFFull;
     constexpr uint64_t high = 0xF0F0F0F0F0F0F0F0ull & fields;
@@ -78,7 +83,6 @@ class timestamp_reader {
   void read_anew(std::string_view stamp, timestamp_form form, const tm_record& run_date,
                  tm_record& parsed_date, console& con);
 
-  static_assert(std::endian::native == std::endian::little, "the time text is read little-endian");
   // The date text (its first six characters as one number) of the last
   // yearless timestamp read whole, the year and month of the run it was
   // read for, and the day, month and year it gave.
