@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/columns.h"
 #include "core/outcome.h"
 #include "platform/console.h"
 #include "platform/dos_text.h"
@@ -39,6 +40,18 @@ class log_reader {
       });
       if (!next_piece(&line)) return;
       visit(line);
+    } while (true);
+  }
+
+  // Gives visit(line) those lines of the log, as for_each_line gives them,
+  // that have the two characters of `marker` at `column`.
+  template <class visitor>
+  void for_each_marked_line(size_t column, std::string_view marker, visitor visit) {
+    std::string_view line;
+    do {
+      reader_->for_each_line_with_pair(log_piece, column, marker[0], marker[1], visit);
+      if (!next_piece(&line)) return;
+      if (marker_at(line, column, marker)) visit(line);
     } while (true);
   }
 

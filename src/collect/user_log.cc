@@ -28,13 +28,9 @@ log_pass read_user_log(env& e, console& con, std::string_view logfile, calendar_
   std::string upper_name;
   pass_counts counts;
   entry_tally entries(con, st, table, timestamp_form::maximus, gate, counts);
-  // The test of every line inline, the work of a download line apart.
-  auto add_download = [&](std::string_view line) {
+  log.for_each_marked_line(marker_column, "DL", [&](std::string_view line) {
     entries.add(upper_view(file_name(columns(line, path_column)), upper_name),
                 timestamp_columns(line));
-  };
-  log.for_each_line([&](std::string_view line) __attribute__((always_inline)) {
-    if (marker_at(line, marker_column, "DL")) add_download(line);
   });
   entries.finish();
   log.report_read_error();

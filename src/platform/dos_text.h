@@ -94,6 +94,63 @@ class dos_text_reader {
     ends_ = ends;
   }
 
+  // Gives visit(line) each next line that has the characters `first` and
+  // `second` at `column` (counted from 0), as read_piece(max) would give it,
+  // newline removed, passing over the others: what for_each_whole_line would
+  // give, those lines alone. The pairs of a block of 64 bytes are found at
+  // once and only a pair at a line start's column is looked at, so that a
+  // line without one costs nothing of its own. Stops, having given every
+  // line before its place and none after it, at a line it cannot judge so
+  // (a carriage return that is not part of a CR LF line end, which is
+  // dropped and shifts the columns after it; a line not whole in the buffer
+  // within `max` characters): read_piece then takes that line. `max` is
+  // more than column + 2. Each view lasts until visit returns; visit must not
+  // read this text.
+  template <class visitor>
+  void for_each_line_with_pair(size_t max, size_t column, char first, char second, visitor visit) {
+    const char* const buf = buf_.data();
+    const byte_block first_bytes = spread(first);
+    const byte_block second_bytes = spread(second);
+    const size_t start = pos_;  // a line start
+    size_t done = start;        // every line before it given or passed over
+    size_t block = start;
+    // A block is searched with the byte after it, which must be text too.
+    for (; block + 65 <= end_; block += 64) {
+      bool lone_cr = false;
+      uint64_t pairs = pair_bits(buf + block, first_bytes, second_bytes, &lone_cr);
+      if (lone_cr) break;
+      for (; pairs != 0; pairs &= pairs - 1) {
+        const size_t at = block + static_cast<size_t>(std::countr_zero(pairs));
+        if (at < start + column) continue;
+        const size_t line = at - column;
+        if (line != start && buf[line - 1] != '\n') continue;
+        const size_t limit = std::min(max, end_ - line);
+        const size_t n = first_line_end(buf + line, limit);
+        // The line ends before the pair: the pair lies in a later line,
+        // not at its column.
+        if (n < column) continue;
+        size_t raw = n;  // where the newline is
+        if (n + 1 >= limit || (buf[line + n] != '\n' && buf[line + n + 1] != '\n')) {
+          pos_ = line;
+          return;
+        }
+        if (buf[line + n] != '\n') raw = n + 1;
+        visit(std::string_view(buf + line, n));
+        done = line + raw + 1;
+      }
+    }
+    // The lines whose pair would reach this block are not judged yet: the
+    // next place is the start of the first of them, or of one before it
+    // that was passed over.
+    pos_ = done;
+    for (size_t line = block >= column + 2 ? block - column - 2 : 0; line > done; --line) {
+      if (buf[line - 1] == '\n') {
+        pos_ = line;
+        break;
+      }
+    }
+  }
+
   // Passes over the rest of the current line, its newline included: the
   // rest of a line longer than a piece is never read as a line of its own.
   void skip_line();
@@ -152,6 +209,22 @@ class dos_text_reader {
   // (the buffer has room for a block past its text).
   [[gnu::always_inline]] static uint64_t line_end_bits(const char* text) {
     return bits_of_64(text, [](byte_block b) { return bits_of(equal_to(b, '\n') | equal_to(b, '\r')); });
+  }
+  // The places of the 64 bytes at `text` where `first` is followed by
+  // `second`, as bits; *lone_cr tells whether one of the bytes is a carriage
+  // return not followed by a line feed. The byte after the block is read.
+  [[gnu::always_inline]] static uint64_t pair_bits(const char* text, byte_block first, byte_block second,
+                                                   bool* lone_cr) {
+    byte_block lone{};
+    auto sixteen = [&](size_t at) __attribute__((always_inline)) {
+      const byte_block here = load_block(text + at);
+      const byte_block next = load_block(text + at + 1);
+      lone |= equal_to(here, '\r') & ~equal_to(next, '\n');
+      return uint64_t{bits_of(equal_to(here, first) & equal_to(next, second))} << at;
+    };
+    const uint64_t pairs = sixteen(0) | sixteen(16) | sixteen(32) | sixteen(48);
+    *lone_cr = bits_of(lone) != 0;
+    return pairs;
   }
   // Every other case, one buffer at a time.
   bool fill();
