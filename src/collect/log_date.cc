@@ -127,8 +127,7 @@ void timestamp_reader::read_anew(std::string_view stamp, timestamp_form form,
   const char* p = stamp.data();
   known_ = is_digit(p[0]) && is_digit(p[1]) && two_digit_time(little_endian_word(p + 7));
   if (!known_) return;
-  date_text_ = 0;
-  std::memcpy(&date_text_, p, 6);
+  date_text_ = date_text_of(p);
   run_year_ = run_date.tm_year;
   run_month_ = run_date.tm_mon;
   mday_ = parsed_date.tm_mday;

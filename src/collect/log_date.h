@@ -41,9 +41,7 @@ class timestamp_reader {
             tm_record& parsed_date, console& con) {
     const char* p = stamp.data();
     if (known_ && form <= timestamp_form::binkley && stamp.size() >= 15) {
-      uint64_t date_text = 0;
-      std::memcpy(&date_text, p, 6);
-      if (date_text == date_text_ && two_digit_time(little_endian_word(p + 7)) &&
+      if (date_text_of(p) == date_text_ && two_digit_time(little_endian_word(p + 7)) &&
           run_date.tm_year == run_year_ &&
           run_date.tm_mon == run_month_) {
         auto number_at = [p](size_t at) {
@@ -73,6 +71,10 @@ class timestamp_reader {
     if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
     return w;
   }
+  // The date text, the first six characters of a timestamp of at least
+  // fifteen, as one number (read as a whole word: six bytes stored apart
+  // would stall the load that compares them).
+  static uint64_t date_text_of(const char* p) { return little_endian_word(p) & 0xFFFFFFFFFFFFull; }
   static constexpr bool two_digit_time(uint64_t text) {
     constexpr uint64_t fields = 0xFFFF00FFFF00FFFFull;
     constexpr uint64_t high = 0xF0F0F0F0F0F0F0F0ull & fields;

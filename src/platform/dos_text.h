@@ -148,13 +148,11 @@ class dos_text_reader {
     }
     return count;
   }
-  // The line feeds and carriage returns of the 64 bytes at `text` as bits;
-  // and of those at `offset` in the buffer (which has room for a block past
-  // its text).
+  // The line feeds and carriage returns of the 64 bytes at `text` as bits
+  // (the buffer has room for a block past its text).
   [[gnu::always_inline]] static uint64_t line_end_bits(const char* text) {
     return bits_of_64(text, [](byte_block b) { return bits_of(equal_to(b, '\n') | equal_to(b, '\r')); });
   }
-  uint64_t line_ends_at(size_t offset) const { return line_end_bits(buf_.data() + offset); }
   // Every other case, one buffer at a time.
   bool fill();
   bool take(size_t max, bool keep_newline, std::string_view* out, bool* newline);
@@ -164,8 +162,8 @@ class dos_text_reader {
   std::vector<char>& buf_;
   size_t pos_ = 0;
   size_t end_ = 0;
-  // next_whole_line's block: where it starts in the buffer, and the bits of
-  // its line ends not yet passed (no_block: none, the buffer read anew).
+  // for_each_whole_line's block: where it starts in the buffer, and the
+  // bits of its line ends (no_block: none, the buffer read anew).
   static constexpr size_t no_block = SIZE_MAX / 2;
   size_t block_ = no_block;
   uint64_t ends_ = 0;
