@@ -155,7 +155,8 @@ template <line_rewriter::start_form form>
   const uint64_t in_line = line.size() < 64 ? (uint64_t{1} << line.size()) - 1 : ~uint64_t{0};
   line_marks m;
   m.in_line = in_line;
-  m.blanks = marks([](byte_block b) { return bits_of(equal_to(b, ' ')); }) & in_line;
+  // A name ends at its first blank, among the first 16 bytes.
+  m.blanks = uint64_t{bits_of(equal_to(b0, ' '))} & in_line;
   m.starts = marks([](byte_block b) { return start_bits<form>(b); }) & in_line;
   if (bracket_pairs_) m.opens = marks([this](byte_block b) { return open_bits(b); }) & in_line;
   return m;

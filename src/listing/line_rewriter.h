@@ -102,11 +102,12 @@ class line_rewriter {
                             char* out) const;
 
   // The places of the bytes that matter among the first 64 of a line, a
-  // bit each, bits past the line's end clear: blanks, where a description
-  // may start (with directives, slashes too), and with bracket pairs the
-  // opening brackets. The rest of a longer line is searched when a place is
-  // not among them. The closing brackets are not kept here: find_brackets
-  // marks them only for a line with an opening one.
+  // bit each, bits past the line's end clear: the blanks of the first 16
+  // (a name ends among them), where a description may start (with
+  // directives, slashes too), and with bracket pairs the opening brackets.
+  // The rest of a longer line is searched when a place is not among them.
+  // The closing brackets are not kept here: find_brackets marks them only
+  // for a line with an opening one.
   struct line_marks {
     uint64_t in_line = 0;  // the first 64 bytes that belong to the line
     uint64_t blanks = 0;
