@@ -66,7 +66,8 @@ std::string repeated(const std::string& text, size_t times) {
 std::string every_offset() {
   std::string text;
   for (size_t length = 0; length < 100; ++length) {
-    text += std::string(length, 'y') + "\r\n" + download("F" + std::to_string(length) + ".ZIP") + "\r\n";
+    const std::string name = std::string("F").append(std::to_string(length)).append(".ZIP");
+    text += std::string(length, 'y') + "\r\n" + download(name) + "\r\n";
   }
   return text;
 }
@@ -90,7 +91,7 @@ TEST(log_reader, marked_lines_across_blocks_are_those_of_the_line_by_line_readin
       {"a CR before the marker shifts it into its column", "= 05\r Oct 09:41:07 MAX1 DL-Z X.ZIP\r\n",
        {"= 05 Oct 09:41:07 MAX1 DL-Z X.ZIP"}},
       {"a CR between the marker's letters", head + "D\rL-Z X.ZIP\n" + filler, {head + "DL-Z X.ZIP"}},
-      {"a CR that moves the marker out of its column", "\r" + head.substr(1) + "DL-Z X.ZIP\n", {}},
+      {"a CR that moves the marker out of its column", std::string("\r").append(head, 1).append("DL-Z X.ZIP\n"), {}},
       {"a line of 253 characters", download_of_length(253) + "\r\n" + b + "\r\n",
        {download_of_length(253), b}},
       {"a line of 254 characters", download_of_length(254) + "\r\n" + b + "\r\n",
