@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/name_hash.h"
+#include "platform/byte_search.h"
 #include "platform/letter_case.h"
 
 namespace tallier {
@@ -13,30 +14,6 @@ size_t slot_count(size_t at_least) {
   size_t n = 16;
   while (n < at_least) n *= 2;
   return n;
-}
-
-uint64_t word_at(const char* p) {
-  uint64_t w;
-  std::memcpy(&w, p, 8);
-  return w;
-}
-
-uint32_t half_at(const char* p) {
-  uint32_t w;
-  std::memcpy(&w, p, 4);
-  return w;
-}
-
-// Whether the `n` bytes at `a` and at `b` are the same, for n of at most 16:
-// the first and the last eight (or four) bytes, which overlap to cover them,
-// compared as words, with no call of the library for a few bytes.
-bool same_short_text(const char* a, const char* b, size_t n) {
-  if (n >= 8) return word_at(a) == word_at(b) && word_at(a + n - 8) == word_at(b + n - 8);
-  if (n >= 4) return half_at(a) == half_at(b) && half_at(a + n - 4) == half_at(b + n - 4);
-  for (size_t i = 0; i < n; ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -56,7 +33,7 @@ download_table::download_table(uint16_t max_downloads)
 
 [[gnu::always_inline]] inline bool download_table::holds(const slot& s, std::string_view name) const {
   if (s.size != name.size()) return false;
-  if (name.size() <= inline_size) return same_short_text(s.text, name.data(), name.size());
+  if (name.size() <= inline_size) return same_bytes(s.text, name.data(), name.size());
   return std::memcmp(long_names_.data() + s.start, name.data(), name.size()) == 0;
 }
 

@@ -119,6 +119,28 @@ inline void copy_bytes(char* to, const char* from, size_t n) {
   }
 }
 
+// Whether the `n` bytes at `a` and at `b` are the same, read as copy_bytes
+// reads them: up to sixteen as two overlapping words or halves, with no
+// call of the library; more with memcmp.
+inline bool same_bytes(const char* a, const char* b, size_t n) {
+  auto same_word = [](auto word, const char* x, const char* y) {
+    decltype(word) x_word, y_word;
+    std::memcpy(&x_word, x, sizeof word);
+    std::memcpy(&y_word, y, sizeof word);
+    return x_word == y_word;
+  };
+  auto same_ends = [&](auto word) {
+    return same_word(word, a, b) && same_word(word, a + n - sizeof word, b + n - sizeof word);
+  };
+  if (n > 16) return std::memcmp(a, b, n) == 0;
+  if (n >= 8) return same_ends(uint64_t{});
+  if (n >= 4) return same_ends(uint32_t{});
+  for (size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 // The place of the first byte at or after `from` in `text` that `test`
 // marks, `text.size()` when there is none; `test` takes a block and gives
 // its marks as bits. Only bytes of the text are read: the last block is the
