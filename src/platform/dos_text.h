@@ -73,14 +73,8 @@ class dos_text_reader {
       }
       if (ends == 0) break;
       const size_t n = block + static_cast<size_t>(std::countr_zero(ends)) - pos;
-      // A line whose newline is the last byte it may take is left to
-      // read_piece, which gives it the same.
-      if (n + 1 >= limit) break;
-      size_t raw = n;  // where the newline is
-      if (buf[pos + n] != '\n') {
-        if (buf[pos + n + 1] != '\n') break;
-        raw = n + 1;
-      }
+      size_t raw;  // where the newline is
+      if (!whole_line_end(buf + pos, n, limit, &raw)) break;
       const std::string_view line(buf + pos, n);
       pos += raw + 1;
       if (pos - block >= 64) {
@@ -129,12 +123,11 @@ class dos_text_reader {
         // The line ends before the pair: the pair lies in a later line,
         // not at its column.
         if (n < column) continue;
-        size_t raw = n;  // where the newline is
-        if (n + 1 >= limit || (buf[line + n] != '\n' && buf[line + n + 1] != '\n')) {
+        size_t raw;  // where the newline is
+        if (!whole_line_end(buf + line, n, limit, &raw)) {
           pos_ = line;
           return;
         }
-        if (buf[line + n] != '\n') raw = n + 1;
         visit(std::string_view(buf + line, n));
         done = line + raw + 1;
       }
@@ -204,6 +197,22 @@ class dos_text_reader {
       }
     }
     return count;
+  }
+  // Whether a line at `line` whose first line feed or carriage return lies
+  // `n` bytes on, within `limit` bytes of the buffer, is a whole line of the
+  // common form, and then where its newline is (*raw: n, or n + 1 after the
+  // carriage return of a CR LF line end). Not a carriage return alone, nor
+  // a newline on the last byte the line may take (read_piece gives such a
+  // line the same).
+  [[gnu::always_inline]] static bool whole_line_end(const char* line, size_t n, size_t limit,
+                                                    size_t* raw) {
+    if (n + 1 >= limit) return false;
+    *raw = n;
+    if (line[n] != '\n') {
+      if (line[n + 1] != '\n') return false;
+      *raw = n + 1;
+    }
+    return true;
   }
   // The line feeds and carriage returns of the 64 bytes at `text` as bits
   // (the buffer has room for a block past its text).
