@@ -5,6 +5,7 @@
 
 #include "core/columns.h"
 #include "core/decimal.h"
+#include "collect/entry_name.h"
 #include "platform/letter_case.h"
 #include "collect/log_date.h"
 #include "collect/log_reader.h"
@@ -112,13 +113,14 @@ log_pass read_mailer_log(env& e, console& con, const settings& cfg, calendar_tim
   entry_tally entries(con, st, table, layout.form, gate, counts);
   log.for_each_line([&](std::string_view line) {
     if (!layout.sent_line(line, t)) return;
-    std::string_view name = file_name(t.path);
+    // Upper-cased before the test of the mailer's own files, which ignores case.
+    const std::string_view name =
+        layout.upper_names ? upper_file_name(t.path, upper_name) : file_name(t.path);
     if (cfg.skip_mailer_files) {
       const size_t dot = name.rfind('.');
       const std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot);
       if (mail_file(ext)) return;
     }
-    if (layout.upper_names) name = upper_view(name, upper_name);
     entries.add(name, t.stamp);
   });
   entries.finish();
