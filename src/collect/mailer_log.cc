@@ -121,8 +121,8 @@ log_pass read_mailer_log(env& e, console& con, const settings& cfg, calendar_tim
       const std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot);
       if (mail_file(ext)) return;
     }
-    entries.add(name, t.stamp);
-  });
+    entries.add(line, name, t.stamp);
+  }, [&] { entries.keep_texts(); });
   entries.finish();
   log.report_read_error();
 
