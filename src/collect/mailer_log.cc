@@ -1,5 +1,6 @@
 #include "collect/mailer_log.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -59,19 +60,36 @@ bool dbridge_sent(std::string_view line, sent_texts& t) {
   return true;
 }
 
+// The first four bytes of a text of at least four, letters a-z upper-cased,
+// as one number: an extension compared with each of a list in one step.
+constexpr uint32_t upper_key(std::string_view text) {
+  uint32_t key = 0;
+  for (size_t i = 0; i < 4; ++i) key |= uint32_t{static_cast<unsigned char>(upper_char(text[i]))} << (8 * i);
+  return key;
+}
+
 // The mailer's own files (mail bundles, packets, control files), recognised
 // by their extension in any letter case.
 bool mail_file(std::string_view ext) {
-  if (ext.size() >= 4 && is_digit(ext[3])) {
-    const std::string_view day = ext.substr(1, 2);
-    for (std::string_view weekday : {"MO", "TU", "WE", "TH", "FR", "SA", "SU"}) {
-      if (equal_nocase(day, weekday)) return true;
+  if (ext.size() < 4) return false;
+  const uint32_t key = upper_key(ext);
+  if (is_digit(ext[3])) {
+    // A bundle: the day of the week after the dot, then a digit, whatever
+    // follows.
+    constexpr uint32_t day = 0x00FFFF00;
+    constexpr uint32_t weekdays[] = {upper_key(".MO0") & day, upper_key(".TU0") & day,
+                                     upper_key(".WE0") & day, upper_key(".TH0") & day,
+                                     upper_key(".FR0") & day, upper_key(".SA0") & day,
+                                     upper_key(".SU0") & day};
+    for (uint32_t weekday : weekdays) {
+      if ((key & day) == weekday) return true;
     }
-  } else if (equal_nocase(ext, ".PKT")) {
-    return true;
+    return false;
   }
-  for (std::string_view control : {".TIC", ".FLE", ".DLO", ".CLO", ".CUT"}) {
-    if (equal_nocase(ext, control)) return true;
+  constexpr uint32_t others[] = {upper_key(".PKT"), upper_key(".TIC"), upper_key(".FLE"),
+                                 upper_key(".DLO"), upper_key(".CLO"), upper_key(".CUT")};
+  for (uint32_t other : others) {
+    if (key == other && ext.size() == 4) return true;
   }
   return false;
 }
