@@ -100,16 +100,21 @@ struct mailer_layout {
   bool (*sent_line)(std::string_view line, sent_texts& t);
   timestamp_form form;
   bool upper_names;  // whether the names it logs are counted upper-cased
+  // Two characters at a column that every sent-file line has, so that the
+  // reader passes over the other lines by blocks; none when sent_line must
+  // see every line (Frontdoor's date lines).
+  size_t marker_column;
+  std::string_view marker;
 };
 
 mailer_layout layout_of(mailer_type mailer) {
   switch (mailer) {
     case mailer_type::frontdoor:
-      return {"Frontdoor", frontdoor_sent, timestamp_form::frontdoor, false};
+      return {"Frontdoor", frontdoor_sent, timestamp_form::frontdoor, false, 0, {}};
     case mailer_type::binkley:
-      return {"Binkley", binkley_sent, timestamp_form::binkley, true};
+      return {"Binkley", binkley_sent, timestamp_form::binkley, true, 23, "Se"};
     default:
-      return {"D'Bridge", dbridge_sent, timestamp_form::dbridge, false};
+      return {"D'Bridge", dbridge_sent, timestamp_form::dbridge, false, 20, "S:"};
   }
 }
 
@@ -129,7 +134,7 @@ log_pass read_mailer_log(env& e, console& con, const settings& cfg, calendar_tim
   std::string upper_name;
   pass_counts counts;
   entry_tally entries(con, st, table, layout.form, gate, counts);
-  log.for_each_line([&](std::string_view line) {
+  auto visit = [&](std::string_view line) {
     if (!layout.sent_line(line, t)) return;
     // Upper-cased before the test of the mailer's own files, which ignores case.
     const std::string_view name =
@@ -140,7 +145,13 @@ log_pass read_mailer_log(env& e, console& con, const settings& cfg, calendar_tim
       if (mail_file(ext)) return;
     }
     entries.add(line, name, t.stamp);
-  }, [&] { entries.keep_texts(); });
+  };
+  auto keep = [&] { entries.keep_texts(); };
+  if (layout.marker.empty()) {
+    log.for_each_line(visit, keep);
+  } else {
+    log.for_each_marked_line(layout.marker_column, layout.marker, visit, keep);
+  }
   entries.finish();
   log.report_read_error();
 
