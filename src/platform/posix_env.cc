@@ -433,7 +433,23 @@ class posix_env : public env {
 
   void sync_files(const std::vector<std::string>& paths, std::vector<io_status>* results) override {
     results->assign(paths.size(), io_status{});
-    side_by_side(paths, concurrency(), [&](size_t i) { (*results)[i] = sync_file(paths[i]); });
+    // A flush begun in the background is only waited for, once the others
+    // are made: a thread of its own would wait for the same thread.
+    std::vector<std::string> flushed_here;
+    std::vector<size_t> place;
+    for (size_t i = 0; i < paths.size(); ++i) {
+      if (flush_.started(paths[i])) continue;
+      flushed_here.push_back(paths[i]);
+      place.push_back(i);
+    }
+    side_by_side(flushed_here, concurrency(), [&](size_t k) { (*results)[place[k]] = sync_file(flushed_here[k]); });
+    for (size_t i = 0, k = 0; i < paths.size(); ++i) {
+      if (k < place.size() && place[k] == i) {
+        ++k;
+      } else {
+        (*results)[i] = sync_file(paths[i]);
+      }
+    }
   }
 
   void sync_directories(const std::vector<std::string>& dirs) override {
