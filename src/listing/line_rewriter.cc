@@ -218,17 +218,40 @@ static_assert(dos_text_reader::padding >= line_padding);
 void line_rewriter::count_lines(dos_text_reader& reader, dos_text_writer* writer,
                                 const download_table& downloads, top_offers& offers,
                                 listing_state& state) {
+  static const bool wide_vectors = wide_block_search() != nullptr;
+  count_lines_built_for(wide_vectors, reader, writer, downloads, offers, state);
+}
+
+void line_rewriter::count_lines_built_for(bool wide_vectors, dos_text_reader& reader, dos_text_writer* writer,
+                                          const download_table& downloads, top_offers& offers,
+                                          listing_state& state) {
   // Only a dry run lists the changes: the entries of a normal run do not
   // ask for each whether to.
   if (writer == nullptr || state.changes != nullptr) {
     count_lines_apart(reader, writer, downloads, offers, state);
-    return;
+  } else if (wide_vectors) {
+    count_in_place_wide(reader, *writer, downloads, offers, state);
+  } else {
+    count_in_place(reader, *writer, downloads, offers, state);
   }
-  dos_text_writer& out = *writer;
-  for_each_listing_line(reader, &out, [&](std::string_view line) {
+}
+
+[[gnu::always_inline]] inline void line_rewriter::count_in_place(dos_text_reader& reader, dos_text_writer& out,
+                                                                 const download_table& downloads,
+                                                                 top_offers& offers, listing_state& state) {
+  for_each_listing_line(reader, &out, [&](std::string_view line) __attribute__((always_inline)) {
     char* at = out.line_space(line.size() + extra_room());
     out.end_line(write_line<false>(line, at, downloads, offers, state));
   });
+}
+
+// Built for AVX2, the same loop takes three-operand vector instructions
+// (no copy of a block before each compare) and 32-byte moves; it runs only
+// where the processor has them.
+[[gnu::target("avx2")]] void line_rewriter::count_in_place_wide(dos_text_reader& reader, dos_text_writer& out,
+                                                                const download_table& downloads,
+                                                                top_offers& offers, listing_state& state) {
+  count_in_place(reader, out, downloads, offers, state);
 }
 
 count_t line_rewriter::settle_owed(std::string_view name, count_t total, listing_state& state) {

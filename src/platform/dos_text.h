@@ -41,7 +41,9 @@ class dos_text_reader {
 
   // The next whole line without its newline; *newline tells whether it had
   // one. False at the end of the text. The view lasts until the next call.
-  bool read_line(std::string_view* line, bool* newline) {
+  // Always inline, as whole_line is: a loop built for AVX2 takes it in too,
+  // where the compiler would call the form built for every processor.
+  [[gnu::always_inline]] bool read_line(std::string_view* line, bool* newline) {
     constexpr size_t any_length = static_cast<size_t>(-1);
     return whole_line(any_length, false, line, newline) || take(any_length, false, line, newline);
   }
@@ -169,7 +171,7 @@ class dos_text_reader {
   // `max` characters and has no carriage return but the one of a CR LF line
   // end. False, having taken nothing, otherwise. One search finds the first
   // line end or carriage return.
-  bool whole_line(size_t max, bool keep_newline, std::string_view* out, bool* newline) {
+  [[gnu::always_inline]] bool whole_line(size_t max, bool keep_newline, std::string_view* out, bool* newline) {
     char* start = buf_.data() + pos_;
     const size_t limit = std::min(max, end_ - pos_);
     const size_t n = first_line_end(start, limit);

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "listing/line_rewriter.h"
+#include "platform/block_search.h"
 
 namespace tallier {
 namespace {
@@ -43,10 +45,11 @@ struct loop_result {
   size_t offers = 0;
 };
 
-loop_result run_loop(const std::string& text, action a, bool writes) {
+// Counting runs the loop built for every processor unless told otherwise.
+loop_result run_loop(const std::string& text, action a, bool writes, const settings& cfg = {},
+                     bool wide_vectors = false) {
   download_table downloads(10);
   for (int i = 0; i < 2; ++i) downloads.count_download("EDITOR.ZIP");
-  settings cfg;
   line_rewriter rewriter(cfg);
   top_offers offers;
   listing_state state;
@@ -56,7 +59,7 @@ loop_result run_loop(const std::string& text, action a, bool writes) {
   dos_text_writer writer(out);
   dos_text_writer* to = writes ? &writer : nullptr;
   if (a == action::count) {
-    rewriter.count_lines(reader, to, downloads, offers, state);
+    rewriter.count_lines_built_for(wide_vectors, reader, to, downloads, offers, state);
   } else {
     rewriter.strip_lines(reader, to, state);
   }
@@ -110,6 +113,41 @@ TEST(line_loop, gives_its_action_every_line_that_can_be_an_entry) {
     EXPECT_EQ(unwritten.text, "") << r.what;
     EXPECT_EQ(unwritten.hits, r.hits) << r.what;
     EXPECT_EQ(unwritten.offers, r.offers) << r.what;
+  }
+}
+
+TEST(line_loop, built_for_wide_vectors_writes_what_the_loop_for_every_processor_writes) {
+  if (wide_block_search() == nullptr) GTEST_SKIP() << "this processor has no AVX2";
+  // Listings of random lines (entries downloaded and not, old fields,
+  // brackets, directives, dates, lines up to the limit and past it) larger
+  // than the reader's buffer, under settings that take each form of the
+  // searches.
+  const std::vector<std::string> starts = {"EDITOR.ZIP ", "editor.zip  ", "OTHER.ARJ ", "X ", "ABCDEFGHIJKLM ",
+                                           "=", ""};
+  const std::string chars = "   \t\r\f19 0aZ//<>[](){}--\x82.";
+  settings nodates;
+  nodates.skip_file_dates = false;
+  settings column;
+  column.insert_column = 16;
+  settings four_pairs;
+  four_pairs.search_open = "([{<";
+  four_pairs.search_close = ")]}>";
+  uint32_t seed = 25;
+  auto next = [&seed] { return (seed = seed * 1103515245 + 12345) >> 16; };
+  for (const settings& cfg : {settings{}, nodates, column, four_pairs}) {
+    std::string text;
+    while (text.size() < 150000) {
+      std::string line = starts[next() % starts.size()];
+      const size_t length = next() % 16 == 0 ? max_entry_line - 5 + next() % 10 : line.size() + next() % 70;
+      while (line.size() < length) line += next() % 3 == 0 ? chars[next() % chars.size()] : 'd';
+      text += line + (next() % 50 == 0 ? "\n" : "\r\n");
+    }
+    const loop_result narrow = run_loop(text, action::count, true, cfg, false);
+    const loop_result wide = run_loop(text, action::count, true, cfg, true);
+    EXPECT_EQ(wide.text, narrow.text);
+    EXPECT_EQ(wide.hits, narrow.hits);
+    EXPECT_EQ(wide.offers, narrow.offers);
+    EXPECT_GT(narrow.hits, 100u);
   }
 }
 
