@@ -125,19 +125,27 @@ char refused_drive(env& e, std::string_view dos_path) {
 
 }  // namespace
 
-std::string host_path(env& e, std::string_view dos_path) {
-  if (dos_path.empty()) return {};
+namespace {
+
+// host_path of `dos_path`, followed by the host paths of `siblings`: names
+// in the directory of its last component, mapped with it from one reading
+// of that directory. Without a last name (a path that ends in ".", ".." or
+// a separator) the siblings come out empty.
+std::vector<std::string> map_dos_path(env& e, std::string_view dos_path,
+                                      std::span<const std::string_view> siblings) {
+  std::vector<std::string> mapped(1 + siblings.size());
+  std::string& host = mapped.front();
+  if (dos_path.empty()) return mapped;
   const char drive = drive_of(dos_path);
   std::string_view rest = dos_path;
   if (has_drive(rest)) rest.remove_prefix(2);
   const bool rooted = is_rooted(rest);
-  std::string host;
   if (drive != 0) {
     if (const char* base = e.get_env(drive_variable(drive).c_str())) {
       host = base;
       if (host.empty()) host = '/';
     } else if (any_drive_mapped(e)) {
-      return {};
+      return mapped;
     } else if (rooted) {
       // A single character: GCC's -Wrestrict takes a one-letter literal for
       // an overlapping copy in optimised builds.
@@ -166,14 +174,33 @@ std::string host_path(env& e, std::string_view dos_path) {
       }
     } else if (!component.empty() && component != ".") {
       starts.push_back(host.size());
-      append_component(e, host, component);
+      if (sep == std::string_view::npos && !siblings.empty()) {
+        // The last name, with its siblings.
+        std::vector<std::string_view> names{component};
+        names.insert(names.end(), siblings.begin(), siblings.end());
+        std::vector<std::string> found = map_components(e, host, names);
+        std::move(found.begin(), found.end(), mapped.begin());
+      } else {
+        append_component(e, host, component);
+      }
     }
     if (sep == std::string_view::npos) break;
     rest.remove_prefix(sep + 1);
   }
   // A path that names only a drive or a root.
   if (host.empty()) host = '.';
-  return host;
+  return mapped;
+}
+
+}  // namespace
+
+std::string host_path(env& e, std::string_view dos_path) {
+  return std::move(map_dos_path(e, dos_path, {}).front());
+}
+
+std::vector<std::string> host_paths_beside(env& e, std::string_view dos_path,
+                                           std::initializer_list<std::string_view> siblings) {
+  return map_dos_path(e, dos_path, std::span(siblings.begin(), siblings.size()));
 }
 
 std::vector<std::string> host_entries(env& e, const std::string& dir,

@@ -15,21 +15,6 @@
 
 namespace tallier {
 
-class sequential_file {
- public:
-  virtual ~sequential_file() = default;
-  // Reads up to n bytes; *got is 0 at the end of the file.
-  virtual io_status read(char* buf, size_t n, size_t* got) = 0;
-};
-
-class random_access_file {
- public:
-  virtual ~random_access_file() = default;
-  // Reads up to n bytes at offset; fewer at the end of the file.
-  virtual io_status read_at(uint64_t offset, size_t n, char* buf, size_t* got) = 0;
-  virtual io_status size(uint64_t* bytes) = 0;
-};
-
 // The permission bits, owner and group of a file, and whether it is a
 // regular file.
 struct file_attributes {
@@ -40,6 +25,28 @@ struct file_attributes {
   // Given to create_unique: the new file keeps the owner and group it was
   // created with, whoever runs the program.
   bool keep_creator = false;
+};
+
+class sequential_file {
+ public:
+  virtual ~sequential_file() = default;
+  // Reads up to n bytes; *got is 0 at the end of the file.
+  virtual io_status read(char* buf, size_t n, size_t* got) = 0;
+  // The attributes of the file opened, as env::attributes gives them for
+  // its path, without asking the path again; ENOSYS where the file cannot
+  // tell.
+  virtual io_status attributes(file_attributes* a) {
+    (void)a;
+    return io_status{ENOSYS};
+  }
+};
+
+class random_access_file {
+ public:
+  virtual ~random_access_file() = default;
+  // Reads up to n bytes at offset; fewer at the end of the file.
+  virtual io_status read_at(uint64_t offset, size_t n, char* buf, size_t* got) = 0;
+  virtual io_status size(uint64_t* bytes) = 0;
 };
 
 // What create_unique gives a file that only the user of the run may read or

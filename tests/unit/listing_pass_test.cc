@@ -372,6 +372,34 @@ TEST(listing_files, backup_and_swap_map_as_their_whole_paths) {
   fs::remove_all(root);
 }
 
+// The listing's name is found in the one reading of its directory that its
+// backup and swap file need: no name of the three is looked up on its own.
+TEST(listing_files, the_listing_directory_is_read_once_for_all_three_names) {
+  const fs::path root = fs::temp_directory_path() / ("tallier-looks-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "FILES");
+  std::ofstream(root / "FILES" / "FILES.BBS") << "x";
+  struct looks_env : board_env {
+    using board_env::board_env;
+    bool exists(const std::string& p) override {
+      names_looked_up += p.find("/FILES/") != std::string::npos;
+      return board_env::exists(p);
+    }
+    io_status list_dir(const std::string& d, std::vector<std::string>* n) override {
+      ++directories_read;
+      return board_env::list_dir(d, n);
+    }
+    int names_looked_up = 0;
+    int directories_read = 0;
+  } e(root.string());
+  std::string name = "C:\\FILES\\FILES.BBS";
+  const listing_files f = name_listing_files(e, name);
+  EXPECT_EQ(f.listing_host, (root / "FILES" / "FILES.BBS").string());
+  EXPECT_EQ(e.directories_read, 1);
+  EXPECT_EQ(e.names_looked_up, 0);
+  fs::remove_all(root);
+}
+
 // The queue a run hands its listings to: with no thread of its own it
 // rewrites each listing as it is given; a new text whose outcome the run never
 // took is removed with it.
