@@ -7,7 +7,7 @@
 
 namespace tallier {
 
-listing_files name_listing_files(env& e, std::string& dos_name) {
+listing_files name_listing_files(env& e, directory_readings& readings, std::string& dos_name) {
   std::string dir, name, ext;
   split_path(dos_name, dir, name, ext);
   listing_files f;
@@ -22,7 +22,7 @@ listing_files name_listing_files(env& e, std::string& dos_name) {
   } else {
     // The three share the listing's directory: it is mapped once, and read
     // once for the last names of all three.
-    auto hosts = host_paths_beside(e, f.listing, {file_name(f.backup), "TEMP.SWP"});
+    auto hosts = host_paths_beside(e, readings, f.listing, {file_name(f.backup), "TEMP.SWP"});
     f.listing_host = std::move(hosts[0]);
     f.backup_host = std::move(hosts[1]);
     f.swap_host = std::move(hosts[2]);

@@ -145,7 +145,7 @@ listing_front look_at_listing(listing_run& run, const listing_job& job) {
   listing_front front;
   std::string listing = job.listing;
   env& e = run.view.environment;
-  front.files = name_listing_files(e, listing);
+  front.files = name_listing_files(e, run.directories, listing);
   ++run.results.listings;
   front.found = e.identify(front.files.listing_host, &front.identity).ok();
   return front;

@@ -356,6 +356,8 @@ TEST(listing_files, backup_and_swap_map_as_their_whole_paths) {
     std::ofstream(root / name) << "x";
   }
   board_env e(root.string());
+  // Read once for all of them, as in a run.
+  directory_readings readings;
   // The relative names are read in the board.
   std::optional<working_directory> in_board(root);
   for (const char* dos : {"C:\\FILES\\UP\\FILES.BBS", "C:\\files\\up\\files.bbs", "C:\\FILES\\NEW\\FILES.BBS",
@@ -363,7 +365,7 @@ TEST(listing_files, backup_and_swap_map_as_their_whole_paths) {
                           "REL\\FILES.BBS", "FILES.BBS", "C:\\FILES\\UP\\..", "C:\\FILES\\UP\\.",
                           "E:\\FILES.BBS"}) {
     std::string name = dos;
-    const listing_files f = name_listing_files(e, name);
+    const listing_files f = name_listing_files(e, readings, name);
     EXPECT_EQ(f.listing_host, host_path(e, f.listing)) << dos;
     EXPECT_EQ(f.backup_host, host_path(e, f.backup)) << dos;
     EXPECT_EQ(f.swap_host, host_path(e, f.swap)) << dos;
@@ -372,17 +374,21 @@ TEST(listing_files, backup_and_swap_map_as_their_whole_paths) {
   fs::remove_all(root);
 }
 
-// The listing's name is found in the one reading of its directory that its
-// backup and swap file need: no name of the three is looked up on its own.
-TEST(listing_files, the_listing_directory_is_read_once_for_all_three_names) {
+// Each listing's name is found in the one reading of its directory that its
+// backup and swap file need, and the directories on the way to it are read
+// once for all the listings: no name is looked up on its own.
+TEST(listing_files, each_directory_is_read_once_and_no_name_looked_up_alone) {
   const fs::path root = fs::temp_directory_path() / ("tallier-looks-" + std::to_string(::getpid()));
   fs::remove_all(root);
-  fs::create_directories(root / "FILES");
-  std::ofstream(root / "FILES" / "FILES.BBS") << "x";
+  const std::vector<std::string> areas{"A", "B", "C"};
+  for (const std::string& area : areas) {
+    fs::create_directories(root / "FILES" / area);
+    std::ofstream(root / "FILES" / area / "FILES.BBS") << "x";
+  }
   struct looks_env : board_env {
     using board_env::board_env;
     bool exists(const std::string& p) override {
-      names_looked_up += p.find("/FILES/") != std::string::npos;
+      ++names_looked_up;
       return board_env::exists(p);
     }
     io_status list_dir(const std::string& d, std::vector<std::string>* n) override {
@@ -392,10 +398,13 @@ TEST(listing_files, the_listing_directory_is_read_once_for_all_three_names) {
     int names_looked_up = 0;
     int directories_read = 0;
   } e(root.string());
-  std::string name = "C:\\FILES\\FILES.BBS";
-  const listing_files f = name_listing_files(e, name);
-  EXPECT_EQ(f.listing_host, (root / "FILES" / "FILES.BBS").string());
-  EXPECT_EQ(e.directories_read, 1);
+  directory_readings readings;
+  for (const std::string& area : areas) {
+    std::string name = "C:\\FILES\\" + area + "\\FILES.BBS";
+    EXPECT_EQ(name_listing_files(e, readings, name).listing_host, (root / "FILES" / area / "FILES.BBS").string());
+  }
+  // The drive's directory and FILES once, each area's own once.
+  EXPECT_EQ(e.directories_read, 2 + static_cast<int>(areas.size()));
   EXPECT_EQ(e.names_looked_up, 0);
   fs::remove_all(root);
 }
