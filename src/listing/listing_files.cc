@@ -28,7 +28,7 @@ listing_files name_listing_files(env& e, directory_readings& readings, std::stri
     f.swap_host = std::move(hosts[2]);
   }
   std::string target;
-  f.followed = follow_links(e, f.listing_host, &target);
+  f.followed = follow_links(e, f.listing_host, &target, &f.named);
   if (target.empty() || target == f.listing_host) return f;
   // The backup of a linked listing takes the name of the file it ends in.
   const std::string target_dir(host_directory(target));

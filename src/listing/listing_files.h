@@ -2,6 +2,7 @@
 // receives the rewritten text) and the swap file of the exchange.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/directory_readings.h"
@@ -20,6 +21,8 @@ struct listing_files {
   std::string swap_host;
   // Whether the links of the listing could be followed.
   io_status followed;
+  // The listing's identity, when the look that found it no link gave it.
+  std::optional<file_identity> named;
 };
 
 // Names the files of the listing `dos_name`, whose slashes become

@@ -147,7 +147,13 @@ listing_front look_at_listing(listing_run& run, const listing_job& job) {
   env& e = run.view.environment;
   front.files = name_listing_files(e, run.directories, listing);
   ++run.results.listings;
-  front.found = e.identify(front.files.listing_host, &front.identity).ok();
+  // A listing that is no link was seen as it was named.
+  if (front.files.named) {
+    front.identity = *front.files.named;
+    front.found = true;
+  } else {
+    front.found = e.identify(front.files.listing_host, &front.identity).ok();
+  }
   return front;
 }
 

@@ -130,8 +130,10 @@ class env {
   // The attributes of an existing file, links followed.
   virtual io_status attributes(const std::string& path, file_attributes* a) = 0;
   // The text of the link `path` and the owner of the link itself; EINVAL
-  // when `path` is no link.
-  virtual io_status read_link(const std::string& path, std::string* target, uint32_t* owner) = 0;
+  // when `path` is no link, and then, when `named` is given, the identity
+  // of what it names, from the same look.
+  virtual io_status read_link(const std::string& path, std::string* target, uint32_t* owner,
+                              file_identity* named = nullptr) = 0;
 
   // Renames; fails with EEXIST when `to` exists, as on MS-DOS. Every rename
   // and exchange is made durable (the directory is flushed) before it returns.
@@ -229,8 +231,9 @@ class env_wrapper : public env {
   io_status attributes(const std::string& p, file_attributes* a) override {
     return target_.attributes(p, a);
   }
-  io_status read_link(const std::string& p, std::string* t, uint32_t* owner) override {
-    return target_.read_link(p, t, owner);
+  io_status read_link(const std::string& p, std::string* t, uint32_t* owner,
+                      file_identity* named) override {
+    return target_.read_link(p, t, owner, named);
   }
   io_status rename_no_replace(const std::string& a, const std::string& b) override {
     return target_.rename_no_replace(a, b);

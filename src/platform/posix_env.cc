@@ -37,6 +37,13 @@ file_attributes attributes_of(const struct stat& st) {
   return {static_cast<unsigned>(st.st_mode & 07777), st.st_uid, st.st_gid, S_ISREG(st.st_mode)};
 }
 
+// The identity of a file from its status.
+file_identity identity_of(const struct stat& st) {
+  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_size),
+          static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+          S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_nlink) : 1};
+}
+
 // The effective user of the run, asked once: the program never changes it.
 uid_t effective_user() {
   static const uid_t user = ::geteuid();
@@ -388,10 +395,14 @@ class posix_env : public env {
     return {};
   }
 
-  io_status read_link(const std::string& path, std::string* target, uint32_t* owner) override {
+  io_status read_link(const std::string& path, std::string* target, uint32_t* owner,
+                      file_identity* named) override {
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0) return io_status::from_errno();
-    if (!S_ISLNK(st.st_mode)) return io_status{EINVAL};
+    if (!S_ISLNK(st.st_mode)) {
+      if (named != nullptr) *named = identity_of(st);
+      return io_status{EINVAL};
+    }
     std::string text(static_cast<size_t>(st.st_size) + 1, '\0');
     const ssize_t n = ::readlink(path.c_str(), text.data(), text.size());
     if (n < 0) return io_status::from_errno();
@@ -486,11 +497,7 @@ class posix_env : public env {
   io_status identify(const std::string& path, file_identity* identity) override {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return io_status::from_errno();
-    identity->device = static_cast<uint64_t>(st.st_dev);
-    identity->inode = static_cast<uint64_t>(st.st_ino);
-    identity->size = static_cast<uint64_t>(st.st_size);
-    identity->mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    identity->links = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_nlink) : 1;
+    *identity = identity_of(st);
     return {};
   }
 

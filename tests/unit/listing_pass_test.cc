@@ -262,14 +262,18 @@ TEST_F(listing_pass_test, failed_exchange_changes_nothing) {
 }
 
 // An upload that appends its entry to the listing while it is rewritten:
-// after the listing's first look, each further look at it (the check after
-// a rewrite) finds one more entry, `uploads` times.
+// once the listing was opened, each look at it (the check after a rewrite)
+// finds one more entry, `uploads` times.
 class uploading_env : public env_wrapper {
  public:
   uploading_env(env& target, std::string listing, int uploads)
       : env_wrapper(target), listing_(std::move(listing)), uploads_(uploads) {}
+  io_status open_sequential(const std::string& p, std::unique_ptr<sequential_file>* f) override {
+    opened_ = opened_ || p == listing_;
+    return target_.open_sequential(p, f);
+  }
   io_status identify(const std::string& p, file_identity* id) override {
-    if (p == listing_ && looks_++ > 0 && uploads_ > 0) {
+    if (p == listing_ && opened_ && uploads_ > 0) {
       --uploads_;
       std::ofstream(listing_, std::ios::binary | std::ios::app) << line;
     }
@@ -280,7 +284,7 @@ class uploading_env : public env_wrapper {
  private:
   std::string listing_;
   int uploads_;
-  int looks_ = 0;
+  bool opened_ = false;
 };
 
 TEST_F(listing_pass_test, entry_appended_during_the_rewrite_is_read_again_or_its_counts_owed) {
