@@ -37,7 +37,9 @@ download_table::download_table(uint16_t max_downloads)
   return std::memcmp(long_names_.data() + s.start, name.data(), name.size()) == 0;
 }
 
-size_t download_table::name_slot(const started_count& started) const {
+// Inline in count_download, its one caller: a call of its own cost as much
+// as a probe.
+[[gnu::always_inline]] inline size_t download_table::name_slot(const started_count& started) const {
   for (size_t s = started.hash & mask_;; s = (s + 1) & mask_) {
     const slot& at = by_name_[s];
     if (at.group == 0 || holds(at, started.name)) return s;
@@ -88,11 +90,6 @@ bool download_table::count_download(const started_count& started) {
   ++rows_;
   if (rows_ >= capacity_) filled_ = true;
   return full();
-}
-
-void download_table::start_second() {
-  second_.clear();
-  duplicates_before_second_ = duplicate_downloads_;
 }
 
 count_t download_table::take_back_second() {

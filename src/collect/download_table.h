@@ -39,7 +39,10 @@ class download_table {
   // (the rows it added, the counts it raised), and gives their number. A
   // second the table filled in and could not hold whole is taken back, so
   // that a later run counts it whole.
-  void start_second();
+  void start_second() {
+    second_.clear();
+    duplicates_before_second_ = duplicate_downloads_;
+  }
   count_t take_back_second();
 
   // Adds up the counts of every row whose name equals `name` ignoring the

@@ -1,6 +1,7 @@
 // Counting one entry of a log against its gate.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -55,15 +56,28 @@ class entry_tally {
   entry_tally(const entry_tally&) = delete;
   entry_tally& operator=(const entry_tally&) = delete;
 
-  // An entry: its name and timestamp texts are kept, so they need to last
-  // only for the call.
-  void add(std::string_view name, std::string_view timestamp) {
+  // An entry cut from a log line: its name and timestamp texts. A text that
+  // lies in the line is held as a view until keep_texts() (the line lasts
+  // until then); any other is copied, so it needs to last only for the call.
+  void add(std::string_view line, std::string_view name, std::string_view timestamp) {
     held_entry& entry = held_[next_];
-    entry.started = table_.start_count(entry.name.hold(name));
-    entry.stamp = entry.timestamp.hold(timestamp);
+    entry.name_in_line = within(line, name);
+    entry.stamp_in_line = within(line, timestamp);
+    entry.started = table_.start_count(entry.name_in_line ? name : entry.name.hold(name));
+    entry.stamp = entry.stamp_in_line ? timestamp : entry.timestamp.hold(timestamp);
     next_ ^= 1;
     if (holding_) tally(held_[next_]);
     holding_ = true;
+  }
+  // The lines given so far may change: the texts of the entry held back
+  // that are views into its line are copied.
+  void keep_texts() {
+    held_entry& entry = held_[next_ ^ 1];
+    if (!holding_) return;
+    if (entry.name_in_line) entry.started.name = entry.name.hold(entry.started.name);
+    if (entry.stamp_in_line) entry.stamp = entry.timestamp.hold(entry.stamp);
+    entry.name_in_line = false;
+    entry.stamp_in_line = false;
   }
   // The pass has read its last line: the entry held back is tallied.
   void finish() {
@@ -91,7 +105,16 @@ class entry_tally {
     held_text timestamp;
     download_table::started_count started;
     std::string_view stamp;
+    bool name_in_line = false;
+    bool stamp_in_line = false;
   };
+  // Whether `text` lies within `line` (compared as addresses, which the
+  // order of pointers into different objects does not give).
+  static bool within(std::string_view line, std::string_view text) {
+    const auto at = reinterpret_cast<uintptr_t>(text.data());
+    const auto first = reinterpret_cast<uintptr_t>(line.data());
+    return at >= first && at + text.size() <= first + line.size();
+  }
   void tally(const held_entry& entry);
 
   console& con_;

@@ -28,29 +28,32 @@ class log_reader {
   // Gives visit(line) each line of the log without its newline, to the end
   // of the log or a read error. Of a line longer than 254 characters only
   // the first 254 come, the rest is passed over; a piece of a single
-  // character (as a rule a bare line end) is passed over. A view lasts until
-  // visit returns.
-  template <class visitor>
-  void for_each_line(visitor visit) {
+  // character (as a rule a bare line end) is passed over. The views of the
+  // lines given last until keep() is called, which comes before the reader
+  // may change their bytes (when it reads the file on, or takes a line a
+  // piece at a time), so that a visitor can hold a line's texts without
+  // copying them meanwhile.
+  template <class visitor, class keeper>
+  void for_each_line(visitor visit, keeper keep) {
     std::string_view line;
     do {
       // Inline, the common lines: whole in the buffer and of a usual length.
       reader_->for_each_whole_line(log_piece, [&visit](std::string_view whole) {
         if (!whole.empty()) visit(whole);
       });
-      if (!next_piece(&line)) return;
+      if (!next_piece(&line, keep)) return;
       visit(line);
     } while (true);
   }
 
   // Gives visit(line) those lines of the log, as for_each_line gives them,
-  // that have the two characters of `marker` at `column`.
-  template <class visitor>
-  void for_each_marked_line(size_t column, std::string_view marker, visitor visit) {
+  // that have the two characters of `marker` at `column`; keep() as there.
+  template <class visitor, class keeper>
+  void for_each_marked_line(size_t column, std::string_view marker, visitor visit, keeper keep) {
     std::string_view line;
     do {
       reader_->for_each_line_with_pair(log_piece, column, marker[0], marker[1], visit);
-      if (!next_piece(&line)) return;
+      if (!next_piece(&line, keep)) return;
       if (marker_at(line, column, marker)) visit(line);
     } while (true);
   }
@@ -64,7 +67,14 @@ class log_reader {
   static constexpr size_t log_piece = 254;
 
   // The next line that is not whole in the buffer, or not of a usual
-  // length, a piece at a time; false at the end of the log.
+  // length, a piece at a time; false at the end of the log. The block loops
+  // above only read the buffer: its bytes change when a piece is read, so
+  // keep() comes first.
+  template <class keeper>
+  bool next_piece(std::string_view* line, keeper& keep) {
+    keep();
+    return next_piece(line);
+  }
   bool next_piece(std::string_view* line);
 
   env& environment_;

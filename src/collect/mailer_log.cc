@@ -1,10 +1,12 @@
 #include "collect/mailer_log.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "core/columns.h"
 #include "core/decimal.h"
+#include "collect/entry_name.h"
 #include "platform/letter_case.h"
 #include "collect/log_date.h"
 #include "collect/log_reader.h"
@@ -58,19 +60,36 @@ bool dbridge_sent(std::string_view line, sent_texts& t) {
   return true;
 }
 
+// The first four bytes of a text of at least four, letters a-z upper-cased,
+// as one number: an extension compared with each of a list in one step.
+constexpr uint32_t upper_key(std::string_view text) {
+  uint32_t key = 0;
+  for (size_t i = 0; i < 4; ++i) key |= uint32_t{static_cast<unsigned char>(upper_char(text[i]))} << (8 * i);
+  return key;
+}
+
 // The mailer's own files (mail bundles, packets, control files), recognised
 // by their extension in any letter case.
 bool mail_file(std::string_view ext) {
-  if (ext.size() >= 4 && is_digit(ext[3])) {
-    const std::string_view day = ext.substr(1, 2);
-    for (std::string_view weekday : {"MO", "TU", "WE", "TH", "FR", "SA", "SU"}) {
-      if (equal_nocase(day, weekday)) return true;
+  if (ext.size() < 4) return false;
+  const uint32_t key = upper_key(ext);
+  if (is_digit(ext[3])) {
+    // A bundle: the day of the week after the dot, then a digit, whatever
+    // follows.
+    constexpr uint32_t day = 0x00FFFF00;
+    constexpr uint32_t weekdays[] = {upper_key(".MO0") & day, upper_key(".TU0") & day,
+                                     upper_key(".WE0") & day, upper_key(".TH0") & day,
+                                     upper_key(".FR0") & day, upper_key(".SA0") & day,
+                                     upper_key(".SU0") & day};
+    for (uint32_t weekday : weekdays) {
+      if ((key & day) == weekday) return true;
     }
-  } else if (equal_nocase(ext, ".PKT")) {
-    return true;
+    return false;
   }
-  for (std::string_view control : {".TIC", ".FLE", ".DLO", ".CLO", ".CUT"}) {
-    if (equal_nocase(ext, control)) return true;
+  constexpr uint32_t others[] = {upper_key(".PKT"), upper_key(".TIC"), upper_key(".FLE"),
+                                 upper_key(".DLO"), upper_key(".CLO"), upper_key(".CUT")};
+  for (uint32_t other : others) {
+    if (key == other && ext.size() == 4) return true;
   }
   return false;
 }
@@ -81,16 +100,21 @@ struct mailer_layout {
   bool (*sent_line)(std::string_view line, sent_texts& t);
   timestamp_form form;
   bool upper_names;  // whether the names it logs are counted upper-cased
+  // Two characters at a column that every sent-file line has, so that the
+  // reader passes over the other lines by blocks; none when sent_line must
+  // see every line (Frontdoor's date lines).
+  size_t marker_column;
+  std::string_view marker;
 };
 
 mailer_layout layout_of(mailer_type mailer) {
   switch (mailer) {
     case mailer_type::frontdoor:
-      return {"Frontdoor", frontdoor_sent, timestamp_form::frontdoor, false};
+      return {"Frontdoor", frontdoor_sent, timestamp_form::frontdoor, false, 0, {}};
     case mailer_type::binkley:
-      return {"Binkley", binkley_sent, timestamp_form::binkley, true};
+      return {"Binkley", binkley_sent, timestamp_form::binkley, true, 23, "Se"};
     default:
-      return {"D'Bridge", dbridge_sent, timestamp_form::dbridge, false};
+      return {"D'Bridge", dbridge_sent, timestamp_form::dbridge, false, 20, "S:"};
   }
 }
 
@@ -110,17 +134,24 @@ log_pass read_mailer_log(env& e, console& con, const settings& cfg, calendar_tim
   std::string upper_name;
   pass_counts counts;
   entry_tally entries(con, st, table, layout.form, gate, counts);
-  log.for_each_line([&](std::string_view line) {
+  auto visit = [&](std::string_view line) {
     if (!layout.sent_line(line, t)) return;
-    std::string_view name = file_name(t.path);
+    // Upper-cased before the test of the mailer's own files, which ignores case.
+    const std::string_view name =
+        layout.upper_names ? upper_file_name(t.path, upper_name) : file_name(t.path);
     if (cfg.skip_mailer_files) {
       const size_t dot = name.rfind('.');
       const std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot);
       if (mail_file(ext)) return;
     }
-    if (layout.upper_names) name = upper_view(name, upper_name);
-    entries.add(name, t.stamp);
-  });
+    entries.add(line, name, t.stamp);
+  };
+  auto keep = [&] { entries.keep_texts(); };
+  if (layout.marker.empty()) {
+    log.for_each_line(visit, keep);
+  } else {
+    log.for_each_marked_line(layout.marker_column, layout.marker, visit, keep);
+  }
   entries.finish();
   log.report_read_error();
 

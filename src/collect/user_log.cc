@@ -2,11 +2,10 @@
 
 #include <string>
 
-#include "core/columns.h"
-#include "platform/letter_case.h"
+#include "collect/entry_name.h"
 #include "collect/log_date.h"
 #include "collect/log_reader.h"
-#include "core/path_split.h"
+#include "core/columns.h"
 
 namespace tallier {
 namespace {
@@ -28,10 +27,13 @@ log_pass read_user_log(env& e, console& con, std::string_view logfile, calendar_
   std::string upper_name;
   pass_counts counts;
   entry_tally entries(con, st, table, timestamp_form::maximus, gate, counts);
-  log.for_each_marked_line(marker_column, "DL", [&](std::string_view line) {
-    entries.add(upper_view(file_name(columns(line, path_column)), upper_name),
-                timestamp_columns(line));
-  });
+  log.for_each_marked_line(
+      marker_column, "DL",
+      [&](std::string_view line) {
+        entries.add(line, upper_file_name(columns(line, path_column), upper_name),
+                    timestamp_columns(line));
+      },
+      [&] { entries.keep_texts(); });
   entries.finish();
   log.report_read_error();
 

@@ -139,8 +139,15 @@ bool written_or_reported(env& e, console& con, const pending_write& w, const io_
 
 }  // namespace
 
-bool write_whole_file(env& e, console& con, const pending_write& w, std::string_view text) {
-  return written_or_reported(e, con, w, replace_text_file(e, w.path, text));
+std::vector<bool> write_whole_files(env& e, console& con, const std::vector<pending_write>& writes) {
+  std::vector<whole_text> files;
+  files.reserve(writes.size());
+  for (const pending_write& w : writes) files.push_back({w.path, w.text});
+  std::vector<io_status> results;
+  replace_text_files(e, files, &results);
+  std::vector<bool> written(writes.size());
+  for (size_t i = 0; i < writes.size(); ++i) written[i] = written_or_reported(e, con, writes[i], results[i]);
+  return written;
 }
 
 outcome make_prepared_durable(env& e, console& con, std::vector<pending_exchange>& exchanges,
@@ -248,10 +255,11 @@ commit_outcome apply_journal(env& e, console& con, const std::string& path, cons
     }
   }
   e.sync_directories(std::vector<std::string>(directories.begin(), directories.end()));
-  for (const pending_write& w : j.writes) {
-    if (!write_whole_file(e, con, w, w.text)) {
+  const std::vector<bool> written = write_whole_files(e, con, j.writes);
+  for (size_t i = 0; i < j.writes.size(); ++i) {
+    if (!written[i]) {
       outcome.failed = true;
-      counts_kept = counts_kept && !w.keeps_counts;
+      counts_kept = counts_kept && !j.writes[i].keeps_counts;
     }
   }
   // Made however often the journal is finished: the lines are added once.

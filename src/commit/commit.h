@@ -47,8 +47,9 @@ struct commit_outcome {
 // ledger, and last the removal of the journal itself. Reports each failure.
 commit_outcome apply_journal(env& e, console& con, const std::string& path, const journal& j);
 
-// Writes one file whole in one step; a failure is reported with
-// "* Unable to open: <name> for output!" and the reason. False then.
-bool write_whole_file(env& e, console& con, const pending_write& w, std::string_view text);
+// Writes each file whole in one step, in order, their flushes side by side
+// (replace_text_files); each failure is reported with "* Unable to open:
+// <name> for output!" and the reason. Whether each was written.
+std::vector<bool> write_whole_files(env& e, console& con, const std::vector<pending_write>& writes);
 
 }  // namespace tallier

@@ -54,6 +54,11 @@ bool background_flush::claim(const std::string& path, io_status* result) {
   return true;
 }
 
+bool background_flush::started(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return started_.count(path) != 0;
+}
+
 void background_flush::flush(const std::string& path, int fd) {
   {
     std::lock_guard<std::mutex> lock(mutex_);

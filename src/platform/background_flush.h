@@ -36,6 +36,8 @@ class background_flush {
   // The result of the flush started for `path`, once it is done; false
   // when none was started (or it was claimed already).
   bool claim(const std::string& path, io_status* result);
+  // Whether a flush of `path` was started and is not claimed yet.
+  bool started(const std::string& path);
 
  private:
   void flush(const std::string& path, int fd);

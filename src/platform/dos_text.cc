@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 #include "platform/file_links.h"
+#include "platform/host_directory.h"
 
 namespace tallier {
 namespace {
@@ -205,8 +207,18 @@ io_status text_file_replacement::open() {
 }
 
 io_status text_file_replacement::commit() {
-  io_status status = writer_->finish(dos_text_writer::ending::durable);
-  if (status.ok()) status = environment_.rename_replace(temp_path_, host_path_);
+  const io_status status = writer_->finish(dos_text_writer::ending::durable);
+  return status.ok() ? put_in_place(true) : status;
+}
+
+io_status text_file_replacement::hand_over(bool start_flush) {
+  return writer_->finish(start_flush ? dos_text_writer::ending::writeback_started
+                                     : dos_text_writer::ending::handed_over);
+}
+
+io_status text_file_replacement::put_in_place(bool flush_directory) {
+  const io_status status = flush_directory ? environment_.rename_replace(temp_path_, host_path_)
+                                           : environment_.rename_replace_unflushed(temp_path_, host_path_);
   committed_ = status.ok();
   return status;
 }
@@ -228,12 +240,44 @@ io_status write_and_commit(text_file_replacement& file, std::string_view text) {
 
 }  // namespace
 
-io_status replace_text_file(env& e, const std::string& host_path, std::string_view text) {
-  std::string target;
-  const io_status status = follow_links(e, host_path, &target);
-  if (!status.ok()) return status;
-  text_file_replacement file(e, target);
-  return write_and_commit(file, text);
+void replace_text_files(env& e, std::span<const whole_text> files, std::vector<io_status>* results) {
+  results->assign(files.size(), io_status{});
+  // Each file's new file, while it is to be put in place.
+  std::vector<std::unique_ptr<text_file_replacement>> made(files.size());
+  std::vector<std::string> new_paths;
+  for (size_t i = 0; i < files.size(); ++i) {
+    io_status& status = (*results)[i];
+    std::string target;
+    status = follow_links(e, files[i].host_path, &target);
+    if (!status.ok()) continue;
+    made[i] = std::make_unique<text_file_replacement>(e, std::move(target));
+    status = made[i]->open();
+    if (!status.ok()) continue;
+    made[i]->writer().write(files[i].text);
+    status = made[i]->hand_over(i + 1 < files.size());
+    if (status.ok()) new_paths.push_back(made[i]->new_path());
+  }
+  std::vector<io_status> synced;
+  e.sync_files(new_paths, &synced);
+  for (size_t i = 0, next = 0; i < files.size(); ++i) {
+    if ((*results)[i].ok()) (*results)[i] = synced[next++];
+  }
+  const auto directory = [&](size_t i) { return host_directory(made[i]->new_path()); };
+  // Directories with a rename not flushed yet: a later one into them failed.
+  std::set<std::string_view> unflushed;
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (!(*results)[i].ok()) continue;
+    bool last = true;
+    for (size_t j = i + 1; j < files.size() && last; ++j) last = !(*results)[j].ok() || directory(j) != directory(i);
+    (*results)[i] = made[i]->put_in_place(last);
+    if (!(*results)[i].ok()) continue;
+    if (last) {
+      unflushed.erase(directory(i));
+    } else {
+      unflushed.insert(directory(i));
+    }
+  }
+  for (const std::string_view dir : unflushed) e.sync_directory(directory_to_open(dir));
 }
 
 io_status replace_private_file(env& e, const std::string& host_path, std::string_view text) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -341,6 +342,13 @@ class text_file_replacement {
   // Flushes the text to disk and renames it over the old name. The first
   // error of the whole write.
   io_status commit();
+  // commit in two halves, for several files flushed side by side: hands the
+  // whole text to the system, its flush begun as keep's when
+  // `start_flush` (the caller makes it durable, env::sync_file), then
+  // renames it over the old name, flushing the directory unless a later
+  // rename into it is to.
+  io_status hand_over(bool start_flush);
+  io_status put_in_place(bool flush_directory);
   // Starts writing the text to disk and keeps the new file under its own
   // name, for the caller to make durable (env::sync_file) and put in place.
   // The first error of the whole write.
@@ -359,10 +367,20 @@ class text_file_replacement {
   bool committed_ = false;
 };
 
-// Writes a whole text file anew in one step, as text_file_replacement does.
-// A name that is a link stays one: the file it ends in is replaced (see
-// follow_links).
-io_status replace_text_file(env& e, const std::string& host_path, std::string_view text);
+// A text file to write anew whole: its host path and its text.
+struct whole_text {
+  const std::string& host_path;
+  std::string_view text;
+};
+
+// Writes text files anew, each in one step as text_file_replacement does,
+// and in order. A name that is a link stays one: the file it ends in is
+// replaced (see follow_links). Every new file is written first, and its
+// flush begun as it is closed, but the last one's, which is made while the
+// others go on (env::sync_files); then each is renamed over its old name. A
+// directory is flushed once, by the last rename into it, which makes those
+// before it durable too. The status of each file in `results`.
+void replace_text_files(env& e, std::span<const whole_text> files, std::vector<io_status>* results);
 
 // Writes a whole text file anew in one step as a file of this user alone
 // (env::private_file): whatever is at the name, a link included, is replaced.

@@ -196,11 +196,10 @@ class posix_file_lock : public file_lock {
     struct stat st;
     unfinished_ = ::fstat(fd_, &st) != 0 || st.st_size != 0;
     // Written over what the mark held before it is cut to its length, so
-    // that a kill between the two steps never leaves it empty; durable, so
-    // that a run stopped by a crash of the machine is told too.
+    // that a kill between the two steps never leaves it empty.
     static constexpr char mark[] = "running\n";
     constexpr off_t length = sizeof mark - 1;
-    if (::pwrite(fd_, mark, length, 0) == length && ::ftruncate(fd_, length) == 0) ::fdatasync(fd_);
+    marked_ = ::pwrite(fd_, mark, length, 0) == length && ::ftruncate(fd_, length) == 0;
   }
   // Clearing the mark says the run came to its end (should that fail, the
   // next run tidies up as after a kill); closing the descriptor releases the
@@ -210,11 +209,28 @@ class posix_file_lock : public file_lock {
     ::close(fd_);
   }
   bool last_holder_unfinished() const override { return unfinished_; }
+  // Whether the mark was written, for posix_env::lock_file to make durable.
+  bool marked() const { return marked_; }
+  int descriptor() const { return fd_; }
 
  private:
   int fd_;
   bool unfinished_ = true;
+  bool marked_ = false;
 };
+
+// A descriptor of its own for the file that `fd` has open at `path` (no
+// link), or -1 when `path` names another file now.
+int open_same_file(const std::string& path, int fd) {
+  const int own = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat opened, held;
+  if (own >= 0 && ::fstat(own, &opened) == 0 && ::fstat(fd, &held) == 0 && opened.st_dev == held.st_dev &&
+      opened.st_ino == held.st_ino) {
+    return own;
+  }
+  if (own >= 0) ::close(own);
+  return -1;
+}
 
 // A directory path of a rename target, for the fallback checks.
 bool path_exists(const std::string& path) {
@@ -342,6 +358,7 @@ class posix_env : public env {
   io_status create_unique(const std::string& beside, const file_attributes* like,
                           std::unique_ptr<writable_file>* file, std::string* created) override {
     if (beside.empty() || beside.back() == '/') return io_status{ENOENT};
+    wait_for_mark();
     for (int attempt = 0; attempt < 100; ++attempt) {
       std::string path = beside + new_ending();
       // O_EXCL fails on any name that exists, a link included; the file is
@@ -453,7 +470,23 @@ class posix_env : public env {
 
   void sync_files(const std::vector<std::string>& paths, std::vector<io_status>* results) override {
     results->assign(paths.size(), io_status{});
-    side_by_side(paths, concurrency(), [&](size_t i) { (*results)[i] = sync_file(paths[i]); });
+    // A flush begun in the background is only waited for, once the others
+    // are made: a thread of its own would wait for the same thread.
+    std::vector<std::string> flushed_here;
+    std::vector<size_t> place;
+    for (size_t i = 0; i < paths.size(); ++i) {
+      if (flush_.started(paths[i])) continue;
+      flushed_here.push_back(paths[i]);
+      place.push_back(i);
+    }
+    side_by_side(flushed_here, concurrency(), [&](size_t k) { (*results)[place[k]] = sync_file(flushed_here[k]); });
+    for (size_t i = 0, k = 0; i < paths.size(); ++i) {
+      if (k < place.size() && place[k] == i) {
+        ++k;
+      } else {
+        (*results)[i] = sync_file(paths[i]);
+      }
+    }
   }
 
   void sync_directories(const std::vector<std::string>& dirs) override {
@@ -510,7 +543,9 @@ class posix_env : public env {
       ::close(fd);
       return status;
     }
-    *lock = std::make_unique<posix_file_lock>(fd);
+    auto held = std::make_unique<posix_file_lock>(fd);
+    if (held->marked()) flush_mark(path, held->descriptor());
+    *lock = std::move(held);
     return {};
   }
 
@@ -566,11 +601,47 @@ class posix_env : public env {
     return unique_ending(random_);
   }
 
+  // The mark of a lock is made durable, so that a run stopped by a crash of
+  // the machine is told too (file_lock). Only the new files the run makes
+  // must come after it: a new file a crash left is removed only where the
+  // mark is found. So the mark is flushed while the run goes on (on the
+  // flush thread, where flushes are waited for apart) and waited for
+  // before the first new file is made.
+  void flush_mark(const std::string& path, int fd) {
+    wait_for_mark();
+    if (flushes_apart(concurrency(), [fd] { return flush_waits_for_disk(fd); })) {
+      // The lock's file opened anew, not its descriptor copied: a copy would
+      // share the lock and hold it until the flush is done.
+      const int copy = open_same_file(path, fd);
+      if (copy >= 0 && flush_.start(path, copy)) {
+        std::lock_guard<std::mutex> lock(mark_mutex_);
+        mark_path_ = path;
+        mark_pending_.store(true, std::memory_order_release);
+        return;
+      }
+      if (copy >= 0) ::close(copy);
+    }
+    // Made at once, on the lock's own descriptor.
+    ::fdatasync(fd);
+  }
+  void wait_for_mark() {
+    if (!mark_pending_.load(std::memory_order_acquire)) return;
+    std::lock_guard<std::mutex> lock(mark_mutex_);
+    // A failed flush of the mark changes nothing the run could mend.
+    io_status ignored;
+    if (mark_pending_.load(std::memory_order_relaxed)) flush_.claim(mark_path_, &ignored);
+    mark_pending_.store(false, std::memory_order_release);
+  }
+
   const unsigned processors_ = processors_of_process();
   std::mutex random_mutex_;
   std::mt19937_64 random_{std::random_device{}()};
-  // The flushes of the new files begun by start_sync.
+  // The flushes of the new files begun by start_sync, and of the mark.
   background_flush flush_;
+  // The lock whose mark is being flushed; set while mark_pending_.
+  std::mutex mark_mutex_;
+  std::string mark_path_;
+  std::atomic<bool> mark_pending_{false};
 };
 
 }  // namespace

@@ -1,8 +1,10 @@
 // How many threads the process uses: decided here alone. Beside the main
 // thread a run has at most
+//   - from the lock on: background_flush_threads that flush the lock's mark
+//     while the logs are read and each new listing as soon as it is closed
+//     (where flushes_apart says so);
 //   - while it makes its new files: rewriting_threads() threads that share
-//     the files among them, and background_flush_threads that flush each new
-//     file as soon as it is closed (where flush_in_background says so);
+//     the files among them;
 //   - afterwards, while it makes them durable: flushing_threads() threads,
 //     the main thread among them, that wait for flushes side by side.
 #pragma once

@@ -302,7 +302,7 @@ void commit_or_write(env& e, console& con, const commit_files& files, const owed
   std::vector<pending_write> writes;
   if (!r.mode.strips() && !r.mode.dry()) writes = whole_files(e, con, r);
   if (!r.mode.commits()) {
-    for (const pending_write& w : writes) r.take(went_on_unless(write_whole_file(e, con, w, w.text)));
+    for (const bool written : write_whole_files(e, con, writes)) r.take(went_on_unless(written));
     r.take(went_on_unless(ledger.empty()));
     report_owed(con, files, ledger);
     return;

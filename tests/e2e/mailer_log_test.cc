@@ -80,14 +80,16 @@ TEST(mailer_log, dbridge_needs_a_dot_and_ends_the_path_at_a_comma) {
 }
 
 TEST(mailer_log, the_filter_passes_over_the_mailers_own_files) {
-  const char* names[] = {"FILE.MO1", "FILE.su9", "FILE.PKT", "file.tic", "FILE.CUT", "0000FFFF.FR0",
-                         "FILE.MOX", "FILE.ZIP", "FILE.MO",  "FILE.XY1", "FILE.TU"};
+  // The mailer's own files, then other names.
+  const char* names[] = {"FILE.MO1",  "FILE.su9",  "FILE.PKT", "file.tic", "FILE.CUT", "0000FFFF.FR0",
+                         "FILE.DLO",  "FILE.clo",  "FILE.Fle", "FILE.We12", "FILE.MOX", "FILE.ZIP",
+                         "FILE.MO",   "FILE.XY1",  "FILE.TU",  "FILE.PKT1", "FILE.TICK", "FILE.PK"};
   std::string log = "----------  Thu 05 Nov 26\n";
   for (const char* name : names) log += "  10:00:00  Sent C:\\OUT\\" + std::string(name) + "\n";
   struct row {
     const char* config;
-    unsigned counted;  // the last five
-  } rows[] = {{"MAILERTYPE FD\n", 11}, {"MAILERTYPE FD\nIGNOREMAILERFILES\n", 5}};
+    unsigned counted;  // the other names alone with the filter
+  } rows[] = {{"MAILERTYPE FD\n", 18}, {"MAILERTYPE FD\nIGNOREMAILERFILES\n", 8}};
   for (const row& x : rows) {
     scratch_dir dir;
     dir.write("TALLIER.CFG", dos(std::string(x.config) + "MAILERFILE FD.LOG\n"));

@@ -257,7 +257,7 @@ TEST(apply_journal, status_file_not_written_keeps_the_journal) {
 
 // The status file and the top list that cannot be written keep their line
 // and say why: the host path and the system's reason.
-TEST(write_whole_file, failure_names_the_host_path_and_the_real_reason) {
+TEST(write_whole_files, failure_names_the_host_path_and_the_real_reason) {
   const struct {
     const char* what;
     pending_write w;
@@ -279,7 +279,7 @@ TEST(write_whole_file, failure_names_the_host_path_and_the_real_reason) {
     memory_env files;
     fault_env e(files, c.made);
     console_capture con;
-    EXPECT_FALSE(write_whole_file(e, con.con(), c.w, c.w.text)) << c.what;
+    EXPECT_EQ(write_whole_files(e, con.con(), {c.w}), std::vector<bool>{false}) << c.what;
     EXPECT_EQ(con.err(), c.err) << c.what;
     EXPECT_EQ(files.get(c.w.path), nullptr) << c.what;
   }

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "fault_env.h"
+#include "memory_env.h"
 #include "platform/dos_text.h"
 
 namespace tallier {
@@ -210,22 +212,67 @@ TEST(sync_files, gives_each_file_its_own_status_when_flushed_side_by_side) {
   fs::remove_all(dir);
 }
 
-TEST(replace_text_file, writes_whole_file_and_keeps_mode) {
+TEST(replace_text_files, writes_whole_files_and_keeps_their_modes) {
   namespace fs = std::filesystem;
   fs::path dir = fs::temp_directory_path() / ("tallier-replace-" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  std::string path = (dir / "TALLIER.DAT").string();
-  std::ofstream(path) << "old";
-  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
-  ASSERT_TRUE(replace_text_file(env::system(), path, "new\n").ok());
-  std::stringstream text;
-  text << std::ifstream(path, std::ios::binary).rdbuf();
-  EXPECT_EQ(text.str(), "new\r\n");
-  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  const std::string status = (dir / "TALLIER.DAT").string(), top = (dir / "TOPLIST.TXT").string(),
+                    missing = (dir / "NO" / "X.DAT").string();
+  std::ofstream(status) << "old";
+  fs::permissions(status, fs::perms::owner_read | fs::perms::owner_write);
+  const whole_text files[] = {{top, "top\n"}, {missing, "x"}, {status, "new\n"}};
+  std::vector<io_status> results;
+  replace_text_files(env::system(), files, &results);
+  ASSERT_EQ(results.size(), 3u);
+  EXPECT_TRUE(results[0].ok());
   // A directory that does not exist: the error comes back, nothing is left.
-  EXPECT_EQ(replace_text_file(env::system(), (dir / "NO" / "X.DAT").string(), "x").error, ENOENT);
+  EXPECT_EQ(results[1].error, ENOENT);
+  EXPECT_TRUE(results[2].ok());
+  for (const auto& [path, text] : {std::pair{top, "top\r\n"}, std::pair{status, "new\r\n"}}) {
+    std::stringstream written;
+    written << std::ifstream(path, std::ios::binary).rdbuf();
+    EXPECT_EQ(written.str(), text) << path;
+  }
+  EXPECT_EQ(fs::status(status).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
   fs::remove_all(dir);
+}
+
+// Two files in one directory and one in another, then a power loss: every
+// file written is there whole and every other keeps its old text. A
+// directory is flushed once, by its last rename.
+TEST(replace_text_files, every_file_written_survives_a_power_loss) {
+  const std::string first = "/BBS/TOPLIST.TXT", second = "/BBS/TOPLIST.ANS", third = "/TALLIER.DAT";
+  const struct {
+    const char* what;
+    fault made;
+    bool written[3];
+  } cases[] = {
+      {"all written", {}, {true, true, true}},
+      {"the second cannot be flushed", {"sync", 2, EIO}, {true, false, true}},
+      {"the last rename into a directory fails, after one into it", {"replace", 2, EIO}, {true, false, true}},
+      {"the first cannot be made", {"create", 1, EACCES}, {false, true, true}},
+  };
+  for (const auto& c : cases) {
+    memory_env disk;
+    for (const std::string& path : {first, second, third}) disk.put(path, "old");
+    fault_env e(disk, c.made);
+    const whole_text files[] = {{first, "1"}, {second, "2"}, {third, "3"}};
+    std::vector<io_status> results;
+    replace_text_files(e, files, &results);
+    disk.lose_power(unflushed_text::lost);
+    for (size_t i = 0; i < 3; ++i) {
+      const std::string* text = disk.get(files[i].host_path);
+      ASSERT_NE(text, nullptr) << c.what << ", file " << i;
+      EXPECT_EQ(*text, c.written[i] ? files[i].text : "old") << c.what << ", file " << i;
+      EXPECT_EQ(results[i].ok(), c.written[i]) << c.what << ", file " << i;
+    }
+    size_t flushes_of_bbs = 0;
+    for (const memory_operation& op : disk.operations()) {
+      flushes_of_bbs += (op.kind == "sync_dir" && op.path == "/BBS") || (op.kind == "replace" && op.to.starts_with("/BBS/"));
+    }
+    EXPECT_EQ(flushes_of_bbs, 1u) << c.what;
+  }
 }
 
 // Pieces as the log and configuration readers take them: of a line longer

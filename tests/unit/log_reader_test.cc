@@ -31,25 +31,47 @@ std::string download_of_length(size_t length) {
 }
 
 // The log's lines with the marker, read by `read` (which reads the log as
-// "C:\MAX\MAX.LOG" on `e`).
+// "C:\MAX\MAX.LOG" on `e`). The views of the lines given are held until the
+// reader's keep(), and must show their lines at every line given meanwhile
+// and at keep().
 template <class reading>
 strings marked(env& e, reading read) {
   console_capture c;
   log_reader log(e, c.con(), "C:\\MAX\\MAX.LOG");
   strings out;
-  read(log, [&out](std::string_view line) { out.emplace_back(line); });
+  std::vector<std::string_view> held;
+  bool lasted = true;
+  auto check_held = [&] {
+    for (size_t i = 0; i < held.size(); ++i) lasted = lasted && held[i] == out[out.size() - held.size() + i];
+  };
+  read(
+      log,
+      [&](std::string_view line) {
+        check_held();
+        out.emplace_back(line);
+        held.push_back(line);
+      },
+      [&] {
+        check_held();
+        held.clear();
+      });
+  EXPECT_TRUE(lasted) << "a line's view changed before keep()";
   return out;
 }
 
 strings across_blocks(env& e) {
-  return marked(e, [](log_reader& log, auto keep) { log.for_each_marked_line(column, "DL", keep); });
+  return marked(e, [](log_reader& log, auto give, auto keep) {
+    log.for_each_marked_line(column, "DL", give, keep);
+  });
 }
 
 strings line_by_line(env& e) {
-  return marked(e, [](log_reader& log, auto keep) {
-    log.for_each_line([&keep](std::string_view line) {
-      if (marker_at(line, column, "DL")) keep(line);
-    });
+  return marked(e, [](log_reader& log, auto give, auto keep) {
+    log.for_each_line(
+        [&give](std::string_view line) {
+          if (marker_at(line, column, "DL")) give(line);
+        },
+        keep);
   });
 }
 
