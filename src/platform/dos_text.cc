@@ -16,7 +16,7 @@ constexpr char ctrl_z = 0x1A;
 }  // namespace
 
 dos_text_reader::dos_text_reader(sequential_file& file, std::vector<char>& buffer)
-    : file_(file), buf_(buffer) {
+    : search_(chosen_block_search()), file_(file), buf_(buffer) {
   buf_.resize(buffer_size + padding);
 }
 

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/block_search.h"
 #include "platform/byte_search.h"
 #include "platform/env.h"
 
@@ -93,7 +94,8 @@ class dos_text_reader {
   // `second` at `column` (counted from 0), as read_piece(max) would give it,
   // newline removed, passing over the others: what for_each_whole_line would
   // give, those lines alone. The pairs of a block of 64 bytes are found at
-  // once and only a pair at a line start's column is looked at, so that a
+  // once (a run of blocks at a time, by the search this processor runs best)
+  // and only a pair at a line start's column is looked at, so that a
   // line without one costs nothing of its own. Stops, having given every
   // line before its place and none after it, at a line it cannot judge so
   // (a carriage return that is not part of a CR LF line end, which is
@@ -104,34 +106,39 @@ class dos_text_reader {
   template <class visitor>
   void for_each_line_with_pair(size_t max, size_t column, char first, char second, visitor visit) {
     const char* const buf = buf_.data();
-    const byte_block first_bytes = spread(first);
-    const byte_block second_bytes = spread(second);
     const size_t start = pos_;  // a line start
     size_t done = start;        // every line before it given or passed over
     size_t block = start;
-    // A block is searched with the byte after it, which must be text too.
-    for (; block + 65 <= end_; block += 64) {
-      bool lone_cr = false;
-      uint64_t pairs = pair_bits(buf + block, first_bytes, second_bytes, &lone_cr);
-      if (lone_cr) break;
-      for (; pairs != 0; pairs &= pairs - 1) {
-        const size_t at = block + static_cast<size_t>(std::countr_zero(pairs));
-        if (at < start + column) continue;
-        const size_t line = at - column;
-        if (line != start && buf[line - 1] != '\n') continue;
-        const size_t limit = std::min(max, end_ - line);
-        const size_t n = first_line_end(buf + line, limit);
-        // The line ends before the pair: the pair lies in a later line,
-        // not at its column.
-        if (n < column) continue;
-        size_t raw;  // where the newline is
-        if (!whole_line_end(buf + line, n, limit, &raw)) {
-          pos_ = line;
-          return;
+    uint64_t found[pair_run];
+    // A block is searched with the byte after it, which must be text too:
+    // a run of blocks at a time, up to the first with a lone carriage return.
+    while (block + 65 <= end_) {
+      const size_t blocks = std::min(pair_run, (end_ - 1 - block) / 64);
+      uint64_t with_pairs;
+      const size_t searched = search_.pairs(buf + block, blocks, first, second, found, &with_pairs);
+      for (; with_pairs != 0; with_pairs &= with_pairs - 1) {
+        const size_t i = static_cast<size_t>(std::countr_zero(with_pairs));
+        for (uint64_t pairs = found[i]; pairs != 0; pairs &= pairs - 1) {
+          const size_t at = block + 64 * i + static_cast<size_t>(std::countr_zero(pairs));
+          if (at < start + column) continue;
+          const size_t line = at - column;
+          if (line != start && buf[line - 1] != '\n') continue;
+          const size_t limit = std::min(max, end_ - line);
+          const size_t n = first_line_end(buf + line, limit);
+          // The line ends before the pair: the pair lies in a later line,
+          // not at its column.
+          if (n < column) continue;
+          size_t raw;  // where the newline is
+          if (!whole_line_end(buf + line, n, limit, &raw)) {
+            pos_ = line;
+            return;
+          }
+          visit(std::string_view(buf + line, n));
+          done = line + raw + 1;
         }
-        visit(std::string_view(buf + line, n));
-        done = line + raw + 1;
       }
+      block += 64 * searched;
+      if (searched < blocks) break;
     }
     // The lines whose pair would reach this block are not judged yet: the
     // next place is the start of the first of them, or of one before it
@@ -220,26 +227,14 @@ class dos_text_reader {
   [[gnu::always_inline]] static uint64_t line_end_bits(const char* text) {
     return bits_of_64(text, [](byte_block b) { return bits_of(equal_to(b, '\n') | equal_to(b, '\r')); });
   }
-  // The places of the 64 bytes at `text` where `first` is followed by
-  // `second`, as bits; *lone_cr tells whether one of the bytes is a carriage
-  // return not followed by a line feed. The byte after the block is read.
-  [[gnu::always_inline]] static uint64_t pair_bits(const char* text, byte_block first, byte_block second,
-                                                   bool* lone_cr) {
-    byte_block lone{};
-    auto sixteen = [&](size_t at) __attribute__((always_inline)) {
-      const byte_block here = load_block(text + at);
-      const byte_block next = load_block(text + at + 1);
-      lone |= equal_to(here, '\r') & ~equal_to(next, '\n');
-      return uint64_t{bits_of(equal_to(here, first) & equal_to(next, second))} << at;
-    };
-    const uint64_t pairs = sixteen(0) | sixteen(16) | sixteen(32) | sixteen(48);
-    *lone_cr = bits_of(lone) != 0;
-    return pairs;
-  }
   // Every other case, one buffer at a time.
   bool fill();
   bool take(size_t max, bool keep_newline, std::string_view* out, bool* newline);
 
+  // The blocks for_each_line_with_pair searches at once.
+  static constexpr size_t pair_run = 16;
+
+  const block_search& search_;
   sequential_file& file_;
   std::vector<char> own_buffer_;
   std::vector<char>& buf_;
