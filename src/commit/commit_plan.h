@@ -91,9 +91,13 @@
 //     made; any other file at the backup's name stays.
 // 15. The written files follow the exchanges, in order: the top lists, then
 //     the status file. Each is written whole to a new file beside it (beside
-//     the file a link ends in), flushed, renamed over the old name, and its
-//     directory flushed. The status file, which says how far the logs were
-//     counted, is so durable only after every exchange is made or owed.
+//     the file a link ends in), and every new file is flushed (side by side)
+//     before the first is renamed over its old name; then each is renamed in
+//     order, and each directory is flushed once, after the last rename into
+//     it. A power loss between two renames of one directory may keep either:
+//     the journal still stands and writes both again (22). The status file,
+//     which says how far the logs were counted, is so durable only after
+//     every exchange is made or owed.
 // 16. The download log's lines follow the written files, and the log is
 //     flushed, also when it holds every line already: those a killed run
 //     added may never have reached the disk. A log that cannot take them
