@@ -107,8 +107,13 @@ rewrite_result rewrite_once(listing_rewrite& r, listing_state& state, const list
   // backup's name once it is whole on disk: until then the backup keeps
   // what it held.
   if (r.view.mode.writes_listings()) {
-    // The new text takes the listing's permission bits, owner and group.
-    out.emplace(e, f.backup_host, f.listing_host, r.tools.write_buffer);
+    // The new text takes the permission bits, owner and group of the
+    // listing read (as the open file tells them, else as its name does).
+    if (file_attributes read; in->attributes(&read).ok()) {
+      out.emplace(e, f.backup_host, read, r.tools.write_buffer);
+    } else {
+      out.emplace(e, f.backup_host, f.listing_host, r.tools.write_buffer);
+    }
     if (const io_status created = out->open(); !created.ok()) {
       con.out("\tN/A\n");
       con.err("\t* Unable to open: %s for output!\n", f.backup.c_str());
@@ -140,9 +145,15 @@ listing_front look_at_listing(listing_run& run, const listing_job& job) {
   listing_front front;
   std::string listing = job.listing;
   env& e = run.view.environment;
-  front.files = name_listing_files(e, listing);
+  front.files = name_listing_files(e, run.directories, listing);
   ++run.results.listings;
-  front.found = e.identify(front.files.listing_host, &front.identity).ok();
+  // A listing that is no link was seen as it was named.
+  if (front.files.named) {
+    front.identity = *front.files.named;
+    front.found = true;
+  } else {
+    front.found = e.identify(front.files.listing_host, &front.identity).ok();
+  }
   return front;
 }
 

@@ -15,6 +15,7 @@
 #include "listing/line_rewriter.h"
 #include "listing/pending_exchange.h"
 #include "platform/console.h"
+#include "platform/directory_readings.h"
 #include "platform/env.h"
 #include "top/top_table.h"
 
@@ -80,6 +81,9 @@ struct listing_run {
   console& con;
   top_table& top;
   listing_results results;
+  // The directories on the way to the listings' own, each read once for
+  // the pass (the areas' directories lie under the same few).
+  directory_readings directories;
 };
 
 }  // namespace tallier

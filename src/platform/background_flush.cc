@@ -6,16 +6,16 @@
 
 namespace tallier {
 
-bool background_flush::start(const std::string& path, int fd, bool in_background) {
-  std::unique_lock<std::mutex> lock(mutex_);
+namespace {
+
+// The result of flushing `fd`.
+io_status fsync_status(int fd) { return ::fsync(fd) == 0 ? io_status{} : io_status::from_errno(); }
+
+}  // namespace
+
+bool background_flush::start(const std::string& path, int fd) {
+  std::lock_guard<std::mutex> lock(mutex_);
   if (started_.count(path) != 0) return false;
-  if (!in_background) {
-    started_[path] = {false, io_status{}};
-    ++waiting_;
-    lock.unlock();
-    flush(path, fd);
-    return true;
-  }
   if (no_thread_ || waiting_ >= max_waiting) return false;
   if (!pool_) {
     pool_.emplace(background_flush_threads);
@@ -27,6 +27,15 @@ bool background_flush::start(const std::string& path, int fd, bool in_background
   started_[path] = {false, io_status{}};
   ++waiting_;
   pool_->give_unwaited([this, path, fd](size_t) { flush(path, fd); });
+  return true;
+}
+
+bool background_flush::flush_now(const std::string& path, int fd) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!started_.try_emplace(path, false, io_status{}).second) return false;
+  }
+  finish(path, fsync_status(fd));
   return true;
 }
 
@@ -55,11 +64,14 @@ void background_flush::flush(const std::string& path, int fd) {
     std::lock_guard<std::mutex> lock(mutex_);
     --waiting_;
   }
-  io_status status;
-  if (::fsync(fd) != 0) status = io_status::from_errno();
+  const io_status status = fsync_status(fd);
   ::close(fd);
+  finish(path, status);
+}
+
+void background_flush::finish(const std::string& path, const io_status& result) {
   std::lock_guard<std::mutex> lock(mutex_);
-  started_[path] = {true, status};
+  started_[path] = {true, result};
   flushed_.notify_all();
 }
 

@@ -24,10 +24,15 @@ class background_flush {
   background_flush& operator=(const background_flush&) = delete;
 
   // Takes `fd` (a descriptor of the file at `path`, written whole) to
-  // flush and close: on the thread, or at once on the caller's when not
-  // `in_background`. False, the descriptor left to the caller, when too
-  // many wait already or no thread can be started.
-  bool start(const std::string& path, int fd, bool in_background = true);
+  // flush and close on the thread. False, the descriptor left to the
+  // caller, when a flush of `path` waits to be claimed, too many wait
+  // already or no thread can be started.
+  bool start(const std::string& path, int fd);
+  // Flushes `fd` (as start takes it) at once on the caller's thread, for
+  // claim to give the result as of a flush on the thread; the caller keeps
+  // the descriptor. False, and no flush, when a flush of `path` waits to be
+  // claimed.
+  bool flush_now(const std::string& path, int fd);
   // The result of the flush started for `path`, once it is done; false
   // when none was started (or it was claimed already).
   bool claim(const std::string& path, io_status* result);
@@ -36,6 +41,8 @@ class background_flush {
 
  private:
   void flush(const std::string& path, int fd);
+  // Gives `path` the result of its flush, for claim.
+  void finish(const std::string& path, const io_status& result);
 
   // At most this many descriptors wait, so that a slow disk cannot use up
   // the run's descriptors.

@@ -16,36 +16,43 @@ namespace {
 // name as spelt when it exists, else the first entry in byte order that is
 // equal ignoring case. The directory is read at most once for them all:
 // at once when there are several (one of them is nearly always missing,
-// the swap file), else only when the name is missing as spelt.
+// the swap file), else only when the name is missing as spelt. With
+// `readings` its names are those the run read of it first.
 std::vector<std::string> map_components(env& e, const std::string& host,
-                                        std::span<const std::string_view> components) {
+                                        std::span<const std::string_view> components,
+                                        directory_readings* readings = nullptr) {
   std::string prefix = host;
   if (!prefix.empty() && prefix.back() != '/') prefix += '/';
   std::vector<std::string> mapped;
   mapped.reserve(components.size());
-  std::optional<std::vector<std::string>> names;
-  // Whether the directory could be read: its names then tell which exist.
-  bool listed = false;
+  // The directory's names in byte order once it was read, and could be:
+  // they then tell which names exist.
+  const std::vector<std::string>* names = nullptr;
+  std::vector<std::string> listed;
+  bool read = false;
   auto read_names = [&] {
-    names.emplace();
-    listed = e.list_dir(prefix.empty() ? std::string(".") : prefix, &*names).ok();
-    if (listed) {
-      std::sort(names->begin(), names->end());
-    } else {
-      names->clear();
+    read = true;
+    const std::string dir = prefix.empty() ? std::string(".") : prefix;
+    if (readings != nullptr) {
+      names = readings->names(e, dir);
+    } else if (e.list_dir(dir, &listed).ok()) {
+      std::sort(listed.begin(), listed.end());
+      names = &listed;
     }
   };
-  if (components.size() > 1) read_names();
+  if (components.size() > 1 || readings != nullptr) read_names();
   for (const std::string_view component : components) {
     std::string candidate = prefix + std::string(component);
     const bool exists = component == ".." ||
-                        (listed ? std::binary_search(names->begin(), names->end(), component)
-                                : e.exists(candidate));
+                        (names != nullptr ? std::binary_search(names->begin(), names->end(), component)
+                                          : e.exists(candidate));
     if (!exists) {
-      if (!names) read_names();
-      auto match = std::find_if(names->begin(), names->end(),
-                                [&](const std::string& n) { return equal_nocase(n, component); });
-      if (match != names->end()) candidate = prefix + *match;
+      if (!read) read_names();
+      if (names != nullptr) {
+        auto match = std::find_if(names->begin(), names->end(),
+                                  [&](const std::string& n) { return equal_nocase(n, component); });
+        if (match != names->end()) candidate = prefix + *match;
+      }
     }
     mapped.push_back(std::move(candidate));
   }
@@ -53,8 +60,9 @@ std::vector<std::string> map_components(env& e, const std::string& host,
 }
 
 // Appends one DOS component to a host path.
-void append_component(env& e, std::string& host, std::string_view component) {
-  host = std::move(map_components(e, host, std::span(&component, 1)).front());
+void append_component(env& e, std::string& host, std::string_view component,
+                      directory_readings* readings = nullptr) {
+  host = std::move(map_components(e, host, std::span(&component, 1), readings).front());
 }
 
 }  // namespace
@@ -125,19 +133,29 @@ char refused_drive(env& e, std::string_view dos_path) {
 
 }  // namespace
 
-std::string host_path(env& e, std::string_view dos_path) {
-  if (dos_path.empty()) return {};
+namespace {
+
+// host_path of `dos_path`, followed by the host paths of `siblings`: names
+// in the directory of its last component, mapped with it from one reading
+// of that directory. Without a last name (a path that ends in ".", ".." or
+// a separator) the siblings come out empty. With `readings` the
+// directories on the way to the last name are those the run read first.
+std::vector<std::string> map_dos_path(env& e, std::string_view dos_path,
+                                      std::span<const std::string_view> siblings,
+                                      directory_readings* readings = nullptr) {
+  std::vector<std::string> mapped(1 + siblings.size());
+  std::string& host = mapped.front();
+  if (dos_path.empty()) return mapped;
   const char drive = drive_of(dos_path);
   std::string_view rest = dos_path;
   if (has_drive(rest)) rest.remove_prefix(2);
   const bool rooted = is_rooted(rest);
-  std::string host;
   if (drive != 0) {
     if (const char* base = e.get_env(drive_variable(drive).c_str())) {
       host = base;
       if (host.empty()) host = '/';
     } else if (any_drive_mapped(e)) {
-      return {};
+      return mapped;
     } else if (rooted) {
       // A single character: GCC's -Wrestrict takes a one-letter literal for
       // an overlapping copy in optimised builds.
@@ -166,14 +184,33 @@ std::string host_path(env& e, std::string_view dos_path) {
       }
     } else if (!component.empty() && component != ".") {
       starts.push_back(host.size());
-      append_component(e, host, component);
+      if (sep == std::string_view::npos && !siblings.empty()) {
+        // The last name, with its siblings.
+        std::vector<std::string_view> names{component};
+        names.insert(names.end(), siblings.begin(), siblings.end());
+        std::vector<std::string> found = map_components(e, host, names);
+        std::move(found.begin(), found.end(), mapped.begin());
+      } else {
+        append_component(e, host, component, readings);
+      }
     }
     if (sep == std::string_view::npos) break;
     rest.remove_prefix(sep + 1);
   }
   // A path that names only a drive or a root.
   if (host.empty()) host = '.';
-  return host;
+  return mapped;
+}
+
+}  // namespace
+
+std::string host_path(env& e, std::string_view dos_path) {
+  return std::move(map_dos_path(e, dos_path, {}).front());
+}
+
+std::vector<std::string> host_paths_beside(env& e, directory_readings& readings, std::string_view dos_path,
+                                           std::initializer_list<std::string_view> siblings) {
+  return map_dos_path(e, dos_path, std::span(siblings.begin(), siblings.size()), &readings);
 }
 
 std::vector<std::string> host_entries(env& e, const std::string& dir,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/directory_readings.h"
 #include "platform/env.h"
 #include "platform/letter_case.h"
 
@@ -40,6 +41,14 @@ std::string absolute_host_path(env& e, const std::string& host);
 // "\\" and "/" alike (a log configured by hand with "/" is the log the
 // nightly run names with "\\").
 bool same_dos_path(std::string_view a, std::string_view b);
+
+// host_path of `dos_path`, whose last component is a name, followed by the
+// host paths of `siblings`: other names in the directory of that name, each
+// spelt as host_path spells a component. The directory is read once for
+// them all; the directories on the way to it are looked up in `readings`.
+// A path that ends in no name gives empty siblings.
+std::vector<std::string> host_paths_beside(env& e, directory_readings& readings, std::string_view dos_path,
+                                           std::initializer_list<std::string_view> siblings);
 
 // The entries `names` of the host directory `dir`, each spelt as host_path
 // spells a component; the directory is read once for them all.

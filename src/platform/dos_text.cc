@@ -175,7 +175,13 @@ text_file_replacement::text_file_replacement(env& e, std::string host_path,
 }
 
 text_file_replacement::text_file_replacement(env& e, std::string host_path, const file_attributes& like)
-    : environment_(e), host_path_(std::move(host_path)), like_(&like) {}
+    : environment_(e), host_path_(std::move(host_path)), like_(like) {}
+
+text_file_replacement::text_file_replacement(env& e, std::string host_path, const file_attributes& like,
+                                             std::string& buffer)
+    : text_file_replacement(e, std::move(host_path), like) {
+  buffer_ = &buffer;
+}
 
 text_file_replacement::~text_file_replacement() {
   writer_.reset();
@@ -185,7 +191,7 @@ text_file_replacement::~text_file_replacement() {
 
 io_status text_file_replacement::open() {
   file_attributes like;
-  const file_attributes* given = like_;
+  const file_attributes* given = like_ ? &*like_ : nullptr;
   if (given == nullptr) {
     const std::string& model = attributes_of_.empty() ? host_path_ : attributes_of_;
     if (environment_.attributes(model, &like).ok() && like.regular) given = &like;

@@ -324,6 +324,10 @@ class text_file_replacement {
                         std::string& buffer);
   // The new file takes the attributes `like` (as create_unique gives them).
   text_file_replacement(env& e, std::string host_path, const file_attributes& like);
+  // The same, written through `buffer`, which the caller keeps from file to
+  // file.
+  text_file_replacement(env& e, std::string host_path, const file_attributes& like,
+                        std::string& buffer);
   ~text_file_replacement();
   text_file_replacement(const text_file_replacement&) = delete;
   text_file_replacement& operator=(const text_file_replacement&) = delete;
@@ -352,7 +356,7 @@ class text_file_replacement {
   env& environment_;
   std::string host_path_;
   std::string attributes_of_;
-  const file_attributes* like_ = nullptr;
+  std::optional<file_attributes> like_;
   std::string temp_path_;
   std::string* buffer_ = nullptr;
   std::unique_ptr<writable_file> file_;

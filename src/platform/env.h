@@ -15,21 +15,6 @@
 
 namespace tallier {
 
-class sequential_file {
- public:
-  virtual ~sequential_file() = default;
-  // Reads up to n bytes; *got is 0 at the end of the file.
-  virtual io_status read(char* buf, size_t n, size_t* got) = 0;
-};
-
-class random_access_file {
- public:
-  virtual ~random_access_file() = default;
-  // Reads up to n bytes at offset; fewer at the end of the file.
-  virtual io_status read_at(uint64_t offset, size_t n, char* buf, size_t* got) = 0;
-  virtual io_status size(uint64_t* bytes) = 0;
-};
-
 // The permission bits, owner and group of a file, and whether it is a
 // regular file.
 struct file_attributes {
@@ -40,6 +25,28 @@ struct file_attributes {
   // Given to create_unique: the new file keeps the owner and group it was
   // created with, whoever runs the program.
   bool keep_creator = false;
+};
+
+class sequential_file {
+ public:
+  virtual ~sequential_file() = default;
+  // Reads up to n bytes; *got is 0 at the end of the file.
+  virtual io_status read(char* buf, size_t n, size_t* got) = 0;
+  // The attributes of the file opened, as env::attributes gives them for
+  // its path, without asking the path again; ENOSYS where the file cannot
+  // tell.
+  virtual io_status attributes(file_attributes* a) {
+    (void)a;
+    return io_status{ENOSYS};
+  }
+};
+
+class random_access_file {
+ public:
+  virtual ~random_access_file() = default;
+  // Reads up to n bytes at offset; fewer at the end of the file.
+  virtual io_status read_at(uint64_t offset, size_t n, char* buf, size_t* got) = 0;
+  virtual io_status size(uint64_t* bytes) = 0;
 };
 
 // What create_unique gives a file that only the user of the run may read or
@@ -123,8 +130,10 @@ class env {
   // The attributes of an existing file, links followed.
   virtual io_status attributes(const std::string& path, file_attributes* a) = 0;
   // The text of the link `path` and the owner of the link itself; EINVAL
-  // when `path` is no link.
-  virtual io_status read_link(const std::string& path, std::string* target, uint32_t* owner) = 0;
+  // when `path` is no link, and then, when `named` is given, the identity
+  // of what it names, from the same look.
+  virtual io_status read_link(const std::string& path, std::string* target, uint32_t* owner,
+                              file_identity* named = nullptr) = 0;
 
   // Renames; fails with EEXIST when `to` exists, as on MS-DOS. Every rename
   // and exchange is made durable (the directory is flushed) before it returns.
@@ -222,8 +231,9 @@ class env_wrapper : public env {
   io_status attributes(const std::string& p, file_attributes* a) override {
     return target_.attributes(p, a);
   }
-  io_status read_link(const std::string& p, std::string* t, uint32_t* owner) override {
-    return target_.read_link(p, t, owner);
+  io_status read_link(const std::string& p, std::string* t, uint32_t* owner,
+                      file_identity* named) override {
+    return target_.read_link(p, t, owner, named);
   }
   io_status rename_no_replace(const std::string& a, const std::string& b) override {
     return target_.rename_no_replace(a, b);

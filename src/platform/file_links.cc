@@ -12,12 +12,15 @@ constexpr int max_links = 40;
 
 }  // namespace
 
-io_status follow_links(env& e, const std::string& path, std::string* target) {
+io_status follow_links(env& e, const std::string& path, std::string* target,
+                       std::optional<file_identity>* named) {
   std::string text;
   uint32_t owner = 0;
-  io_status status = e.read_link(path, &text, &owner);
+  file_identity identity;
+  io_status status = e.read_link(path, &text, &owner, named != nullptr ? &identity : nullptr);
   // Most names are no links: the look at the name itself says so.
   if (status.error == EINVAL) {
+    if (named != nullptr) *named = identity;
     *target = path;
     return {};
   }

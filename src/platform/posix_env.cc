@@ -32,9 +32,28 @@
 namespace tallier {
 namespace {
 
+// The attributes of a file from its status.
+file_attributes attributes_of(const struct stat& st) {
+  return {static_cast<unsigned>(st.st_mode & 07777), st.st_uid, st.st_gid, S_ISREG(st.st_mode)};
+}
+
+// The identity of a file from its status.
+file_identity identity_of(const struct stat& st) {
+  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_size),
+          static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+          S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_nlink) : 1};
+}
+
+// The effective user of the run, asked once: the program never changes it.
+uid_t effective_user() {
+  static const uid_t user = ::geteuid();
+  return user;
+}
+
 class posix_sequential_file : public sequential_file {
  public:
-  explicit posix_sequential_file(int fd) : fd_(fd) {}
+  // `st` is the status of the open file, taken when it was opened.
+  posix_sequential_file(int fd, const struct stat& st) : fd_(fd), attributes_(attributes_of(st)) {}
   ~posix_sequential_file() override { ::close(fd_); }
 
   io_status read(char* buf, size_t n, size_t* got) override {
@@ -51,8 +70,14 @@ class posix_sequential_file : public sequential_file {
     }
   }
 
+  io_status attributes(file_attributes* a) override {
+    *a = attributes_;
+    return {};
+  }
+
  private:
   int fd_;
+  file_attributes attributes_;
 };
 
 class posix_random_access_file : public random_access_file {
@@ -135,13 +160,18 @@ class posix_writable_file : public writable_file {
 
   // The writeback starts now (where the file system cannot, the later fsync
   // does all the work); the flush itself goes on on its own thread, where
-  // there is one and it pays, for env::sync_file to claim.
+  // there is one and it pays, for env::sync_file to claim. Where it does not
+  // pay, the flush is made at once, on this descriptor: no writeback to
+  // start ahead of it, no copy of the descriptor to hand over.
   void start_sync() override {
+    if (flush_ != nullptr && !flushes_apart(processors_, [this] { return flush_waits_for_disk(fd_); })) {
+      flush_->flush_now(path_, fd_);
+      return;
+    }
     ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
     if (flush_ == nullptr) return;
-    const bool in_background = flushes_apart(processors_, [this] { return flush_waits_for_disk(fd_); });
     const int copy = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-    if (copy >= 0 && !flush_->start(path_, copy, in_background)) ::close(copy);
+    if (copy >= 0 && !flush_->start(path_, copy)) ::close(copy);
   }
 
   io_status close() override {
@@ -211,17 +241,17 @@ bool path_exists(const std::string& path) {
 // Opens a file to read. Only a regular file (after links) is read: a
 // directory, a device or a pipe could block the open, never end or fail
 // every read. The open itself never waits for a pipe's writer. A `private_only`
-// file is no link and only the effective user can have written it.
-io_status open_for_reading(const std::string& path, int* fd, bool private_only = false) {
+// file is no link and only the effective user can have written it. `st`
+// receives the status of the open file.
+io_status open_for_reading(const std::string& path, int* fd, struct stat* st, bool private_only = false) {
   *fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (private_only ? O_NOFOLLOW : 0));
   if (*fd < 0) return private_only && errno == ELOOP ? io_status{io_status::not_private} : io_status::from_errno();
-  struct stat st;
   int error = 0;
-  if (::fstat(*fd, &st) != 0) {
+  if (::fstat(*fd, st) != 0) {
     error = errno;
-  } else if (!S_ISREG(st.st_mode)) {
-    error = S_ISDIR(st.st_mode) ? EISDIR : io_status::not_regular;
-  } else if (private_only && (st.st_uid != ::geteuid() || (st.st_mode & 022) != 0)) {
+  } else if (!S_ISREG(st->st_mode)) {
+    error = S_ISDIR(st->st_mode) ? EISDIR : io_status::not_regular;
+  } else if (private_only && (st->st_uid != effective_user() || (st->st_mode & 022) != 0)) {
     error = io_status::not_private;
   } else if (::fcntl(*fd, F_SETFL, 0) != 0) {
     // Reads of the file wait as on any other file.
@@ -257,7 +287,7 @@ io_status set_attributes(int fd, const file_attributes* like) {
     if (::fchmod(fd, new_file_mode()) != 0) return io_status::from_errno();
     return {};
   }
-  if (!like->keep_creator && ::geteuid() == 0 && ::fchown(fd, like->owner, like->group) != 0) {
+  if (!like->keep_creator && effective_user() == 0 && ::fchown(fd, like->owner, like->group) != 0) {
     return io_status::from_errno();
   }
   if (::fchmod(fd, like->mode) != 0) return io_status::from_errno();
@@ -301,15 +331,17 @@ class posix_env : public env {
   io_status open_sequential(const std::string& path,
                             std::unique_ptr<sequential_file>* file) override {
     int fd = -1;
-    io_status status = open_for_reading(path, &fd);
-    if (status.ok()) *file = std::make_unique<posix_sequential_file>(fd);
+    struct stat st;
+    io_status status = open_for_reading(path, &fd, &st);
+    if (status.ok()) *file = std::make_unique<posix_sequential_file>(fd, st);
     return status;
   }
 
   io_status open_random(const std::string& path,
                         std::unique_ptr<random_access_file>* file) override {
     int fd = -1;
-    io_status status = open_for_reading(path, &fd);
+    struct stat st;
+    io_status status = open_for_reading(path, &fd, &st);
     if (status.ok()) *file = std::make_unique<posix_random_access_file>(fd);
     return status;
   }
@@ -317,8 +349,9 @@ class posix_env : public env {
   io_status open_private(const std::string& path,
                          std::unique_ptr<sequential_file>* file) override {
     int fd = -1;
-    io_status status = open_for_reading(path, &fd, true);
-    if (status.ok()) *file = std::make_unique<posix_sequential_file>(fd);
+    struct stat st;
+    io_status status = open_for_reading(path, &fd, &st, true);
+    if (status.ok()) *file = std::make_unique<posix_sequential_file>(fd, st);
     return status;
   }
 
@@ -375,14 +408,18 @@ class posix_env : public env {
   io_status attributes(const std::string& path, file_attributes* a) override {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return io_status::from_errno();
-    *a = {static_cast<unsigned>(st.st_mode & 07777), st.st_uid, st.st_gid, S_ISREG(st.st_mode)};
+    *a = attributes_of(st);
     return {};
   }
 
-  io_status read_link(const std::string& path, std::string* target, uint32_t* owner) override {
+  io_status read_link(const std::string& path, std::string* target, uint32_t* owner,
+                      file_identity* named) override {
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0) return io_status::from_errno();
-    if (!S_ISLNK(st.st_mode)) return io_status{EINVAL};
+    if (!S_ISLNK(st.st_mode)) {
+      if (named != nullptr) *named = identity_of(st);
+      return io_status{EINVAL};
+    }
     std::string text(static_cast<size_t>(st.st_size) + 1, '\0');
     const ssize_t n = ::readlink(path.c_str(), text.data(), text.size());
     if (n < 0) return io_status::from_errno();
@@ -474,7 +511,7 @@ class posix_env : public env {
   io_status remove_if_owned(const std::string& path) override {
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0) return io_status::from_errno();
-    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return io_status{EPERM};
+    if (!S_ISREG(st.st_mode) || st.st_uid != effective_user()) return io_status{EPERM};
     return remove(path);
   }
 
@@ -493,11 +530,7 @@ class posix_env : public env {
   io_status identify(const std::string& path, file_identity* identity) override {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return io_status::from_errno();
-    identity->device = static_cast<uint64_t>(st.st_dev);
-    identity->inode = static_cast<uint64_t>(st.st_ino);
-    identity->size = static_cast<uint64_t>(st.st_size);
-    identity->mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    identity->links = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_nlink) : 1;
+    *identity = identity_of(st);
     return {};
   }
 
@@ -551,16 +584,18 @@ class posix_env : public env {
     return static_cast<uint64_t>(pages) * static_cast<uint64_t>(page_size);
   }
 
+  unsigned concurrency() const override { return processors_; }
+
+ private:
   // The processors the process may run on (an affinity mask set with
-  // taskset or by a container counts).
-  unsigned concurrency() const override {
+  // taskset or by a container counts), asked once for the run.
+  static unsigned processors_of_process() {
     cpu_set_t cpus;
     CPU_ZERO(&cpus);
     if (::sched_getaffinity(0, sizeof cpus, &cpus) == 0) return std::max(1, CPU_COUNT(&cpus));
     return std::max(1u, std::thread::hardware_concurrency());
   }
 
- private:
   std::string new_ending() {
     std::lock_guard<std::mutex> lock(random_mutex_);
     return unique_ending(random_);
@@ -574,17 +609,19 @@ class posix_env : public env {
   // before the first new file is made.
   void flush_mark(const std::string& path, int fd) {
     wait_for_mark();
-    const bool in_background = flushes_apart(concurrency(), [fd] { return flush_waits_for_disk(fd); });
-    // The lock's file opened anew, not its descriptor copied: a copy would
-    // share the lock and hold it until the flush is done.
-    const int copy = open_same_file(path, fd);
-    if (copy >= 0 && flush_.start(path, copy, in_background)) {
-      std::lock_guard<std::mutex> lock(mark_mutex_);
-      mark_path_ = path;
-      mark_pending_.store(true, std::memory_order_release);
-      return;
+    if (flushes_apart(concurrency(), [fd] { return flush_waits_for_disk(fd); })) {
+      // The lock's file opened anew, not its descriptor copied: a copy would
+      // share the lock and hold it until the flush is done.
+      const int copy = open_same_file(path, fd);
+      if (copy >= 0 && flush_.start(path, copy)) {
+        std::lock_guard<std::mutex> lock(mark_mutex_);
+        mark_path_ = path;
+        mark_pending_.store(true, std::memory_order_release);
+        return;
+      }
+      if (copy >= 0) ::close(copy);
     }
-    if (copy >= 0) ::close(copy);
+    // Made at once, on the lock's own descriptor.
     ::fdatasync(fd);
   }
   void wait_for_mark() {
@@ -596,6 +633,7 @@ class posix_env : public env {
     mark_pending_.store(false, std::memory_order_release);
   }
 
+  const unsigned processors_ = processors_of_process();
   std::mutex random_mutex_;
   std::mt19937_64 random_{std::random_device{}()};
   // The flushes of the new files begun by start_sync, and of the mark.

@@ -71,9 +71,10 @@ class recording_env : public env {
     record("attributes", {p});
     return target_.attributes(p, a);
   }
-  io_status read_link(const std::string& p, std::string* t, uint32_t* owner) override {
+  io_status read_link(const std::string& p, std::string* t, uint32_t* owner,
+                      file_identity* named) override {
     record("read_link", {p});
-    return target_.read_link(p, t, owner);
+    return target_.read_link(p, t, owner, named);
   }
   io_status rename_no_replace(const std::string& a, const std::string& b) override {
     record("rename_no_replace", {a, b});

@@ -18,6 +18,7 @@ class fault_sequential_file : public sequential_file {
     e_.record_bytes(*got);
     return s;
   }
+  io_status attributes(file_attributes* a) override { return f_->attributes(a); }
 
  private:
   fault_env& e_;

@@ -199,9 +199,11 @@ io_status memory_env::attributes(const std::string& path, file_attributes* a) {
   return {};
 }
 
-io_status memory_env::read_link(const std::string& path, std::string*, uint32_t*) {
+io_status memory_env::read_link(const std::string& path, std::string*, uint32_t*, file_identity* named) {
   if (stopped_) return io_status{EIO};
-  return exists(path) ? io_status{EINVAL} : io_status{ENOENT};
+  if (!exists(path)) return io_status{ENOENT};
+  if (named != nullptr && !identify(path, named).ok()) return io_status{ENOENT};
+  return io_status{EINVAL};
 }
 
 io_status memory_env::rename(std::string_view kind, const std::string& from, const std::string& to,

@@ -85,7 +85,8 @@ class memory_env : public env {
                           std::unique_ptr<writable_file>* file, std::string* created) override;
   io_status open_append(const std::string& path, std::unique_ptr<writable_file>* file) override;
   io_status attributes(const std::string& path, file_attributes* a) override;
-  io_status read_link(const std::string& path, std::string* target, uint32_t* owner) override;
+  io_status read_link(const std::string& path, std::string* target, uint32_t* owner,
+                      file_identity* named) override;
   // The renames and exchanges flush the directory of their target, as the
   // system env does; the unflushed ones leave it to sync_directory.
   io_status rename_no_replace(const std::string& from, const std::string& to) override;

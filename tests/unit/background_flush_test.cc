@@ -56,19 +56,20 @@ TEST_F(background_flush_test, each_flush_is_claimed_once_with_its_own_result) {
   EXPECT_FALSE(flush.claim(file, &result)) << "claimed once";
 }
 
-TEST_F(background_flush_test, a_flush_not_in_the_background_is_made_at_once) {
+TEST_F(background_flush_test, a_flush_made_at_once_leaves_the_descriptor_to_its_owner) {
   int pipe_ends[2];
   ASSERT_EQ(::pipe(pipe_ends), 0);
   ::close(pipe_ends[1]);
 
   background_flush flush;
   const int fd = ::open(file.c_str(), O_RDONLY);
-  ASSERT_TRUE(flush.start(file, fd, false));
-  // Flushed and closed before start returned.
-  EXPECT_EQ(::fcntl(fd, F_GETFD), -1);
-  EXPECT_EQ(errno, EBADF);
-  ASSERT_TRUE(flush.start("pipe", pipe_ends[0], false));
-  EXPECT_EQ(::fcntl(pipe_ends[0], F_GETFD), -1);
+  ASSERT_TRUE(flush.flush_now(file, fd));
+  EXPECT_FALSE(flush.flush_now(file, fd)) << "its result waits to be claimed";
+  EXPECT_FALSE(flush.start(file, fd)) << "nor is it started on the thread";
+  ASSERT_TRUE(flush.flush_now("pipe", pipe_ends[0]));
+  // Flushed, and still open for the caller to close.
+  EXPECT_EQ(::close(fd), 0);
+  EXPECT_EQ(::close(pipe_ends[0]), 0);
 
   io_status result{EIO};
   ASSERT_TRUE(flush.claim(file, &result));

@@ -262,14 +262,18 @@ TEST_F(listing_pass_test, failed_exchange_changes_nothing) {
 }
 
 // An upload that appends its entry to the listing while it is rewritten:
-// after the listing's first look, each further look at it (the check after
-// a rewrite) finds one more entry, `uploads` times.
+// once the listing was opened, each look at it (the check after a rewrite)
+// finds one more entry, `uploads` times.
 class uploading_env : public env_wrapper {
  public:
   uploading_env(env& target, std::string listing, int uploads)
       : env_wrapper(target), listing_(std::move(listing)), uploads_(uploads) {}
+  io_status open_sequential(const std::string& p, std::unique_ptr<sequential_file>* f) override {
+    opened_ = opened_ || p == listing_;
+    return target_.open_sequential(p, f);
+  }
   io_status identify(const std::string& p, file_identity* id) override {
-    if (p == listing_ && looks_++ > 0 && uploads_ > 0) {
+    if (p == listing_ && opened_ && uploads_ > 0) {
       --uploads_;
       std::ofstream(listing_, std::ios::binary | std::ios::app) << line;
     }
@@ -280,7 +284,7 @@ class uploading_env : public env_wrapper {
  private:
   std::string listing_;
   int uploads_;
-  int looks_ = 0;
+  bool opened_ = false;
 };
 
 TEST_F(listing_pass_test, entry_appended_during_the_rewrite_is_read_again_or_its_counts_owed) {
@@ -356,6 +360,8 @@ TEST(listing_files, backup_and_swap_map_as_their_whole_paths) {
     std::ofstream(root / name) << "x";
   }
   board_env e(root.string());
+  // Read once for all of them, as in a run.
+  directory_readings readings;
   // The relative names are read in the board.
   std::optional<working_directory> in_board(root);
   for (const char* dos : {"C:\\FILES\\UP\\FILES.BBS", "C:\\files\\up\\files.bbs", "C:\\FILES\\NEW\\FILES.BBS",
@@ -363,12 +369,47 @@ TEST(listing_files, backup_and_swap_map_as_their_whole_paths) {
                           "REL\\FILES.BBS", "FILES.BBS", "C:\\FILES\\UP\\..", "C:\\FILES\\UP\\.",
                           "E:\\FILES.BBS"}) {
     std::string name = dos;
-    const listing_files f = name_listing_files(e, name);
+    const listing_files f = name_listing_files(e, readings, name);
     EXPECT_EQ(f.listing_host, host_path(e, f.listing)) << dos;
     EXPECT_EQ(f.backup_host, host_path(e, f.backup)) << dos;
     EXPECT_EQ(f.swap_host, host_path(e, f.swap)) << dos;
   }
   in_board.reset();
+  fs::remove_all(root);
+}
+
+// Each listing's name is found in the one reading of its directory that its
+// backup and swap file need, and the directories on the way to it are read
+// once for all the listings: no name is looked up on its own.
+TEST(listing_files, each_directory_is_read_once_and_no_name_looked_up_alone) {
+  const fs::path root = fs::temp_directory_path() / ("tallier-looks-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  const std::vector<std::string> areas{"A", "B", "C"};
+  for (const std::string& area : areas) {
+    fs::create_directories(root / "FILES" / area);
+    std::ofstream(root / "FILES" / area / "FILES.BBS") << "x";
+  }
+  struct looks_env : board_env {
+    using board_env::board_env;
+    bool exists(const std::string& p) override {
+      ++names_looked_up;
+      return board_env::exists(p);
+    }
+    io_status list_dir(const std::string& d, std::vector<std::string>* n) override {
+      ++directories_read;
+      return board_env::list_dir(d, n);
+    }
+    int names_looked_up = 0;
+    int directories_read = 0;
+  } e(root.string());
+  directory_readings readings;
+  for (const std::string& area : areas) {
+    std::string name = "C:\\FILES\\" + area + "\\FILES.BBS";
+    EXPECT_EQ(name_listing_files(e, readings, name).listing_host, (root / "FILES" / area / "FILES.BBS").string());
+  }
+  // The drive's directory and FILES once, each area's own once.
+  EXPECT_EQ(e.directories_read, 2 + static_cast<int>(areas.size()));
+  EXPECT_EQ(e.names_looked_up, 0);
   fs::remove_all(root);
 }
 
