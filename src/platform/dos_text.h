@@ -53,10 +53,12 @@ class dos_text_reader {
   // carriage return but the one of a CR LF line end: what read_piece(max)
   // would give, newline removed. Stops, having taken nothing more, at the
   // first line that is not so (read_piece then takes it) or at the end of
-  // the buffer. Each view lasts until visit returns; visit must not read
-  // this text. The line ends of a block of 64 bytes are kept as bits, so
-  // that each byte is searched once, however many lines end in its block;
-  // the place and the bits are held in locals for the whole buffer.
+  // the buffer. The loop only reads the buffer: each view lasts until the
+  // next read_piece, read_line or skip_line, which may change its bytes or
+  // read the file on; visit must not read this text. The line ends of a
+  // block of 64 bytes are kept as bits, so that each byte is searched once,
+  // however many lines end in its block; the place and the bits are held in
+  // locals for the whole buffer.
   template <class visitor>
   void for_each_whole_line(size_t max, visitor visit) {
     const char* const buf = buf_.data();
@@ -103,8 +105,8 @@ class dos_text_reader {
   // (a carriage return that is not part of a CR LF line end, which is
   // dropped and shifts the columns after it; a line not whole in the buffer
   // within `max` characters): read_piece then takes that line. `max` is
-  // more than column + 2. Each view lasts until visit returns; visit must not
-  // read this text.
+  // more than column + 2. The loop only reads the buffer: each view lasts
+  // as in for_each_whole_line; visit must not read this text.
   template <class visitor>
   void for_each_line_with_pair(size_t max, size_t column, char first, char second, visitor visit) {
     const char* const buf = buf_.data();
