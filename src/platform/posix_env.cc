@@ -473,20 +473,17 @@ class posix_env : public env {
     // A flush begun in the background is only waited for, once the others
     // are made: a thread of its own would wait for the same thread.
     std::vector<std::string> flushed_here;
-    std::vector<size_t> place;
+    std::vector<size_t> place, begun;
     for (size_t i = 0; i < paths.size(); ++i) {
-      if (flush_.started(paths[i])) continue;
-      flushed_here.push_back(paths[i]);
-      place.push_back(i);
-    }
-    side_by_side(flushed_here, concurrency(), [&](size_t k) { (*results)[place[k]] = sync_file(flushed_here[k]); });
-    for (size_t i = 0, k = 0; i < paths.size(); ++i) {
-      if (k < place.size() && place[k] == i) {
-        ++k;
+      if (flush_.started(paths[i])) {
+        begun.push_back(i);
       } else {
-        (*results)[i] = sync_file(paths[i]);
+        flushed_here.push_back(paths[i]);
+        place.push_back(i);
       }
     }
+    side_by_side(flushed_here, concurrency(), [&](size_t k) { (*results)[place[k]] = sync_file(flushed_here[k]); });
+    for (const size_t i : begun) (*results)[i] = sync_file(paths[i]);
   }
 
   void sync_directories(const std::vector<std::string>& dirs) override {
