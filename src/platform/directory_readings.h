@@ -12,6 +12,10 @@
 
 namespace tallier {
 
+// Reads the names of the host directory `dir` into `names`, in byte order
+// (the order in which a name spelt in another case is looked for).
+io_status read_sorted_names(env& e, const std::string& dir, std::vector<std::string>* names);
+
 class directory_readings {
  public:
   // The names of the host directory `dir` in byte order, read the first

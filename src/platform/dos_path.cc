@@ -35,8 +35,7 @@ std::vector<std::string> map_components(env& e, const std::string& host,
     const std::string dir = prefix.empty() ? std::string(".") : prefix;
     if (readings != nullptr) {
       names = readings->names(e, dir);
-    } else if (e.list_dir(dir, &listed).ok()) {
-      std::sort(listed.begin(), listed.end());
+    } else if (read_sorted_names(e, dir, &listed).ok()) {
       names = &listed;
     }
   };
