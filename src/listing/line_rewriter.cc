@@ -246,9 +246,11 @@ void line_rewriter::count_lines_built_for(bool wide_vectors, dos_text_reader& re
 }
 
 // Built for AVX2, the same loop takes three-operand vector instructions
-// (no copy of a block before each compare) and 32-byte moves; it runs only
-// where the processor has them.
-[[gnu::target("avx2")]] void line_rewriter::count_in_place_wide(dos_text_reader& reader, dos_text_writer& out,
+// (no copy of a block before each compare) and 32-byte moves; with BMI1
+// and BMI2, a count of trailing zeros with no test for a zero word first
+// and shifts by a variable count that need no count register. It runs
+// only where the processor has them.
+[[gnu::target("avx2,bmi,bmi2")]] void line_rewriter::count_in_place_wide(dos_text_reader& reader, dos_text_writer& out,
                                                                 const download_table& downloads,
                                                                 top_offers& offers, listing_state& state) {
   count_in_place(reader, out, downloads, offers, state);

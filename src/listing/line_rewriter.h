@@ -51,8 +51,9 @@ class line_rewriter {
   void count_lines(dos_text_reader& reader, dos_text_writer* writer,
                    const download_table& downloads, top_offers& offers, listing_state& state);
   // The same with the loop that writes into the buffer built for every
-  // processor, or for those with AVX2 (wide_block_search() not null), which
-  // count_lines takes where the processor has it: the same results.
+  // processor, or for those with AVX2, BMI1 and BMI2 (wide_block_search()
+  // not null), which count_lines takes where the processor has them: the
+  // same results.
   void count_lines_built_for(bool wide_vectors, dos_text_reader& reader, dos_text_writer* writer,
                              const download_table& downloads, top_offers& offers, listing_state& state);
   // Stripping: each line as strip_count_fields leaves it; state.hits counts
@@ -93,7 +94,8 @@ class line_rewriter {
   // lie in line_loop.cc, apart from the loop that writes into the buffer
   // (the listing phase's hot path), so that their code takes nothing of
   // that file's inlining.
-  // The loop that writes into the buffer, and the same built for AVX2.
+  // The loop that writes into the buffer, and the same built for AVX2 with
+  // BMI1 and BMI2.
   void count_in_place(dos_text_reader& reader, dos_text_writer& out, const download_table& downloads,
                       top_offers& offers, listing_state& state);
   void count_in_place_wide(dos_text_reader& reader, dos_text_writer& out, const download_table& downloads,

@@ -80,7 +80,7 @@ const block_search narrow_block_search{narrow_pairs};
 const block_search* wide_block_search() {
 #if defined(TALLIER_WIDE_VECTORS)
   __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx2")) return &wide_form;
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2")) return &wide_form;
 #endif
   return nullptr;
 }

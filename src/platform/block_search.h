@@ -2,7 +2,9 @@
 // time, in two forms with the same results: sixteen-byte vectors, which
 // every processor runs, and thirty-two-byte vectors (two loads and two
 // masks a block instead of four), where the processor has them (x86 with
-// AVX2). The form is chosen once, for the processor the program runs on;
+// AVX2, and the bit instructions BMI1 and BMI2 that come with it, which the
+// listing's line loop built for such processors takes too). The form is
+// chosen once, for the processor the program runs on;
 // the build itself asks for no more than the baseline of its architecture.
 #pragma once
 
@@ -25,7 +27,7 @@ struct block_search {
 extern const block_search narrow_block_search;
 
 // The form of thirty-two-byte vectors, or null where the processor (or the
-// architecture) has none.
+// architecture) has none, or lacks BMI1 or BMI2.
 const block_search* wide_block_search();
 
 // The form this processor runs best, chosen on the first call.

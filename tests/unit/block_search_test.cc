@@ -22,7 +22,8 @@ TEST(block_search, the_wide_form_is_chosen_where_the_processor_has_it) {
   const block_search* wide = wide_block_search();
   EXPECT_EQ(&chosen_block_search(), wide != nullptr ? wide : &narrow_block_search);
 #if defined(__x86_64__)
-  EXPECT_EQ(wide != nullptr, __builtin_cpu_supports("avx2") != 0);
+  EXPECT_EQ(wide != nullptr, __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                                 __builtin_cpu_supports("bmi2"));
 #endif
 }
 

@@ -117,7 +117,7 @@ TEST(line_loop, gives_its_action_every_line_that_can_be_an_entry) {
 }
 
 TEST(line_loop, built_for_wide_vectors_writes_what_the_loop_for_every_processor_writes) {
-  if (wide_block_search() == nullptr) GTEST_SKIP() << "this processor has no AVX2";
+  if (wide_block_search() == nullptr) GTEST_SKIP() << "this processor has no AVX2 with BMI1 and BMI2";
   // Listings of random lines (entries downloaded and not, old fields,
   // brackets, directives, dates, lines up to the limit and past it) larger
   // than the reader's buffer, under settings that take each form of the
