@@ -119,7 +119,7 @@ count_t download_table::take_back_second() {
 }
 
 bool download_table::lookup_nocase(std::string_view name, count_t* count) const {
-  return lookup_nocase(start_lookup(name), count);
+  return lookup_nocase(started_lookup{name, folded_name_hash(name)}, count);
 }
 
 bool download_table::lookup_group(const started_lookup& started, count_t* count) const {

@@ -49,14 +49,16 @@ class download_table {
   // case of letters; false when no row does.
   bool lookup_nocase(std::string_view name, count_t* count) const;
   // The same in two steps, so that other work goes on while the part of
-  // the table the look-up needs is fetched: start_lookup hashes the name
-  // and asks for that memory, lookup_nocase finishes.
+  // the table the look-up needs is fetched: start_lookup hashes the name,
+  // which is followed by at least 8 bytes that can be read (as a line of a
+  // listing is in the reader's buffer), and asks for that memory;
+  // lookup_nocase finishes.
   struct started_lookup {
     std::string_view name;
     size_t hash;
   };
-  started_lookup start_lookup(std::string_view name) const {
-    const size_t hash = folded_name_hash(name);
+  [[gnu::always_inline]] started_lookup start_lookup(std::string_view name) const {
+    const size_t hash = folded_name_hash_padded(name);
     __builtin_prefetch(&group_filter_[filter_word(hash)]);
     return {name, hash};
   }

@@ -49,6 +49,32 @@ template <bool fold>
   return static_cast<size_t>(h);
 }
 
+// name_hash<true> of a name followed by at least 8 bytes that can be read,
+// the same value with no branch on the name's length for names of 4 to 16
+// bytes (file names of a listing, whose lengths follow no order that could
+// be guessed): both words that length may take are read and mixed, and the
+// one it takes is chosen.
+[[gnu::always_inline]] inline size_t folded_hash_of_padded(std::string_view s) {
+  const size_t n = s.size();
+  if (n < 4 || n > 16) [[unlikely]] return name_hash<true>(s);
+  auto mix = [](uint64_t h, uint64_t w) {
+    h = (h ^ (w & 0xDFDFDFDFDFDFDFDFull)) * 0xFF51AFD7ED558CCDull;
+    return h ^ (h >> 32);
+  };
+  uint64_t word, last;
+  uint32_t low, high;
+  std::memcpy(&word, s.data(), 8);
+  std::memcpy(&low, s.data(), 4);
+  std::memcpy(&high, s.data() + n - 4, 4);
+  // The second word of a name of 9 to 16 bytes ends with it; a shorter
+  // name has none (its place is only read).
+  std::memcpy(&last, s.data() + (n < 8 ? 0 : n - 8), 8);
+  const uint64_t first = n >= 8 ? word : (uint64_t{low} | uint64_t{high} << 32);
+  const uint64_t once = mix(n * 0x9E3779B97F4A7C15ull, first);
+  const uint64_t twice = mix(once, last);
+  return static_cast<size_t>(n > 8 ? twice : once);
+}
+
 }  // namespace name_hash_detail
 
 inline size_t exact_name_hash(std::string_view name) {
@@ -57,6 +83,12 @@ inline size_t exact_name_hash(std::string_view name) {
 
 inline size_t folded_name_hash(std::string_view name) {
   return name_hash_detail::name_hash<true>(name);
+}
+
+// folded_name_hash of a name followed by at least 8 bytes that can be read
+// (a name in a line of a text reader's buffer): the same value, faster.
+[[gnu::always_inline]] inline size_t folded_name_hash_padded(std::string_view name) {
+  return name_hash_detail::folded_hash_of_padded(name);
 }
 
 }  // namespace tallier
