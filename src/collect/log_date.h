@@ -39,24 +39,28 @@ class timestamp_reader {
   // Inline, a timestamp of the date read before.
   void read(std::string_view stamp, timestamp_form form, const tm_record& run_date,
             tm_record& parsed_date, console& con) {
-    const char* p = stamp.data();
-    if (known_ && form <= timestamp_form::binkley && stamp.size() >= 15) {
-      if (date_text_of(p) == date_text_ && two_digit_time(little_endian_word(p + 7)) &&
-          run_date.tm_year == run_year_ &&
-          run_date.tm_mon == run_month_) {
-        auto number_at = [p](size_t at) {
-          return static_cast<int16_t>((p[at] - '0') * 10 + (p[at + 1] - '0'));
-        };
-        parsed_date.tm_sec = number_at(13);
-        parsed_date.tm_min = number_at(10);
-        parsed_date.tm_hour = number_at(7);
-        parsed_date.tm_mday = mday_;
-        parsed_date.tm_mon = mon_;
-        parsed_date.tm_year = year_;
-        return;
-      }
+    day_and_time t;
+    if (read_of_known_date(stamp, form, run_date, t)) {
+      t.store(parsed_date);
+    } else {
+      read_anew(stamp, form, run_date, parsed_date, con);
     }
-    read_anew(stamp, form, run_date, parsed_date, con);
+  }
+  // read() for a timestamp of the date read before: true, with the date
+  // and the time read() gives; false for any other.
+  bool read_of_known_date(std::string_view stamp, timestamp_form form, const tm_record& run_date,
+                          day_and_time& t) const {
+    const char* p = stamp.data();
+    if (!known_ || form > timestamp_form::binkley || stamp.size() < 15) return false;
+    if (date_text_of(p) != date_text_ || !two_digit_time(little_endian_word(p + 7)) ||
+        run_date.tm_year != run_year_ || run_date.tm_mon != run_month_) {
+      return false;
+    }
+    auto number_at = [p](size_t at) {
+      return static_cast<int16_t>((p[at] - '0') * 10 + (p[at + 1] - '0'));
+    };
+    t = {mday_, mon_, year_, number_at(7), number_at(10), number_at(13)};
+    return true;
   }
 
  private:

@@ -51,13 +51,27 @@ void entry_tally::tally(const held_entry& held) {
     after_fill(con, st, table, form, timestamp, counts);
     return;
   }
-  // A timestamp that cannot be converted is never counted, and it does not
-  // become the saved time either: saved, it would make the next run's gate
-  // -1 and count the whole log again.
-  const tm_record parsed_before = st.parsed_date;
-  st.stamps.read(timestamp, form, st.run_date, st.parsed_date, con);
-  st.parsed_time = st.converter.convert(st.parsed_date);
-  if (st.parsed_time == no_time) st.parsed_date = parsed_before;
+  // A timestamp of the date and the day read before (most of them) is read
+  // and converted into a record held in registers, stored whole where it
+  // goes: made in memory field by field, each copy of it waited on the
+  // stores.
+  day_and_time read;
+  calendar_time time;
+  tm_words date;
+  if (st.stamps.read_of_known_date(timestamp, form, st.run_date, read) &&
+      st.converter.convert_remembered(read, time, date)) {
+    date.store(st.parsed_date);
+  } else {
+    // A timestamp that cannot be converted is never counted, and it does
+    // not become the saved time either: saved, it would make the next
+    // run's gate -1 and count the whole log again.
+    const tm_record parsed_before = st.parsed_date;
+    st.stamps.read(timestamp, form, st.run_date, st.parsed_date, con);
+    time = st.converter.convert(st.parsed_date);
+    if (time == no_time) st.parsed_date = parsed_before;
+    date = tm_words::of(st.parsed_date);
+  }
+  st.parsed_time = time;
   if (st.parsed_time <= gate) {
     saturating_increment(counts.ignored);
     return;
@@ -67,7 +81,7 @@ void entry_tally::tally(const held_entry& held) {
     // The second before is whole: it is what a take-back falls back to.
     if (second.time != no_time) second.whole_date = second.date;
     second.time = st.parsed_time;
-    second.date = st.parsed_date;
+    date.store(second.date);
     second.record_size = st.counted != nullptr ? st.counted->size() : 0;
     second.latest_counted = st.latest_counted;
     second.latest_counted_time = st.latest_counted_time;
@@ -83,7 +97,7 @@ void entry_tally::tally(const held_entry& held) {
   if (st.counted != nullptr) st.counted->add(st.parsed_date, entry.name, st.counted_log);
   if (st.parsed_time > st.latest_counted_time) {
     st.latest_counted_time = st.parsed_time;
-    st.latest_counted = st.parsed_date;
+    date.store(st.latest_counted);
   }
 }
 

@@ -35,9 +35,9 @@ struct log_pass {
 // The entries of one log pass (the lines that passed its reader's tests),
 // each tallied one entry late: the row of an entry is asked for from memory
 // when the entry is found, and the entry is tallied when the next one is
-// found or the pass ends, so that the fetch overlaps the reading of the
-// lines between them. The entries are tallied in the order found, as if
-// each were tallied at once.
+// found (before the next one's own work) or the pass ends, so that the
+// fetch overlaps the reading of the lines between them. The entries are
+// tallied in the order found, as if each were tallied at once.
 //
 // Tallying an entry: while the table has room, its timestamp is parsed (in
 // the form `form`) into st.parsed_date and st.parsed_time; a text that
@@ -60,28 +60,25 @@ class entry_tally {
   // lies in the line is held as a view until keep_texts() (the line lasts
   // until then); any other is copied, so it needs to last only for the call.
   void add(std::string_view line, std::string_view name, std::string_view timestamp) {
-    held_entry& entry = held_[next_];
-    entry.name_in_line = within(line, name);
-    entry.stamp_in_line = within(line, timestamp);
-    entry.started = table_.start_count(entry.name_in_line ? name : entry.name.hold(name));
-    entry.stamp = entry.stamp_in_line ? timestamp : entry.timestamp.hold(timestamp);
-    next_ ^= 1;
-    if (holding_) tally(held_[next_]);
+    if (holding_) tally(held_);
+    held_.name_in_line = within(line, name);
+    held_.stamp_in_line = within(line, timestamp);
+    held_.started = table_.start_count(held_.name_in_line ? name : held_.name.hold(name));
+    held_.stamp = held_.stamp_in_line ? timestamp : held_.timestamp.hold(timestamp);
     holding_ = true;
   }
   // The lines given so far may change: the texts of the entry held back
   // that are views into its line are copied.
   void keep_texts() {
-    held_entry& entry = held_[next_ ^ 1];
     if (!holding_) return;
-    if (entry.name_in_line) entry.started.name = entry.name.hold(entry.started.name);
-    if (entry.stamp_in_line) entry.stamp = entry.timestamp.hold(entry.stamp);
-    entry.name_in_line = false;
-    entry.stamp_in_line = false;
+    if (held_.name_in_line) held_.started.name = held_.name.hold(held_.started.name);
+    if (held_.stamp_in_line) held_.stamp = held_.timestamp.hold(held_.stamp);
+    held_.name_in_line = false;
+    held_.stamp_in_line = false;
   }
   // The pass has read its last line: the entry held back is tallied.
   void finish() {
-    if (holding_) tally(held_[next_ ^ 1]);
+    if (holding_) tally(held_);
     holding_ = false;
   }
 
@@ -123,8 +120,7 @@ class entry_tally {
   timestamp_form form_;
   calendar_time gate_;
   pass_counts& counts_;
-  held_entry held_[2];
-  unsigned next_ = 0;
+  held_entry held_;
   bool holding_ = false;
 };
 

@@ -106,7 +106,7 @@ calendar_time calendar_converter::convert_anew(tm_record& r) {
   const calendar_time result = convert_by_system(r, local);
   cached_ = false;
   if (result == no_time) return result;
-  const int32_t second = seconds_of_day(r);
+  const int32_t second = seconds_of_day(day_and_time::of(r));
   const calendar_time base = result - second;
   // No time outside the three days around this one shows a time of it while
   // they keep one offset (changes of offset are shorter than a day).

@@ -1,7 +1,10 @@
 // Calendar times, the local broken-down time record, and the time of the run.
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -24,6 +27,48 @@ struct tm_record {
   int16_t tm_wday = 0;
   int16_t tm_yday = 0;
   int16_t tm_isdst = 0;
+};
+
+// A time record held as three numbers, so that a record made field by
+// field stays in registers and is stored whole where it goes: stored field
+// by field, a record copied at once right after waits on the stores.
+struct tm_words {
+  uint64_t low;   // tm_sec, tm_min, tm_hour, tm_mday
+  uint64_t high;  // tm_mon, tm_year, tm_wday, tm_yday
+  int16_t isdst;
+
+  // The field at `place` (0 to 3) of a word, in the byte order of memory.
+  static constexpr uint64_t at_place(int16_t field, int place) {
+    const int shift = std::endian::native == std::endian::little ? 16 * place : 48 - 16 * place;
+    return uint64_t{static_cast<uint16_t>(field)} << shift;
+  }
+  static tm_words of(const tm_record& record) {
+    tm_words w;
+    std::memcpy(&w.low, &record.tm_sec, sizeof w.low);
+    std::memcpy(&w.high, &record.tm_mon, sizeof w.high);
+    w.isdst = record.tm_isdst;
+    return w;
+  }
+  void store(tm_record& record) const {
+    std::memcpy(&record.tm_sec, &low, sizeof low);
+    std::memcpy(&record.tm_mon, &high, sizeof high);
+    record.tm_isdst = isdst;
+  }
+};
+static_assert(offsetof(tm_record, tm_mon) == 8 && offsetof(tm_record, tm_isdst) == 16);
+
+// A day (the tm_mday, tm_mon and tm_year of a time record) and a time of it.
+struct day_and_time {
+  int16_t mday, mon, year;
+  int16_t hour, minute, second;
+
+  static day_and_time of(const tm_record& r) {
+    return {r.tm_mday, r.tm_mon, r.tm_year, r.tm_hour, r.tm_min, r.tm_sec};
+  }
+  // Writes the six fields into `r`, whose others stay as they were.
+  void store(tm_record& r) const {
+    r = {second, minute, hour, mday, mon, year, r.tm_wday, r.tm_yday, r.tm_isdst};
+  }
 };
 
 // Seconds since 1970-01-01 00:00:00 UTC; -1 stands for no time.
@@ -50,30 +95,36 @@ class calendar_converter {
  public:
   // Inline, a time of the day remembered; the system asked otherwise.
   calendar_time convert(tm_record& record) {
-    if (!covers(record)) return convert_anew(record);
-    const int16_t hour = record.tm_hour, minute = record.tm_min, sec = record.tm_sec;
-    const int32_t second = seconds_of_day(record);
-    record = day_;
-    record.tm_hour = hour;
-    record.tm_min = minute;
-    record.tm_sec = sec;
-    return base_ + second;
+    calendar_time time;
+    tm_words converted;
+    if (!convert_remembered(day_and_time::of(record), time, converted)) return convert_anew(record);
+    converted.store(record);
+    return time;
+  }
+  // convert() for a time of the day remembered, given apart: true, with its
+  // calendar time and the record convert() gives; false for any other.
+  bool convert_remembered(const day_and_time& t, calendar_time& time, tm_words& record) const {
+    if (!covers(t)) return false;
+    time = base_ + seconds_of_day(t);
+    record = tm_words::of(day_);
+    record.low = tm_words::at_place(t.second, 0) | tm_words::at_place(t.minute, 1) |
+                 tm_words::at_place(t.hour, 2) | tm_words::at_place(day_.tm_mday, 3);
+    return true;
   }
 
  private:
-  static constexpr int32_t seconds_of_day(const tm_record& r) {
-    return int32_t{r.tm_hour} * 3600 + int32_t{r.tm_min} * 60 + r.tm_sec;
+  static constexpr int32_t seconds_of_day(const day_and_time& t) {
+    return int32_t{t.hour} * 3600 + int32_t{t.minute} * 60 + t.second;
   }
-  bool covers(const tm_record& r) const {
-    if (!cached_ || r.tm_mday != day_.tm_mday || r.tm_mon != day_.tm_mon ||
-        r.tm_year != day_.tm_year) {
+  bool covers(const day_and_time& t) const {
+    if (!cached_ || t.mday != day_.tm_mday || t.mon != day_.tm_mon || t.year != day_.tm_year) {
       return false;
     }
-    if (r.tm_hour < 0 || r.tm_hour > 23 || r.tm_min < 0 || r.tm_min > 59 || r.tm_sec < 0 ||
-        r.tm_sec > 59) {
+    if (t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 || t.second < 0 ||
+        t.second > 59) {
       return false;
     }
-    const int32_t second = seconds_of_day(r);
+    const int32_t second = seconds_of_day(t);
     return second >= from_second_ && second <= to_second_;
   }
   calendar_time convert_anew(tm_record& record);

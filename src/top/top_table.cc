@@ -11,7 +11,7 @@
 namespace tallier {
 namespace {
 
-uint64_t heap_key(count_t count, uint32_t row) { return uint64_t{count} << 32 | row; }
+uint64_t count_key(count_t count, uint32_t row) { return uint64_t{count} << 32 | row; }
 uint32_t row_of(uint64_t key) { return static_cast<uint32_t>(key); }
 count_t count_of(uint64_t key) { return static_cast<count_t>(key >> 32); }
 
@@ -86,7 +86,7 @@ top_table::top_table(uint16_t top_size)
   for (uint32_t r = 0; r < top_size; ++r) {
     order_[r] = r;
     // All counts are 0, so rows in number order already form the heap.
-    heap_[r] = heap_key(0, r);
+    heap_[r] = count_key(0, r);
   }
   // At most half the slots in use keeps the probes short.
   slots_.assign(std::bit_ceil(std::max<size_t>(16, size_t{2} * top_size)), 0);
@@ -193,7 +193,7 @@ void top_table::take_offer(std::string_view name, std::string_view area,
   row.count = count;
   row.hash = hash;
   index_row(candidate);
-  heap_[0] = heap_key(count, candidate);
+  heap_[0] = count_key(count, candidate);
   sift_down_root();
   lowest_count_ = count_of(heap_[0]);
 }
@@ -208,11 +208,13 @@ void top_table::sort_for_report() {
   const size_t n = filled_;
   std::vector<count_t> counts(n);
   for (size_t x = 0; x < n; ++x) counts[x] = rows_[order_[x]].count;
+  // The places by count, highest first, and by place among equal counts:
+  // sorted as keys that hold both, so that a comparison reads no table.
+  std::vector<uint64_t> keys(n);
+  for (uint32_t x = 0; x < n; ++x) keys[x] = count_key(max_count - counts[x], x);
+  std::sort(keys.begin(), keys.end());
   std::vector<uint32_t> by_count(n);
-  for (uint32_t x = 0; x < n; ++x) by_count[x] = x;
-  std::sort(by_count.begin(), by_count.end(), [&counts](uint32_t a, uint32_t b) {
-    return counts[a] != counts[b] ? counts[a] > counts[b] : a < b;
-  });
+  for (size_t k = 0; k < n; ++k) by_count[k] = static_cast<uint32_t>(keys[k]);  // the place
   std::vector<uint32_t> sorted(n);
   std::vector<uint32_t> at(n);
   std::deque<uint32_t> run;
