@@ -42,20 +42,25 @@ struct tm_words {
     const int shift = std::endian::native == std::endian::little ? 16 * place : 48 - 16 * place;
     return uint64_t{static_cast<uint16_t>(field)} << shift;
   }
+  // The words are copied from and to the record's bytes (the fields lie
+  // one after another, with no padding).
   static tm_words of(const tm_record& record) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&record);
     tm_words w;
-    std::memcpy(&w.low, &record.tm_sec, sizeof w.low);
-    std::memcpy(&w.high, &record.tm_mon, sizeof w.high);
+    std::memcpy(&w.low, bytes, sizeof w.low);
+    std::memcpy(&w.high, bytes + offsetof(tm_record, tm_mon), sizeof w.high);
     w.isdst = record.tm_isdst;
     return w;
   }
   void store(tm_record& record) const {
-    std::memcpy(&record.tm_sec, &low, sizeof low);
-    std::memcpy(&record.tm_mon, &high, sizeof high);
+    auto* bytes = reinterpret_cast<unsigned char*>(&record);
+    std::memcpy(bytes, &low, sizeof low);
+    std::memcpy(bytes + offsetof(tm_record, tm_mon), &high, sizeof high);
     record.tm_isdst = isdst;
   }
 };
-static_assert(offsetof(tm_record, tm_mon) == 8 && offsetof(tm_record, tm_isdst) == 16);
+static_assert(offsetof(tm_record, tm_mon) == 8 && offsetof(tm_record, tm_isdst) == 16 &&
+              sizeof(tm_record) == 18);
 
 // A day (the tm_mday, tm_mon and tm_year of a time record) and a time of it.
 struct day_and_time {
