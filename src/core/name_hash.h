@@ -11,6 +11,17 @@
 namespace tallier {
 namespace name_hash_detail {
 
+// The hash's start for a name of `size` bytes.
+constexpr uint64_t hash_start(size_t size) { return size * 0x9E3779B97F4A7C15ull; }
+
+// One step of the hash: the word `w` (folded when `fold`) mixed into `h`.
+template <bool fold>
+[[gnu::always_inline]] inline uint64_t mixed(uint64_t h, uint64_t w) {
+  if (fold) w &= 0xDFDFDFDFDFDFDFDFull;
+  h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+  return h ^ (h >> 32);
+}
+
 // The name taken eight bytes at a time (names are short), with bit 5 of
 // every byte cleared when `fold` is set: that makes a-z the same as A-Z,
 // so that names equal ignoring case meet (other bytes that meet so are
@@ -19,12 +30,8 @@ namespace name_hash_detail {
 // of four to seven bytes is read as two overlapping halves.
 template <bool fold>
 [[gnu::always_inline]] inline size_t name_hash(std::string_view s) {
-  uint64_t h = s.size() * 0x9E3779B97F4A7C15ull;
-  auto mix = [&h](uint64_t w) {
-    if (fold) w &= 0xDFDFDFDFDFDFDFDFull;
-    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-    h ^= h >> 32;
-  };
+  uint64_t h = hash_start(s.size());
+  auto mix = [&h](uint64_t w) { h = mixed<fold>(h, w); };
   auto word_at = [&s](size_t i) {
     uint64_t w;
     std::memcpy(&w, s.data() + i, 8);
@@ -57,10 +64,6 @@ template <bool fold>
 [[gnu::always_inline]] inline size_t folded_hash_of_padded(std::string_view s) {
   const size_t n = s.size();
   if (n < 4 || n > 16) [[unlikely]] return name_hash<true>(s);
-  auto mix = [](uint64_t h, uint64_t w) {
-    h = (h ^ (w & 0xDFDFDFDFDFDFDFDFull)) * 0xFF51AFD7ED558CCDull;
-    return h ^ (h >> 32);
-  };
   uint64_t word, last;
   uint32_t low, high;
   std::memcpy(&word, s.data(), 8);
@@ -70,8 +73,8 @@ template <bool fold>
   // name has none (its place is only read).
   std::memcpy(&last, s.data() + (n < 8 ? 0 : n - 8), 8);
   const uint64_t first = n >= 8 ? word : (uint64_t{low} | uint64_t{high} << 32);
-  const uint64_t once = mix(n * 0x9E3779B97F4A7C15ull, first);
-  const uint64_t twice = mix(once, last);
+  const uint64_t once = mixed<true>(hash_start(n), first);
+  const uint64_t twice = mixed<true>(once, last);
   return static_cast<size_t>(n > 8 ? twice : once);
 }
 
