@@ -32,7 +32,7 @@ constexpr bool is_reserved_first(char c) {
 // Reads the count of an old field from the text between its brackets: true
 // when the text holds nothing but digits and white space; the count is the
 // first number in it (0 when none), stopping at the highest count.
-bool read_old_count(std::string_view inner, count_t* count) {
+[[gnu::always_inline]] inline bool read_old_count(std::string_view inner, count_t* count) {
   // One walk: the first number is read while the rest is checked.
   count_t n = 0;
   bool in_number = false, number_done = false;
@@ -89,15 +89,16 @@ line_rewriter::line_rewriter(const settings& cfg)
 namespace {
 
 // The first place at or after `from` that `test` marks: from the line's
-// marks when it lies among its first 64 bytes, else by a search of the
-// rest.
+// marks when it lies among the first `marked` bytes they cover (64 or
+// fewer), else by a search of the rest.
 template <class Test>
-[[gnu::always_inline]] inline size_t first_marked_at(std::string_view line, uint64_t marks, size_t from, Test test) {
-  if (from < 64) {
+[[gnu::always_inline]] inline size_t first_marked_at(std::string_view line, uint64_t marks, size_t from, Test test,
+                                                     size_t marked = 64) {
+  if (from < marked) {
     const uint64_t later = marks & (~uint64_t{0} << from);
     if (later != 0) return static_cast<size_t>(std::countr_zero(later));
-    if (line.size() <= 64) return line.size();
-    from = 64;
+    if (line.size() <= marked) return line.size();
+    from = marked;
   }
   return first_marked_byte(line, from, test);
 }
@@ -157,7 +158,9 @@ template <line_rewriter::start_form form>
   m.in_line = in_line;
   // A name ends at its first blank, among the first 16 bytes.
   m.blanks = uint64_t{bits_of(equal_to(b0, ' '))} & in_line;
-  m.starts = marks([](byte_block b) { return start_bits<form>(b); }) & in_line;
+  // A description starts among the first 32 bytes as a rule: the rest is
+  // searched only for a line whose start is not among them.
+  m.starts = (uint64_t{start_bits<form>(b0)} | uint64_t{start_bits<form>(b1)} << 16) & in_line;
   if (bracket_pairs_) m.opens = marks([this](byte_block b) { return open_bits(b); }) & in_line;
   return m;
 }
@@ -290,7 +293,7 @@ count_t line_rewriter::settle_owed(std::string_view name, count_t total, listing
   // is passed over.
   size_t start = name_end;
   for (;;) {
-    start = first_marked_at(in, m.starts, start, [this](byte_block b) { return start_bits(b); });
+    start = first_marked_at(in, m.starts, start, [this](byte_block b) { return start_bits(b); }, start_marked);
     if (start >= len) return false;
     if (!honour_directives_ || in[start] != '/') break;
     start += 2;
@@ -315,7 +318,7 @@ count_t line_rewriter::settle_owed(std::string_view name, count_t total, listing
          find_own_field(line, *field_open, insertion_point, field_open, field_close, count);
 }
 
-size_t line_rewriter::after_field(std::string_view line, size_t field_close) {
+[[gnu::always_inline]] inline size_t line_rewriter::after_field(std::string_view line, size_t field_close) {
   // The old field goes, and with it one blank after it, nothing else.
   size_t after = field_close + 1;
   if (after < line.size() && line[after] == ' ') ++after;

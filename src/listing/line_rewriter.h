@@ -115,8 +115,9 @@ class line_rewriter {
 
   // The places of the bytes that matter among the first 64 of a line, a
   // bit each, bits past the line's end clear: the blanks of the first 16
-  // (a name ends among them), where a description may start (with
-  // directives, slashes too), and with bracket pairs the opening brackets.
+  // (a name ends among them), where a description may start among the
+  // first start_marked (with directives, slashes too), and with bracket
+  // pairs the opening brackets.
   // The rest of a longer line is searched when a place is not among them.
   // The closing brackets are not kept here: find_brackets marks them only
   // for a line with an opening one.
@@ -126,6 +127,7 @@ class line_rewriter {
     uint64_t starts = 0;
     uint64_t opens = 0;
   };
+  static constexpr size_t start_marked = 32;
   line_marks mark_line(std::string_view line) const;
   // What may start a description, for the directive and date settings.
   enum class start_form { letter, letter_or_slash, not_white };
