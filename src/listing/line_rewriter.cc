@@ -106,13 +106,16 @@ template <class Test>
 }  // namespace
 
 template <line_rewriter::start_form form>
-inline uint32_t line_rewriter::start_bits(byte_block b) {
+inline uint32_t line_rewriter::start_bits(byte_block b) const {
   if constexpr (form == start_form::not_white) {
     return bits_of(~(equal_to(b, ' ') | within(b, '\t', '\r')));
   } else {
-    const byte_block letters = within(b | 0x20, 'a', 'z');
+    // The letter test's bytes are read from here, not made anew for each
+    // line where the loop has no register to keep them in.
+    const byte_block letters = reinterpret_cast<byte_block>(
+        static_cast<byte_block>((b | letter_blocks_.case_bit) - letter_blocks_.first) <= letter_blocks_.span);
     if constexpr (form == start_form::letter) return bits_of(letters);
-    return bits_of(letters | equal_to(b, '/'));
+    return bits_of(letters | equal_to(b, letter_blocks_.slash));
   }
 }
 
@@ -131,7 +134,7 @@ template <class F>
 }
 
 uint32_t line_rewriter::start_bits(byte_block b) const {
-  return with_start_form([b](auto form) { return start_bits<form.value>(b); });
+  return with_start_form([this, b](auto form) { return start_bits<form.value>(b); });
 }
 
 inline uint32_t line_rewriter::open_bits(byte_block b) const {

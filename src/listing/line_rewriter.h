@@ -134,7 +134,7 @@ class line_rewriter {
   template <start_form form>
   line_marks mark_line_as(std::string_view line) const;
   template <start_form form>
-  static uint32_t start_bits(byte_block b);
+  uint32_t start_bits(byte_block b) const;
   uint32_t start_bits(byte_block b) const;
   template <class F>
   auto with_start_form(F f) const;
@@ -196,6 +196,14 @@ class line_rewriter {
   start_form start_form_ = start_form::not_white;
   byte_block opens_[2] = {};   // each bracket of a pair in every byte
   byte_block closes_[2] = {};
+  // The bytes of the letter test: a letter's case bit, 'a', the span to 'z',
+  // and the slash of a directive, in every byte.
+  struct {
+    byte_block case_bit = spread(0x20);
+    byte_block first = spread('a');
+    byte_block span = spread('z' - 'a');
+    byte_block slash = spread('/');
+  } letter_blocks_;
   count_field field_;
   char own_open_ = 0;   // 0 when the field written cannot be searched for
   char own_close_ = 0;
