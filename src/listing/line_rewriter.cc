@@ -442,13 +442,15 @@ void line_rewriter::insert_count_field(count_t count, size_t insert_point, std::
                                          char* out) const {
   const size_t k = head.size();
   const size_t n = k + tail.size();
-  // Near the limit the line gives up its last characters for the field.
-  size_t m = n;
-  if (n + cut_room_ > line_limit) m = n > cut_room_ ? n - cut_room_ : 0;
-  if (k <= m) {
-    tail = tail.substr(0, m - k);
-  } else {
-    head = head.substr(0, m);
+  // Near the limit the line gives up its last characters for the field;
+  // most lines are far from it.
+  if (n + cut_room_ > line_limit) [[unlikely]] {
+    const size_t m = n > cut_room_ ? n - cut_room_ : 0;
+    if (k <= m) {
+      tail = tail.substr(0, m - k);
+    } else {
+      head = head.substr(0, m);
+    }
   }
   // Each copy may write past its end what the next overwrites.
   char* p = copy_blocks(out, head.data(), head.size());
