@@ -90,7 +90,9 @@ namespace {
 
 // The first place at or after `from` that `test` marks: from the line's
 // marks when it lies among the first `marked` bytes they cover (64 or
-// fewer), else by a search of the rest.
+// fewer), else by a search of the rest, which reads into the line's
+// padding.
+static_assert(line_padding >= first_marked_padding);
 template <class Test>
 [[gnu::always_inline]] inline size_t first_marked_at(std::string_view line, uint64_t marks, size_t from, Test test,
                                                      size_t marked = 64) {
