@@ -45,7 +45,15 @@ class dos_text_reader {
   // where the compiler would call the form built for every processor.
   [[gnu::always_inline]] bool read_line(std::string_view* line, bool* newline) {
     constexpr size_t any_length = static_cast<size_t>(-1);
-    return whole_line(any_length, false, line, newline) || take(any_length, false, line, newline);
+    if (whole_line(any_length, false, line, newline)) return true;
+    // The other cases give their line through places of their own, so that
+    // the caller's line and flag need none in memory.
+    std::string_view taken;
+    bool taken_newline = false;
+    const bool any = take(any_length, false, &taken, &taken_newline);
+    *line = taken;
+    *newline = taken_newline;
+    return any;
   }
 
   // Gives visit(line) each next line without its newline while it lies
