@@ -352,24 +352,25 @@ template <bool may_list_changes>
   // Most entries have nothing owed and no downloads to keep.
   if (state.owed != nullptr || (state.given != nullptr && total > 0)) total = settle_owed(name, total, state);
 
-  std::string_view description;
+  // Where the description starts, for an offer: its text is made only for
+  // one, as most entries make none.
+  size_t description_at = in.size();
   char* end = nullptr;
   if (old_field) {
     // The new field takes the old one's place: the line around it is
     // written straight from the input.
-    const size_t after = after_field(in, field_close);
-    description = in.substr(after);
+    description_at = after_field(in, field_close);
     total = saturating_add(total, old_count);
     state.counted_before = true;
-    end = write_field_between(total, in.substr(0, field_open), description, out);
+    end = write_field_between(total, in.substr(0, field_open), in.substr(description_at), out);
   } else {
     // No field (or brackets around other text): the description runs from
     // the insertion point to the end of the line.
-    if (insertion_point < in.size()) description = in.substr(insertion_point);
+    if (insertion_point < in.size()) description_at = insertion_point;
     end = write_count_field(total, insertion_point, in, out);
   }
   if (total > 0 && state.feeds_top) {
-    offers.offer(name, description, total);
+    offers.offer(name, in.substr(description_at), total);
   }
   if (may_list_changes && state.changes != nullptr && (!old_field || total != old_count)) {
     state.changes->push_back({std::string(name), old_field ? std::optional(old_count) : std::nullopt, total});
