@@ -115,9 +115,9 @@ inline uint32_t line_rewriter::start_bits(byte_block b) const {
     // The letter test's bytes are read from here, not made anew for each
     // line where the loop has no register to keep them in.
     const byte_block letters = reinterpret_cast<byte_block>(
-        static_cast<byte_block>((b | letter_blocks_.case_bit) - letter_blocks_.first) <= letter_blocks_.span);
+        static_cast<byte_block>((b | mark_bytes_.blank) - mark_bytes_.first) <= mark_bytes_.span);
     if constexpr (form == start_form::letter) return bits_of(letters);
-    return bits_of(letters | equal_to(b, letter_blocks_.slash));
+    return bits_of(letters | equal_to(b, mark_bytes_.slash));
   }
 }
 
@@ -162,7 +162,7 @@ template <line_rewriter::start_form form>
   line_marks m;
   m.in_line = in_line;
   // A name ends at its first blank, among the first 16 bytes.
-  m.blanks = uint64_t{bits_of(equal_to(b0, ' '))} & in_line;
+  m.blanks = uint64_t{bits_of(equal_to(b0, mark_bytes_.blank))} & in_line;
   // A description starts among the first 32 bytes as a rule: the rest is
   // searched only for a line whose start is not among them.
   m.starts = (uint64_t{start_bits<form>(b0)} | uint64_t{start_bits<form>(b1)} << 16) & in_line;

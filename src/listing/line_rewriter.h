@@ -196,14 +196,15 @@ class line_rewriter {
   start_form start_form_ = start_form::not_white;
   byte_block opens_[2] = {};   // each bracket of a pair in every byte
   byte_block closes_[2] = {};
-  // The bytes of the letter test: a letter's case bit, 'a', the span to 'z',
-  // and the slash of a directive, in every byte.
+  // The bytes of the name's end and of the letter test: a blank (whose
+  // code is also a letter's case bit), 'a', the span to 'z', and the slash
+  // of a directive, in every byte.
   struct {
-    byte_block case_bit = spread(0x20);
+    byte_block blank = spread(' ');
     byte_block first = spread('a');
     byte_block span = spread('z' - 'a');
     byte_block slash = spread('/');
-  } letter_blocks_;
+  } mark_bytes_;
   count_field field_;
   char own_open_ = 0;   // 0 when the field written cannot be searched for
   char own_close_ = 0;
