@@ -7,6 +7,7 @@
 
 #include "console_capture.h"
 #include "collect/log_date.h"
+#include "offset_changes.h"
 #include "platform/letter_case.h"
 #include "time_zone.h"
 
@@ -206,19 +207,8 @@ std::vector<std::string> log_stamps(calendar_time from, int count, int step) {
 // conversion of a time that is not ambiguous, so that the system's first
 // guess is the same for both.
 TEST(known_day, reads_and_converts_as_the_reader_and_the_converter_do) {
-  struct row {
-    const char* tz;
-    calendar_time around;  // a change of offset or of daylight saving time
-  } rows[] = {
-      {"UTC", 1798200000},
-      {"Europe/Berlin", 1774746000},  // 2026-03-29 01:00 UTC: 02:00 becomes 03:00
-      {"Europe/Berlin", 1792890000},  // 2026-10-25 01:00 UTC: 03:00 becomes 02:00
-      {"AAA0BBB,J60/0,J300/0", 1772323200},  // at midnight: 00:00 becomes 01:00
-      {"AAA0BBB,J60/0,J300/0", 1793059200},  // at midnight: 00:00 becomes 23:00
-      {"Pacific/Apia", 1325239200},  // 30 December 2011 did not come
-  };
   console_capture out;
-  for (const row& r : rows) {
+  for (const offset_change& r : offset_changes()) {
     SCOPED_TRACE(r.tz);
     time_zone z(r.tz);
     const std::vector<std::string> stamps = log_stamps(r.around - 3 * 86400, 3000, 173);
