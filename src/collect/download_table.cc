@@ -1,5 +1,6 @@
 #include "collect/download_table.h"
 
+#include <bit>
 #include <cstring>
 
 #include "core/name_hash.h"
@@ -16,33 +17,86 @@ size_t slot_count(size_t at_least) {
   return n;
 }
 
+template <typename word>
+word load(const char* at) {
+  word w;
+  std::memcpy(&w, at, sizeof w);
+  return w;
+}
+
 }  // namespace
 
 download_table::download_table(uint16_t max_downloads)
     : capacity_(max_downloads),
       mask_(slot_count(size_t{max_downloads} + max_downloads / 2) - 1),
       by_name_(mask_ + 1),
+      by_name_rest_(mask_ + 1),
       group_mask_(slot_count(2 * size_t{max_downloads}) - 1),
       by_group_(group_mask_ + 1),
       filter_words_mask_((group_mask_ + 1) / 16 - 1),
       group_filter_(filter_words_mask_ + 1) {
   group_first_.reserve(max_downloads);
-  group_more_.reserve(max_downloads);
   second_.reserve(64);
 }
 
-[[gnu::always_inline]] inline bool download_table::holds(const slot& s, std::string_view name) const {
-  if (s.size != name.size()) return false;
-  if (name.size() <= inline_size) return same_bytes(s.text, name.data(), name.size());
-  return std::memcmp(long_names_.data() + s.start, name.data(), name.size()) == 0;
+[[gnu::always_inline]] inline bool download_table::key_of(std::string_view name, name_key& key) {
+  const size_t n = name.size();
+  if (n == 0 || n > key_size || name[n - 1] == 0) return false;
+  const char* p = name.data();
+  if constexpr (std::endian::native == std::endian::little) {
+    // Two overlapping words or halves; the bytes past the name shifted out.
+    if (n >= 8) {
+      key.head = load<uint64_t>(p);
+      key.tail = static_cast<uint32_t>(uint64_t{load<uint32_t>(p + n - 4)} >> (8 * (key_size - n)));
+    } else if (n >= 4) {
+      key.head = load<uint32_t>(p) | uint64_t{load<uint32_t>(p + n - 4)} << (8 * (n - 4));
+      key.tail = 0;
+    } else {
+      auto byte_at = [p](size_t i) { return uint64_t{static_cast<unsigned char>(p[i])} << (8 * i); };
+      key.head = byte_at(0) | byte_at(n / 2) | byte_at(n - 1);
+      key.tail = 0;
+    }
+  } else {
+    slot padded;
+    std::memcpy(padded.key, p, n);
+    key = key_in(padded);
+  }
+  return true;
 }
 
-// Inline in count_download, its one caller: a call of its own cost as much
-// as a probe.
-[[gnu::always_inline]] inline size_t download_table::name_slot(const started_count& started) const {
+[[gnu::always_inline]] inline download_table::name_key download_table::key_in(const slot& s) {
+  return {load<uint64_t>(s.key), load<uint32_t>(s.key + 8)};
+}
+
+std::string_view download_table::name_of(size_t s) const {
+  const slot& at = by_name_[s];
+  size_t size = key_size;
+  while (size > 0 && at.key[size - 1] == 0) --size;
+  if (size != 0) return {at.key, size};
+  const slot_rest& rest = by_name_rest_[s];
+  return {long_names_.data() + rest.start, rest.size};
+}
+
+// Both probes inline in count_download, their one caller: a call of its
+// own cost as much as a probe.
+[[gnu::always_inline]] inline size_t download_table::key_slot(name_key key, size_t hash) const {
+  for (size_t s = hash & mask_;; s = (s + 1) & mask_) {
+    const slot& at = by_name_[s];
+    const name_key held = key_in(at);
+    if (held.head == key.head && held.tail == key.tail) return s;
+    if ((held.head | held.tail | at.count) == 0) return s;
+  }
+}
+
+[[gnu::always_inline]] inline size_t download_table::long_name_slot(const started_count& started) const {
+  const std::string_view name = started.name;
   for (size_t s = started.hash & mask_;; s = (s + 1) & mask_) {
     const slot& at = by_name_[s];
-    if (at.group == 0 || holds(at, started.name)) return s;
+    const name_key held = key_in(at);
+    if ((held.head | held.tail) != 0) continue;
+    if (at.count == 0) return s;
+    const slot_rest& rest = by_name_rest_[s];
+    if (rest.size == name.size() && same_bytes(long_names_.data() + rest.start, name.data(), name.size())) return s;
   }
 }
 
@@ -50,27 +104,30 @@ size_t download_table::group_slot(std::string_view name, size_t hash) const {
   for (size_t s = hash & group_mask_;; s = (s + 1) & group_mask_) {
     const uint32_t group = by_group_[s];
     if (group == 0) return s;
-    const std::string_view first = name_of(by_name_[group_first_[group - 1]]);
+    const std::string_view first = name_of(group_first_[group - 1] & slot_bits);
     if (first.size() == name.size() && equal_nocase(first, name)) return s;
   }
 }
 
 bool download_table::count_download(const started_count& started) {
-  const size_t s = name_slot(started);
+  name_key key;
+  const bool in_slot = key_of(started.name, key);
+  const size_t s = in_slot ? key_slot(key, started.hash) : long_name_slot(started);
   slot& row = by_name_[s];
-  if (row.group != 0) {
+  if (row.count != 0) {
     saturating_increment(duplicate_downloads_);
     saturating_increment(row.count);
-    if (!row.first_of_group) saturating_increment(group_more_[row.group - 1]);
     second_.push_back({static_cast<uint32_t>(s), false, false});
     return full();
   }
   const std::string_view name = started.name;
-  row.size = static_cast<uint16_t>(name.size());
-  if (name.size() <= inline_size) {
-    if (!name.empty()) std::memcpy(row.text, name.data(), name.size());
+  slot_rest& rest = by_name_rest_[s];
+  if (in_slot) {
+    std::memcpy(row.key, &key.head, 8);
+    std::memcpy(row.key + 8, &key.tail, 4);
   } else {
-    row.start = static_cast<uint32_t>(long_names_.size());
+    rest.start = static_cast<uint32_t>(long_names_.size());
+    rest.size = static_cast<uint16_t>(name.size());
     long_names_.append(name);
   }
   const size_t hash = folded_name_hash(name);
@@ -79,13 +136,16 @@ bool download_table::count_download(const started_count& started) {
   if (group == 0) {
     group_filter_[filter_word(hash)] |= filter_bits(hash);
     group_first_.push_back(static_cast<uint32_t>(s));
-    group_more_.push_back(0);
     group = static_cast<uint32_t>(group_first_.size());
-    row.first_of_group = true;
   } else {
-    saturating_increment(group_more_[group - 1]);
+    // A later row of a group follows its first, so that a second taken
+    // back, last row first, finds each row it unlinks there.
+    uint32_t& first = group_first_[group - 1];
+    slot_rest& first_rest = by_name_rest_[first & slot_bits];
+    rest.next_in_group = first_rest.next_in_group;
+    first_rest.next_in_group = static_cast<uint32_t>(s + 1);
+    first |= more_rows;
   }
-  row.group = static_cast<uint16_t>(group);
   row.count = 1;
   ++rows_;
   if (rows_ >= capacity_) filled_ = true;
@@ -98,18 +158,26 @@ count_t download_table::take_back_second() {
   // depends on it. The group filter keeps its bits; it only ever says that
   // a name may be there.
   for (auto entry = second_.rbegin(); entry != second_.rend(); ++entry) {
-    slot& row = by_name_[entry->name_slot];
+    const size_t s = entry->name_slot;
+    slot& row = by_name_[s];
     --row.count;
-    if (!row.first_of_group) --group_more_[row.group - 1];
     if (!entry->new_row) continue;
+    const std::string_view name = name_of(s);
+    uint32_t& group = by_group_[group_slot(name, folded_name_hash(name))];
+    slot_rest& rest = by_name_rest_[s];
     if (entry->new_group) {
-      const std::string_view name = name_of(row);
-      by_group_[group_slot(name, folded_name_hash(name))] = 0;
+      group = 0;
       group_first_.pop_back();
-      group_more_.pop_back();
+    } else {
+      uint32_t& first = group_first_[group - 1];
+      slot_rest& first_rest = by_name_rest_[first & slot_bits];
+      first_rest.next_in_group = rest.next_in_group;
+      if (first_rest.next_in_group == 0) first &= slot_bits;
     }
-    if (row.size > inline_size) long_names_.resize(row.start);
+    const name_key held = key_in(row);
+    if ((held.head | held.tail) == 0) long_names_.resize(rest.start);
     row = slot{};
+    rest = slot_rest{};
     --rows_;
   }
   duplicate_downloads_ = duplicates_before_second_;
@@ -125,7 +193,7 @@ bool download_table::lookup_nocase(std::string_view name, count_t* count) const 
 bool download_table::lookup_group(const started_lookup& started, count_t* count) const {
   const uint32_t group = by_group_[group_slot(started.name, started.hash)];
   if (group == 0) return false;
-  *count = group_sum(group - 1);
+  *count = group_sum(group_first_[group - 1]);
   return true;
 }
 

@@ -74,10 +74,7 @@ class download_table {
   // look-up gives every name of the group.
   template <typename visitor>
   void for_each_group(visitor visit) const {
-    for (size_t g = 0; g < group_first_.size(); ++g) {
-      const slot& first = by_name_[group_first_[g]];
-      visit(name_of(first), group_sum(g));
-    }
+    for (const uint32_t first : group_first_) visit(name_of(first & slot_bits), group_sum(first));
   }
 
   // Once filled the table stays full for the run, even when a second is
@@ -88,36 +85,61 @@ class download_table {
   count_t duplicate_downloads() const { return duplicate_downloads_; }
 
  private:
-  // A slot of the exact-name index is a row: its name, and its count and
-  // group, in one half of a cache line, so that counting an entry of a row
-  // reads one line. A name of at most inline_size bytes lies in the slot
-  // itself (the rest zero), a longer one among long_names_.
-  static constexpr size_t inline_size = 16;
-  struct alignas(32) slot {
-    char text[inline_size] = {};
-    uint32_t start = 0;   // where a longer name lies in long_names_
-    uint16_t size = 0;
-    uint16_t group = 0;   // the row's group + 1, 0 when the slot is free
-    count_t count = 0;    // the row's own count
-    bool first_of_group = false;
+  // A slot of the exact-name index holds the part of a row that counting
+  // an entry of it reads: a name of 1 to key_size bytes whose last byte is
+  // not NUL, zero-padded (so its length is where its last nonzero byte is),
+  // and the row's own count; four slots to a cache line. Any other name
+  // (the empty one, a longer one, one that ends in NUL) lies among
+  // long_names_, its slot's key all zero beside a count of at least 1; a
+  // free slot is all zero.
+  static constexpr size_t key_size = 12;
+  struct alignas(16) slot {
+    char key[key_size] = {};
+    count_t count = 0;
   };
-  std::string_view name_of(const slot& s) const {
-    return s.size <= inline_size ? std::string_view(s.text, s.size)
-                                 : std::string_view(long_names_.data() + s.start, s.size);
-  }
-  // Whether the row of slot `s` is named `name` exactly.
-  bool holds(const slot& s, std::string_view name) const;
-  // The slot of the row named `name` exactly, or the free slot where it goes.
-  size_t name_slot(const started_count& started) const;
+  // What else a row needs, by the same slot number, apart so that counting
+  // never loads it: where a name of long_names_ lies, and the next row of
+  // its group after the first (its slot + 1, 0 at the group's end).
+  struct slot_rest {
+    uint32_t start = 0;
+    uint32_t next_in_group = 0;
+    uint16_t size = 0;
+  };
+  // A group's first row by its slot, with the bit above the slot's set
+  // when the group has more rows than that one.
+  static constexpr uint32_t more_rows = uint32_t{1} << 31;
+  static constexpr uint32_t slot_bits = more_rows - 1;
+
+  // A name held in its slot as words: its key's bytes 0-7 and 8-11.
+  struct name_key {
+    uint64_t head;
+    uint32_t tail;
+  };
+  // Whether `name` is held in its slot, and if so its key, made from the
+  // name's own bytes only (a log's names lie in its line buffer, with no
+  // promise of a byte after them).
+  static bool key_of(std::string_view name, name_key& key);
+  static name_key key_in(const slot& s);
+  std::string_view name_of(size_t s) const;
+  // The slot of the row of a name held in its slot, or of one held among
+  // long_names_, or the free slot where it goes.
+  size_t key_slot(name_key key, size_t hash) const;
+  size_t long_name_slot(const started_count& started) const;
   // The slot of the group of `name` (ignoring case), or the free slot where
   // it goes; `hash` is the name's folded hash.
   size_t group_slot(std::string_view name, size_t hash) const;
   // lookup_nocase past the filter.
   bool lookup_group(const started_lookup& started, count_t* count) const;
-  // The sum of the counts of group g's rows: its first row's own count and
-  // what the group's other rows add.
-  count_t group_sum(size_t g) const {
-    return saturating_add(by_name_[group_first_[g]].count, group_more_[g]);
+  // The sum of the counts of a group's rows, given its entry of group_first_.
+  count_t group_sum(uint32_t first) const {
+    size_t s = first & slot_bits;
+    count_t sum = by_name_[s].count;
+    if ((first & more_rows) == 0) return sum;
+    while (const uint32_t next = by_name_rest_[s].next_in_group) {
+      s = next - 1;
+      sum = saturating_add(sum, by_name_[s].count);
+    }
+    return sum;
   }
   // The word of the group filter for a folded hash, and its two bits there
   // (two bits in one word: one fetch, and a tenth of the false matches of
@@ -130,20 +152,22 @@ class download_table {
   uint16_t capacity_;
   uint32_t rows_ = 0;
   bool filled_ = false;
-  std::string long_names_;  // the names longer than inline_size, one after another
+  std::string long_names_;  // the names not held in their slot, one after another
   count_t duplicate_downloads_ = 0;
   // Two open-addressing indexes with linear probing, allocated once: the
   // rows by exact name with at least half as many slots again as rows, the
   // groups with at least twice as many.
   size_t mask_;
   std::vector<slot> by_name_;  // each row by its exact name
+  std::vector<slot_rest> by_name_rest_;
   // The rows whose names are equal ignoring case form a group: the listing
   // look-up gives the sum of their counts. Most groups are one row, whose
-  // count is that sum; the counts of a group's other rows are added apart.
+  // count is that sum; a group's other rows follow its first in a chain,
+  // added up when the group is looked up, so that counting an entry of any
+  // row raises its own count only.
   size_t group_mask_;
   std::vector<uint32_t> by_group_;     // each group + 1 by the name of its first row
-  std::vector<uint32_t> group_first_;  // per group: the slot of its first row
-  std::vector<count_t> group_more_;    // per group: the sum of its other rows' counts
+  std::vector<uint32_t> group_first_;  // per group: its first row (slot and more_rows)
   // Bits by folded hash (other bits of it than the index's) set for every
   // group: a listing looks up every entry and most have no downloads, so a
   // look-up most often ends on this small array, which stays in the cache,

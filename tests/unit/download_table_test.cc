@@ -78,22 +78,29 @@ TEST(download_table, a_second_taken_back_leaves_the_table_as_it_was) {
 }
 
 // Names of every length about the part of a name its slot holds itself
-// (16 bytes) and of a word, in two letter cases: each is counted and found
-// under its own bytes only, and a second of them taken back leaves the
-// table as it was, its longer names too, so that names counted after it
-// read right.
+// (12 bytes) and of a word, in three letter cases, and names with NUL
+// bytes (one that ends in NUL is held apart, as a longer name is): each is
+// counted and found under its own bytes only, and a second of them taken
+// back leaves the table as it was, its longer names and the rows that
+// joined a group too, so that names counted after it read right.
 TEST(download_table, names_in_their_slot_and_longer_ones_count_and_come_back_alike) {
+  using namespace std::string_literals;
   std::vector<std::string> names;
-  for (size_t length : {0, 1, 3, 4, 7, 8, 9, 15, 16, 17, 24, 40}) {
+  for (size_t length : {0, 1, 3, 4, 7, 8, 9, 11, 12, 13, 15, 16, 17, 24, 40}) {
     std::string name;
     for (size_t i = 0; i < length; ++i) name += static_cast<char>('a' + (i * 7 + length) % 26);
     names.push_back(name);
     std::string upper_name = name;
     upper(upper_name);
     if (!name.empty()) names.push_back(upper_name);
+    if (length > 1) names.push_back(upper_name.substr(0, 1) + name.substr(1));
     // The same length, one byte other at its end: equal but for the part
     // a compare of the first word would not see.
     if (length > 8) names.push_back(name.substr(0, length - 1) + '#');
+  }
+  for (const std::string& name : {"\0"s, "\0\0"s, "B\0"s, "b\0"s, "\0B"s, "B\0C"s, "B\0C\0"s,
+                                  "ABCDEFGHIJK\0"s, "ABCDEFGHIJKL\0"s, "ABCDEFGHIJK"s}) {
+    names.push_back(name);
   }
   download_table t(200);
   std::vector<std::string> counted;
