@@ -22,7 +22,9 @@ class download_table {
   bool count_download(std::string_view name) { return count_download(start_count(name)); }
   // The same in two steps, so that the entry's other work goes on while the
   // slot of its row is fetched: start_count hashes the name and asks for
-  // that memory, count_download counts.
+  // that memory, count_download counts. The slot after it is asked for too,
+  // as a third of the counts probe on: for three counts in four it lies in
+  // the same cache line (four slots to a line), and asking costs nothing.
   struct started_count {
     std::string_view name;
     size_t hash;
@@ -30,6 +32,7 @@ class download_table {
   started_count start_count(std::string_view name) const {
     const size_t hash = exact_name_hash(name);
     __builtin_prefetch(&by_name_[hash & mask_]);
+    __builtin_prefetch(&by_name_[(hash + 1) & mask_]);
     return {name, hash};
   }
   bool count_download(const started_count& started);
