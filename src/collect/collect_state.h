@@ -13,11 +13,9 @@ struct collect_state {
   // The local time at the start of the run; yearless log dates take their
   // year from it.
   tm_record run_date;
-  // The timestamp parsed last, and its calendar time. A pass starts from
-  // what the pass before it left: fields a timestamp does not give keep
-  // their values.
+  // The timestamp parsed last. A pass starts from what the pass before it
+  // left: fields a timestamp does not give keep their values.
   tm_record parsed_date;
-  calendar_time parsed_time = 0;
   // The latest timestamp counted by the pass now reading, and its calendar
   // time (0 while it counted none): a log whose last entry lies before the
   // saved time keeps the later of the two.

@@ -83,8 +83,6 @@ constexpr int16_t dbridge_pivot = 70;
 
 }  // namespace
 
-std::string_view timestamp_columns(std::string_view text) { return columns(text, 2, 15); }
-
 void parse_timestamp(std::string_view stamp, timestamp_form form, const tm_record& run_date,
                      tm_record& parsed_date, console& con) {
   parsed_date.tm_sec = 0;
@@ -125,9 +123,9 @@ void timestamp_reader::read_anew(std::string_view stamp, timestamp_form form,
   known_ = form <= timestamp_form::binkley && stamp.size() >= 15;
   if (!known_) return;
   const char* p = stamp.data();
-  known_ = is_digit(p[0]) && is_digit(p[1]) && two_digit_time(little_endian_word(p + 7));
+  known_ = is_digit(p[0]) && is_digit(p[1]) && text_words::two_digit_time(text_words::little_endian_word(p + 7));
   if (!known_) return;
-  date_text_ = date_text_of(p);
+  date_text_ = text_words::date_text_of(p);
   run_year_ = run_date.tm_year;
   run_month_ = run_date.tm_mon;
   mday_ = parsed_date.tm_mday;

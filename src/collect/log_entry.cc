@@ -20,8 +20,9 @@ void take_back_second(collect_state& st, download_table& table, pass_counts& cou
 }
 
 // An entry after the one that filled the table: while it may still belong
-// to the second that filled it, its time is read to tell.
-void after_fill(console& con, collect_state& st, download_table& table, timestamp_form form,
+// to the second that filled it, its time is read to tell. Out of line: its
+// record in memory would cost the tally's every call a guard of its frame.
+[[gnu::noinline]] void after_fill(console& con, collect_state& st, download_table& table, timestamp_form form,
                 std::string_view timestamp, pass_counts& counts) {
   if (!st.second.open_after_fill) return;
   tm_record date = st.parsed_date;
@@ -33,6 +34,29 @@ void after_fill(console& con, collect_state& st, download_table& table, timestam
 }
 
 }  // namespace
+
+calendar_time entry_tally::read_other(std::string_view timestamp) {
+  collect_state& st = st_;
+  // A timestamp of the date and the day read before, of another day than
+  // the one known (such as a day the converter knows only a minute of).
+  day_and_time read;
+  calendar_time time;
+  tm_words date;
+  if (st.stamps.read_of_known_date(timestamp, form_, st.run_date, read) &&
+      st.converter.convert_remembered(read, time, date)) {
+    date.store(st.parsed_date);
+    return time;
+  }
+  // A timestamp that cannot be converted is never counted, and it does not
+  // become the saved time either: saved, it would make the next run's gate
+  // -1 and count the whole log again.
+  const tm_record parsed_before = st.parsed_date;
+  st.stamps.read(timestamp, form_, st.run_date, st.parsed_date, con_);
+  time = st.converter.convert(st.parsed_date);
+  if (time == no_time) st.parsed_date = parsed_before;
+  day_.learn(st.stamps, st.converter, form_, st.run_date);
+  return time;
+}
 
 void entry_tally::tally(const held_entry& held) {
   console& con = con_;
@@ -51,36 +75,26 @@ void entry_tally::tally(const held_entry& held) {
     after_fill(con, st, table, form, timestamp, counts);
     return;
   }
-  // A timestamp of the date and the day read before (most of them) is read
-  // and converted into a record held in registers, stored whole where it
-  // goes: made in memory field by field, each copy of it waited on the
-  // stores.
-  day_and_time read;
+  // A timestamp of the day known (most of them) is read and converted into
+  // a record held in registers, stored whole where it goes: made in memory
+  // field by field, each copy of it waited on the stores.
   calendar_time time;
   tm_words date;
-  if (st.stamps.read_of_known_date(timestamp, form, st.run_date, read) &&
-      st.converter.convert_remembered(read, time, date)) {
+  if (day_.read(timestamp, time, date)) {
     date.store(st.parsed_date);
   } else {
-    // A timestamp that cannot be converted is never counted, and it does
-    // not become the saved time either: saved, it would make the next
-    // run's gate -1 and count the whole log again.
-    const tm_record parsed_before = st.parsed_date;
-    st.stamps.read(timestamp, form, st.run_date, st.parsed_date, con);
-    time = st.converter.convert(st.parsed_date);
-    if (time == no_time) st.parsed_date = parsed_before;
+    time = read_other(timestamp);
     date = tm_words::of(st.parsed_date);
   }
-  st.parsed_time = time;
-  if (st.parsed_time <= gate) {
+  if (time <= gate) {
     saturating_increment(counts.ignored);
     return;
   }
   collect_state::second_in_hand& second = st.second;
-  if (st.parsed_time != second.time) {
+  if (time != second.time) {
     // The second before is whole: it is what a take-back falls back to.
     if (second.time != no_time) second.whole_date = second.date;
-    second.time = st.parsed_time;
+    second.time = time;
     date.store(second.date);
     second.record_size = st.counted != nullptr ? st.counted->size() : 0;
     second.latest_counted = st.latest_counted;
@@ -95,8 +109,8 @@ void entry_tally::tally(const held_entry& held) {
     second.open_after_fill = true;
   }
   if (st.counted != nullptr) st.counted->add(st.parsed_date, entry.name, st.counted_log);
-  if (st.parsed_time > st.latest_counted_time) {
-    st.latest_counted_time = st.parsed_time;
+  if (time > st.latest_counted_time) {
+    st.latest_counted_time = time;
     date.store(st.latest_counted);
   }
 }

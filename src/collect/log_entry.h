@@ -40,8 +40,8 @@ struct log_pass {
 // tallied in the order found, as if each were tallied at once.
 //
 // Tallying an entry: while the table has room, its timestamp is parsed (in
-// the form `form`) into st.parsed_date and st.parsed_time; a text that
-// gives no calendar time leaves st.parsed_date as it was. The entry is
+// the form `form`) into st.parsed_date and converted; a text that gives no
+// calendar time leaves st.parsed_date as it was. The entry is
 // counted under its name when its time is later than `gate` and the table
 // still has room; the entry that fills the table prints the warning. When a
 // later entry shows that the table filled within a second it could not
@@ -113,6 +113,10 @@ class entry_tally {
     return at >= first && at + text.size() <= first + line.size();
   }
   void tally(const held_entry& entry);
+  // The timestamp of an entry that is not of the day known, read and
+  // converted into st.parsed_date: its calendar time. The day known is
+  // learnt anew.
+  [[gnu::noinline]] calendar_time read_other(std::string_view timestamp);
 
   console& con_;
   collect_state& st_;
@@ -120,6 +124,7 @@ class entry_tally {
   timestamp_form form_;
   calendar_time gate_;
   pass_counts& counts_;
+  known_day day_;
   held_entry held_;
   bool holding_ = false;
 };

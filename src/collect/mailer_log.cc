@@ -1,7 +1,10 @@
 #include "collect/mailer_log.h"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <type_traits>
 #include <string_view>
 
 #include "core/columns.h"
@@ -62,10 +65,16 @@ bool dbridge_sent(std::string_view line, sent_texts& t) {
 
 // The first four bytes of a text of at least four, letters a-z upper-cased,
 // as one number: an extension compared with each of a list in one step.
+// The bytes are read, and upper-cased, as one word, not one by one.
 constexpr uint32_t upper_key(std::string_view text) {
-  uint32_t key = 0;
-  for (size_t i = 0; i < 4; ++i) key |= uint32_t{static_cast<unsigned char>(upper_char(text[i]))} << (8 * i);
-  return key;
+  uint32_t bytes = 0;
+  if (std::is_constant_evaluated()) {
+    for (size_t i = 0; i < 4; ++i) bytes |= uint32_t{static_cast<unsigned char>(text[i])} << (8 * i);
+  } else {
+    std::memcpy(&bytes, text.data(), sizeof bytes);
+    if constexpr (std::endian::native == std::endian::big) bytes = __builtin_bswap32(bytes);
+  }
+  return static_cast<uint32_t>(upper_word(bytes));
 }
 
 // The mailer's own files (mail bundles, packets, control files), recognised

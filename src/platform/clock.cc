@@ -70,12 +70,6 @@ calendar_time make_calendar_time(tm_record& r) {
   return convert_by_system(r, local);
 }
 
-namespace {
-
-constexpr calendar_time day_seconds = 86400;
-
-}  // namespace
-
 bool calendar_converter::even_between(calendar_time at, calendar_time from, calendar_time to,
                                       long offset, int isdst) {
   if (offset != even_offset_ || isdst != even_isdst_ || at < even_from_ || at > even_to_) {

@@ -116,8 +116,24 @@ class calendar_converter {
                  tm_words::at_place(t.hour, 2) | tm_words::at_place(day_.tm_mday, 3);
     return true;
   }
+  // Whether convert() gives every time of the day of `t` (its mday, mon
+  // and year) from the day remembered: then true, with the calendar time of
+  // that day's 00:00:00 and the record convert() gives for its times, its
+  // time fields 0 (tm_sec, tm_min and tm_hour are the low word's first
+  // three places).
+  bool whole_day(const day_and_time& t, calendar_time& midnight, tm_words& record) const {
+    if (!cached_ || t.mday != day_.tm_mday || t.mon != day_.tm_mon || t.year != day_.tm_year ||
+        from_second_ != 0 || to_second_ != day_seconds - 1) {
+      return false;
+    }
+    midnight = base_;
+    record = tm_words::of(day_);
+    record.low = tm_words::at_place(day_.tm_mday, 3);
+    return true;
+  }
 
  private:
+  static constexpr calendar_time day_seconds = 86400;
   static constexpr int32_t seconds_of_day(const day_and_time& t) {
     return int32_t{t.hour} * 3600 + int32_t{t.minute} * 60 + t.second;
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "offset_changes.h"
 #include "platform/clock.h"
 #include "time_zone.h"
 
@@ -59,27 +60,6 @@ std::vector<tm_record> log_times(calendar_time from, int count, int step) {
 }
 
 TEST(calendar_converter, gives_what_the_plain_conversion_gives) {
-  struct row {
-    const char* tz;
-    calendar_time around;  // a change of offset or of daylight saving time
-  } rows[] = {
-      {"UTC", 1798200000},
-      {"Europe/Berlin", 1774746000},        // 2026-03-29 01:00 UTC: 02:00 becomes 03:00
-      {"Europe/Berlin", 1792890000},        // 2026-10-25 01:00 UTC: 03:00 becomes 02:00
-      {"America/New_York", 1793512800},     // 2026-11-01 06:00 UTC
-      {"Australia/Lord_Howe", 1775313000},  // 2026-04-04 14:30 UTC: half an hour back
-      {"Africa/Monrovia", 63072000 + 6 * 86400 + 2670},  // 1972-01-07: -0:44:30 to GMT
-      // Changes in the middle of a minute: 00:00:30 becomes 01:00:30 on
-      // 1 March 2026, and 00:00:30 becomes 23:00:30 on 27 October.
-      {"AAA0BBB,J60/0:00:30,J300/0:00:30", 1772323230},
-      {"AAA0BBB,J60/0:00:30,J300/0:00:30", 1793059230},
-      // Changes at midnight: 00:00 becomes 01:00 on 1 March 2026, and on
-      // 27 October 00:00 becomes 23:00 of the day before, which comes twice.
-      {"AAA0BBB,J60/0,J300/0", 1772323200},
-      {"AAA0BBB,J60/0,J300/0", 1793059200},
-      // A change of a whole day: 30 December 2011 did not come.
-      {"Pacific/Apia", 1325239200},
-  };
   // The times of a log around the change: one every 7 seconds for four
   // hours, then one every 97 seconds for four days.
   struct span {
@@ -87,7 +67,7 @@ TEST(calendar_converter, gives_what_the_plain_conversion_gives) {
     int count;
     int step;
   } spans[] = {{7200, 2000, 7}, {2 * 86400, 3600, 97}};
-  for (const row& r : rows) {
+  for (const offset_change& r : offset_changes()) {
     for (const span& sp : spans) {
       SCOPED_TRACE(std::string(r.tz) + ", step " + std::to_string(sp.step));
       time_zone z(r.tz);

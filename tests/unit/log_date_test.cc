@@ -1,11 +1,15 @@
 // Log timestamps: cutting, parsing and the year of yearless dates.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "console_capture.h"
 #include "collect/log_date.h"
+#include "offset_changes.h"
 #include "platform/letter_case.h"
+#include "time_zone.h"
 
 namespace tallier {
 namespace {
@@ -162,6 +166,95 @@ TEST(timestamp_reader, reads_a_run_of_timestamps_as_parse_timestamp_does) {
     EXPECT_EQ(of(read), of(parsed)) << r.text;
     make_calendar_time(read);
     make_calendar_time(parsed);
+  }
+  EXPECT_EQ(out.out(), "");
+}
+
+// The yearless timestamps a log written in the current zone shows from
+// `from` on, one every `step` seconds, and after every fifth one a text of
+// the same date that the common reading must refuse or read with care:
+// fields past their range (which carry into another day), a field of other
+// characters, a digit the common test of the time lets through but not its
+// range, another letter case of the month, a text cut short.
+std::vector<std::string> log_stamps(calendar_time from, int count, int step) {
+  static const char* const odd_times[] = {"24:00:00", "23:60:00", "23:59:60", "99:99:99",
+                                          "2x:00:00", "0:00:00 ", "19:59:59", "00:00:00"};
+  std::vector<std::string> out;
+  char text[32];
+  for (int i = 0; i < count; ++i) {
+    const tm_record r = local_breakdown(from + static_cast<calendar_time>(i) * step);
+    std::snprintf(text, sizeof text, "%02d %s %02d:%02d:%02d", r.tm_mday,
+                  month_abbreviations[r.tm_mon].data(), r.tm_hour, r.tm_min, r.tm_sec);
+    out.push_back(text);
+    if (i % 5 != 4) continue;
+    const std::string date = out.back().substr(0, 7);
+    out.push_back(date + odd_times[(i / 5) % std::size(odd_times)]);
+    if (i % 15 == 4) {
+      std::string upper_date = date;
+      upper(upper_date);
+      out.push_back(upper_date + out.back().substr(7));
+    }
+    if (i % 35 == 4) out.push_back(date.substr(0, 6));
+  }
+  return out;
+}
+
+// A day known from a reader and a converter reads and converts every
+// timestamp as they do, across the changes of offset of the zones: a run of
+// log timestamps read and converted by a reader and a converter, and again
+// by another two with a day known in front of them, which is learnt anew
+// after every timestamp that is not of it. Both runs start after the same
+// conversion of a time that is not ambiguous, so that the system's first
+// guess is the same for both.
+TEST(known_day, reads_and_converts_as_the_reader_and_the_converter_do) {
+  console_capture out;
+  for (const offset_change& r : offset_changes()) {
+    SCOPED_TRACE(r.tz);
+    time_zone z(r.tz);
+    const std::vector<std::string> stamps = log_stamps(r.around - 3 * 86400, 3000, 173);
+    const tm_record run = local_breakdown(r.around + 40 * 86400);
+    const tm_record settled = local_breakdown(r.around - 10 * 86400);
+    tm_record start = settled;
+    make_calendar_time(start);
+    std::vector<calendar_time> want;
+    std::vector<tm_record> want_records;
+    {
+      timestamp_reader reader;
+      calendar_converter converter;
+      tm_record parsed;
+      for (const std::string& stamp : stamps) {
+        reader.read(stamp, timestamp_form::maximus, run, parsed, out.con());
+        want.push_back(converter.convert(parsed));
+        want_records.push_back(parsed);
+      }
+    }
+    start = settled;
+    make_calendar_time(start);
+    timestamp_reader reader;
+    calendar_converter converter;
+    known_day day;
+    tm_record parsed;
+    size_t of_day = 0;
+    for (size_t i = 0; i < stamps.size(); ++i) {
+      calendar_time time;
+      tm_words words;
+      if (day.read(stamps[i], time, words)) {
+        words.store(parsed);
+        ++of_day;
+      } else {
+        reader.read(stamps[i], timestamp_form::maximus, run, parsed, out.con());
+        time = converter.convert(parsed);
+        day.learn(reader, converter, timestamp_form::maximus, run);
+      }
+      ASSERT_EQ(time, want[i]) << stamps[i];
+      ASSERT_EQ(of(parsed), of(want_records[i])) << stamps[i];
+      ASSERT_EQ(parsed.tm_wday, want_records[i].tm_wday) << stamps[i];
+      ASSERT_EQ(parsed.tm_yday, want_records[i].tm_yday) << stamps[i];
+      ASSERT_EQ(parsed.tm_isdst, want_records[i].tm_isdst) << stamps[i];
+    }
+    // Much of the run is read by the day known (not the days around a change
+    // of offset, which the converter knows only minute by minute).
+    EXPECT_GT(of_day, stamps.size() / 4);
   }
   EXPECT_EQ(out.out(), "");
 }
