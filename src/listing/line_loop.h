@@ -13,9 +13,10 @@ namespace tallier {
 // last character) and a line longer than max_entry_line go to `writer`, when
 // there is one, as they are; every other line goes to `action(line)`, which
 // writes it there as it is to be. Stops early when a write fails: that text
-// will not be used.
-template <class Action>
-[[gnu::always_inline]] inline void for_each_listing_line(dos_text_reader& reader, dos_text_writer* writer,
+// will not be used. The writer is a dos_text_writer or the in-place writing
+// of one (dos_text_writer::in_place).
+template <class Writer, class Action>
+[[gnu::always_inline]] inline void for_each_listing_line(dos_text_reader& reader, Writer* writer,
                                                          Action&& action) {
   // One line; false when a write failed.
   const auto take = [&](std::string_view line, bool newline) __attribute__((always_inline)) {

@@ -154,6 +154,24 @@ void dos_text_writer::write_line(std::string_view line) {
 
 void dos_text_writer::write_bytes(std::string_view bytes) { put(bytes); }
 
+void dos_text_writer::in_place::write(std::string_view text) {
+  give_back();
+  writer_.write(text);
+  take_back();
+}
+
+void dos_text_writer::in_place::write_line(std::string_view line) {
+  give_back();
+  writer_.write_line(line);
+  take_back();
+}
+
+void dos_text_writer::in_place::drain() {
+  give_back();
+  writer_.drain();
+  take_back();
+}
+
 io_status dos_text_writer::finish(ending how) {
   drain();
   if (status_.ok()) status_ = file_.flush();

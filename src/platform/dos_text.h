@@ -309,20 +309,53 @@ class dos_text_writer {
   void write_line(std::string_view line);
   // Writes bytes as they are.
   void write_bytes(std::string_view bytes);
-  // A line written in place, with no copy of its own: the caller writes at
-  // most `room` bytes of its text at line_space(room) (room at most
-  // max_line_room), then end_line(end of its text) writes its CR LF.
+  // Lines written in place, with no copy of their own, by a loop that holds
+  // the writer's place meanwhile (in a local: no line stores and loads it):
+  // the caller writes at most `room` bytes of a line's text at
+  // line_space(room) (room at most max_line_room), then end_line(end of its
+  // text) writes its CR LF. Its other writes go to the writer in turn;
+  // give_back() hands the place back, the loop's last call (not a
+  // destructor's: the clean-up a destructor needs on a loop's exceptional
+  // paths made the listing loop too long for the compiler to inline the
+  // rest of it).
   static constexpr size_t max_line_room = 1024;
-  char* line_space(size_t room) {
-    if (used_ + room + 2 > buf_.size()) drain();
-    return buf_.data() + used_;
-  }
-  void end_line(char* end) {
-    *end++ = '\r';
-    *end++ = '\n';
-    used_ = static_cast<size_t>(end - buf_.data());
-    if (used_ >= drain_size) drain();
-  }
+  class in_place {
+   public:
+    explicit in_place(dos_text_writer& writer)
+        : writer_(writer),
+          base_(writer.buf_.data()),
+          end_(base_ + writer.buf_.size()),
+          at_(base_ + writer.used_) {}
+    in_place(const in_place&) = delete;
+    in_place& operator=(const in_place&) = delete;
+
+    [[gnu::always_inline]] char* line_space(size_t room) {
+      if (static_cast<size_t>(end_ - at_) < room + 2) drain();
+      return at_;
+    }
+    [[gnu::always_inline]] void end_line(char* end) {
+      *end++ = '\r';
+      *end++ = '\n';
+      at_ = end;
+      if (static_cast<size_t>(at_ - base_) >= drain_size) drain();
+    }
+    // The writer's own writes, the place given back and taken again (out of
+    // line: they are rare, and the loops that write in place are long).
+    void write(std::string_view text);
+    void write_line(std::string_view line);
+    const io_status& status() const { return writer_.status(); }
+    // Gives the place back to the writer: the loop's last call.
+    void give_back() { writer_.used_ = static_cast<size_t>(at_ - base_); }
+
+   private:
+    void drain();
+    void take_back() { at_ = base_ + writer_.used_; }
+
+    dos_text_writer& writer_;
+    char* const base_;  // the buffer is sized once: its place stays
+    char* const end_;
+    char* at_;
+  };
 
   // How finish leaves the text: handed to the system, durable, or on its
   // way to disk (env::sync_file makes it durable later).
