@@ -23,12 +23,12 @@ count_field::count_field(const settings& cfg)
   const size_t small_longest = open_bracket_.size() + std::max<size_t>(width_, 3) + close_bracket_.size();
   if (small_longest > sizeof(uint64_t) || longest_ < sizeof(uint64_t)) return;
   small_fields_.resize(small_counts);
-  small_sizes_.resize(small_counts);
   for (count_t count = 0; count < small_counts; ++count) {
     char text[32] = {};
-    small_sizes_[count] = static_cast<uint8_t>(write_digits(text, count) - text);
-    std::memcpy(&small_fields_[count], text, sizeof(uint64_t));
+    small_fields_[count].size = static_cast<uint64_t>(write_digits(text, count) - text);
+    std::memcpy(&small_fields_[count].bytes, text, sizeof(uint64_t));
   }
+  small_limit_ = small_counts;
 }
 
 char* count_field::write_digits(char* p, count_t count) const {

@@ -22,9 +22,10 @@ class count_field {
   // room after the field may be written too.
   char* write(char* p, count_t count) const {
     // Most counts are small: their fields are made once, eight bytes each.
-    if (count < small_fields_.size()) {
-      std::memcpy(p, &small_fields_[count], sizeof(uint64_t));
-      return p + small_sizes_[count];
+    if (count < small_limit_) {
+      const small_field& field = small_fields_[count];
+      std::memcpy(p, &field.bytes, sizeof field.bytes);
+      return p + field.size;
     }
     return write_digits(p, count);
   }
@@ -39,10 +40,14 @@ class count_field {
   size_t width_;
   char fill_;
   size_t longest_;
-  // The fields of the counts below their number, when each fits in eight
-  // bytes: the bytes and the length of each.
-  std::vector<uint64_t> small_fields_;
-  std::vector<uint8_t> small_sizes_;
+  // The fields of the counts below small_limit_ (0 unless each fits in
+  // eight bytes): the bytes and the length of each, side by side.
+  struct small_field {
+    uint64_t bytes;
+    uint64_t size;
+  };
+  std::vector<small_field> small_fields_;
+  count_t small_limit_ = 0;
 };
 
 }  // namespace tallier

@@ -17,9 +17,8 @@ namespace tallier {
 template <class Action>
 [[gnu::always_inline]] inline void for_each_listing_line(dos_text_reader& reader, dos_text_writer* writer,
                                                          Action&& action) {
-  std::string_view line;
-  bool newline = false;
-  while (reader.read_line(&line, &newline)) {
+  // One line; false when a write failed.
+  const auto take = [&](std::string_view line, bool newline) __attribute__((always_inline)) {
     // Most lines are 2 to max_entry_line characters long, which the first
     // test tells.
     if (line.size() - 2 > max_entry_line - 2 &&
@@ -34,7 +33,19 @@ template <class Action>
     } else {
       action(line);
     }
-    if (writer != nullptr && !writer->status().ok()) return;
+    return writer == nullptr || writer->status().ok();
+  };
+  // The lines whole in the buffer with the reader's place in a register,
+  // then one line the common case does not take, and so on.
+  for (;;) {
+    if (!reader.while_whole_lines([&](std::string_view line) __attribute__((always_inline)) {
+          return take(line, true);
+        })) {
+      return;
+    }
+    std::string_view line;
+    bool newline = false;
+    if (!reader.read_line(&line, &newline) || !take(line, newline)) return;
   }
 }
 

@@ -32,7 +32,7 @@ constexpr bool is_reserved_first(char c) {
 // Reads the count of an old field from the text between its brackets: true
 // when the text holds nothing but digits and white space; the count is the
 // first number in it (0 when none), stopping at the highest count.
-bool read_old_count(std::string_view inner, count_t* count) {
+[[gnu::always_inline]] inline bool read_old_count(std::string_view inner, count_t* count) {
   // One walk: the first number is read while the rest is checked.
   count_t n = 0;
   bool in_number = false, number_done = false;
@@ -89,15 +89,18 @@ line_rewriter::line_rewriter(const settings& cfg)
 namespace {
 
 // The first place at or after `from` that `test` marks: from the line's
-// marks when it lies among its first 64 bytes, else by a search of the
-// rest.
+// marks when it lies among the first `marked` bytes they cover (64 or
+// fewer), else by a search of the rest, which reads into the line's
+// padding.
+static_assert(line_padding >= first_marked_padding);
 template <class Test>
-[[gnu::always_inline]] inline size_t first_marked_at(std::string_view line, uint64_t marks, size_t from, Test test) {
-  if (from < 64) {
+[[gnu::always_inline]] inline size_t first_marked_at(std::string_view line, uint64_t marks, size_t from, Test test,
+                                                     size_t marked = 64) {
+  if (from < marked) {
     const uint64_t later = marks & (~uint64_t{0} << from);
     if (later != 0) return static_cast<size_t>(std::countr_zero(later));
-    if (line.size() <= 64) return line.size();
-    from = 64;
+    if (line.size() <= marked) return line.size();
+    from = marked;
   }
   return first_marked_byte(line, from, test);
 }
@@ -105,13 +108,16 @@ template <class Test>
 }  // namespace
 
 template <line_rewriter::start_form form>
-inline uint32_t line_rewriter::start_bits(byte_block b) {
+inline uint32_t line_rewriter::start_bits(byte_block b) const {
   if constexpr (form == start_form::not_white) {
     return bits_of(~(equal_to(b, ' ') | within(b, '\t', '\r')));
   } else {
-    const byte_block letters = within(b | 0x20, 'a', 'z');
+    // The letter test's bytes are read from here, not made anew for each
+    // line where the loop has no register to keep them in.
+    const byte_block letters = reinterpret_cast<byte_block>(
+        static_cast<byte_block>((b | mark_bytes_.blank) - mark_bytes_.first) <= mark_bytes_.span);
     if constexpr (form == start_form::letter) return bits_of(letters);
-    return bits_of(letters | equal_to(b, '/'));
+    return bits_of(letters | equal_to(b, mark_bytes_.slash));
   }
 }
 
@@ -130,7 +136,7 @@ template <class F>
 }
 
 uint32_t line_rewriter::start_bits(byte_block b) const {
-  return with_start_form([b](auto form) { return start_bits<form.value>(b); });
+  return with_start_form([this, b](auto form) { return start_bits<form.value>(b); });
 }
 
 inline uint32_t line_rewriter::open_bits(byte_block b) const {
@@ -156,8 +162,10 @@ template <line_rewriter::start_form form>
   line_marks m;
   m.in_line = in_line;
   // A name ends at its first blank, among the first 16 bytes.
-  m.blanks = uint64_t{bits_of(equal_to(b0, ' '))} & in_line;
-  m.starts = marks([](byte_block b) { return start_bits<form>(b); }) & in_line;
+  m.blanks = uint64_t{bits_of(equal_to(b0, mark_bytes_.blank))} & in_line;
+  // A description starts among the first 32 bytes as a rule: the rest is
+  // searched only for a line whose start is not among them.
+  m.starts = (uint64_t{start_bits<form>(b0)} | uint64_t{start_bits<form>(b1)} << 16) & in_line;
   if (bracket_pairs_) m.opens = marks([this](byte_block b) { return open_bits(b); }) & in_line;
   return m;
 }
@@ -290,7 +298,7 @@ count_t line_rewriter::settle_owed(std::string_view name, count_t total, listing
   // is passed over.
   size_t start = name_end;
   for (;;) {
-    start = first_marked_at(in, m.starts, start, [this](byte_block b) { return start_bits(b); });
+    start = first_marked_at(in, m.starts, start, [this](byte_block b) { return start_bits(b); }, start_marked);
     if (start >= len) return false;
     if (!honour_directives_ || in[start] != '/') break;
     start += 2;
@@ -315,7 +323,7 @@ count_t line_rewriter::settle_owed(std::string_view name, count_t total, listing
          find_own_field(line, *field_open, insertion_point, field_open, field_close, count);
 }
 
-size_t line_rewriter::after_field(std::string_view line, size_t field_close) {
+[[gnu::always_inline]] inline size_t line_rewriter::after_field(std::string_view line, size_t field_close) {
   // The old field goes, and with it one blank after it, nothing else.
   size_t after = field_close + 1;
   if (after < line.size() && line[after] == ' ') ++after;
@@ -344,24 +352,25 @@ template <bool may_list_changes>
   // Most entries have nothing owed and no downloads to keep.
   if (state.owed != nullptr || (state.given != nullptr && total > 0)) total = settle_owed(name, total, state);
 
-  std::string_view description;
+  // Where the description starts, for an offer: its text is made only for
+  // one, as most entries make none.
+  size_t description_at = in.size();
   char* end = nullptr;
   if (old_field) {
     // The new field takes the old one's place: the line around it is
     // written straight from the input.
-    const size_t after = after_field(in, field_close);
-    description = in.substr(after);
+    description_at = after_field(in, field_close);
     total = saturating_add(total, old_count);
     state.counted_before = true;
-    end = write_field_between(total, in.substr(0, field_open), description, out);
+    end = write_field_between(total, in.substr(0, field_open), in.substr(description_at), out);
   } else {
     // No field (or brackets around other text): the description runs from
     // the insertion point to the end of the line.
-    if (insertion_point < in.size()) description = in.substr(insertion_point);
+    if (insertion_point < in.size()) description_at = insertion_point;
     end = write_count_field(total, insertion_point, in, out);
   }
   if (total > 0 && state.feeds_top) {
-    offers.offer(name, description, total);
+    offers.offer(name, in.substr(description_at), total);
   }
   if (may_list_changes && state.changes != nullptr && (!old_field || total != old_count)) {
     state.changes->push_back({std::string(name), old_field ? std::optional(old_count) : std::nullopt, total});
@@ -436,13 +445,15 @@ void line_rewriter::insert_count_field(count_t count, size_t insert_point, std::
                                          char* out) const {
   const size_t k = head.size();
   const size_t n = k + tail.size();
-  // Near the limit the line gives up its last characters for the field.
-  size_t m = n;
-  if (n + cut_room_ > line_limit) m = n > cut_room_ ? n - cut_room_ : 0;
-  if (k <= m) {
-    tail = tail.substr(0, m - k);
-  } else {
-    head = head.substr(0, m);
+  // Near the limit the line gives up its last characters for the field;
+  // most lines are far from it.
+  if (n + cut_room_ > line_limit) [[unlikely]] {
+    const size_t m = n > cut_room_ ? n - cut_room_ : 0;
+    if (k <= m) {
+      tail = tail.substr(0, m - k);
+    } else {
+      head = head.substr(0, m);
+    }
   }
   // Each copy may write past its end what the next overwrites.
   char* p = copy_blocks(out, head.data(), head.size());

@@ -115,8 +115,9 @@ class line_rewriter {
 
   // The places of the bytes that matter among the first 64 of a line, a
   // bit each, bits past the line's end clear: the blanks of the first 16
-  // (a name ends among them), where a description may start (with
-  // directives, slashes too), and with bracket pairs the opening brackets.
+  // (a name ends among them), where a description may start among the
+  // first start_marked (with directives, slashes too), and with bracket
+  // pairs the opening brackets.
   // The rest of a longer line is searched when a place is not among them.
   // The closing brackets are not kept here: find_brackets marks them only
   // for a line with an opening one.
@@ -126,13 +127,14 @@ class line_rewriter {
     uint64_t starts = 0;
     uint64_t opens = 0;
   };
+  static constexpr size_t start_marked = 32;
   line_marks mark_line(std::string_view line) const;
   // What may start a description, for the directive and date settings.
   enum class start_form { letter, letter_or_slash, not_white };
   template <start_form form>
   line_marks mark_line_as(std::string_view line) const;
   template <start_form form>
-  static uint32_t start_bits(byte_block b);
+  uint32_t start_bits(byte_block b) const;
   uint32_t start_bits(byte_block b) const;
   template <class F>
   auto with_start_form(F f) const;
@@ -194,6 +196,15 @@ class line_rewriter {
   start_form start_form_ = start_form::not_white;
   byte_block opens_[2] = {};   // each bracket of a pair in every byte
   byte_block closes_[2] = {};
+  // The bytes of the name's end and of the letter test: a blank (whose
+  // code is also a letter's case bit), 'a', the span to 'z', and the slash
+  // of a directive, in every byte.
+  struct {
+    byte_block blank = spread(' ');
+    byte_block first = spread('a');
+    byte_block span = spread('z' - 'a');
+    byte_block slash = spread('/');
+  } mark_bytes_;
   count_field field_;
   char own_open_ = 0;   // 0 when the field written cannot be searched for
   char own_close_ = 0;

@@ -2,6 +2,7 @@
 // one vector (the compiler's vector extension), the result one bit a byte.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -143,26 +144,20 @@ inline bool same_bytes(const char* a, const char* b, size_t n) {
 
 // The place of the first byte at or after `from` in `text` that `test`
 // marks, `text.size()` when there is none; `test` takes a block and gives
-// its marks as bits. Only bytes of the text are read: the last block is the
-// one that ends with the text, its bytes before `from` not counted.
+// its marks as bits. The text must be followed by at least
+// first_marked_padding bytes that can be read (a line with its padding):
+// the last block may reach into them, and what it finds there is not
+// counted, so that no block needs a test of its own.
+constexpr size_t first_marked_padding = 15;
 template <class Test>
-size_t first_marked_byte(std::string_view text, size_t from, Test test) {
-  const char* p = text.data();
+[[gnu::always_inline]] inline size_t first_marked_byte(std::string_view text, size_t from, Test test) {
   const size_t n = text.size();
-  size_t i = from;
-  for (; i + 16 <= n; i += 16) {
-    if (const uint32_t bits = test(load_block(p + i))) return i + static_cast<size_t>(std::countr_zero(bits));
+  for (size_t i = from; i < n; i += 16) {
+    if (const uint32_t bits = test(load_block(text.data() + i))) {
+      return std::min(n, i + static_cast<size_t>(std::countr_zero(bits)));
+    }
   }
-  if (i >= n) return n;
-  uint32_t bits = 0;
-  if (n >= 16) {
-    bits = test(load_block(p + n - 16)) >> (i - (n - 16));
-  } else {
-    char padded[16] = {};
-    std::memcpy(padded, p + i, n - i);
-    bits = test(load_block(padded)) & ((1u << (n - i)) - 1);
-  }
-  return bits != 0 ? i + static_cast<size_t>(std::countr_zero(bits)) : n;
+  return n;
 }
 
 }  // namespace tallier

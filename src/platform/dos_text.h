@@ -45,7 +45,47 @@ class dos_text_reader {
   // where the compiler would call the form built for every processor.
   [[gnu::always_inline]] bool read_line(std::string_view* line, bool* newline) {
     constexpr size_t any_length = static_cast<size_t>(-1);
-    return whole_line(any_length, false, line, newline) || take(any_length, false, line, newline);
+    if (whole_line(any_length, false, line, newline)) return true;
+    // The other cases give their line through places of their own, so that
+    // the caller's line and flag need none in memory.
+    std::string_view taken;
+    bool taken_newline = false;
+    const bool any = take(any_length, false, &taken, &taken_newline);
+    *line = taken;
+    *newline = taken_newline;
+    return any;
+  }
+
+  // Gives visit(line) each next line that read_line would take in its
+  // common case (whole in the buffer, no carriage return but the one of a
+  // CR LF line end), newline removed, while visit returns true; the place
+  // in the buffer is held in a local meanwhile, so that the lines need no
+  // load or store of it. Returns false when visit did, true at the first
+  // line it does not take (read_line then takes it). The view lasts as a
+  // read_line's does.
+  template <class visitor>
+  [[gnu::always_inline]] bool while_whole_lines(visitor visit) {
+    char* const buf = buf_.data();
+    const size_t end = end_;
+    size_t pos = pos_;
+    for (;;) {
+      char* start = buf + pos;
+      const size_t limit = end - pos;
+      const size_t n = first_line_end(start, limit);
+      if (n == limit) break;
+      size_t raw = n;  // where the newline is
+      if (start[n] == '\r') {
+        raw = n + 1;
+        if (raw == limit || start[raw] != '\n') break;
+      }
+      pos += raw + 1;
+      if (!visit(std::string_view(start, n))) {
+        pos_ = pos;
+        return false;
+      }
+    }
+    pos_ = pos;
+    return true;
   }
 
   // Gives visit(line) each next line without its newline while it lies

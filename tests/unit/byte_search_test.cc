@@ -24,7 +24,8 @@ TEST(byte_search, marks_become_one_bit_a_byte_by_either_way) {
 
 TEST(byte_search, first_marked_byte_is_the_first_from_any_start_in_texts_of_any_length) {
   // Texts of 0 to 50 bytes (shorter than a block, whole blocks and a last
-  // block that overlaps the one before), marks at every place.
+  // block that reaches past the text), marks at every place; the padding
+  // after each text is marked but for its first byte, and never counted.
   const auto x_or_tab = [](byte_block b) { return bits_of(equal_to(b, 'x') | within(b, '\t', '\r')); };
   const auto plain = [](char c) { return c == 'x' || (c >= '\t' && c <= '\r'); };
   uint32_t seed = 11;
@@ -40,7 +41,9 @@ TEST(byte_search, first_marked_byte_is_the_first_from_any_start_in_texts_of_any_
         size_t expected = from;
         while (expected < length && !plain(text[expected])) ++expected;
         if (expected > length) expected = length;
-        ASSERT_EQ(first_marked_byte(text, from, x_or_tab), expected) << text << " from " << from;
+        const std::string padded = text + 'a' + std::string(first_marked_padding - 1, 'x');
+        ASSERT_EQ(first_marked_byte(std::string_view(padded.data(), length), from, x_or_tab), expected)
+            << text << " from " << from;
       }
     }
   }
