@@ -18,7 +18,9 @@ constexpr std::string_view not_filled =
     "\nThere are not enough 'Top Downloads' currently to fill this list.\n";
 
 char* put(char* out, std::string_view s) {
-  std::memcpy(out, s.data(), s.size());
+  // An empty text may have no bytes at all (a null data pointer), which
+  // memcpy must not be given even for no bytes.
+  if (!s.empty()) std::memcpy(out, s.data(), s.size());
   return out + s.size();
 }
 
