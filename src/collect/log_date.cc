@@ -123,7 +123,7 @@ void timestamp_reader::read_anew(std::string_view stamp, timestamp_form form,
   known_ = form <= timestamp_form::binkley && stamp.size() >= 15;
   if (!known_) return;
   const char* p = stamp.data();
-  known_ = is_digit(p[0]) && is_digit(p[1]) && text_words::two_digit_time(text_words::little_endian_word(p + 7));
+  known_ = is_digit(p[0]) && is_digit(p[1]) && text_words::two_digit_time(little_endian_word<uint64_t>(p + 7));
   if (!known_) return;
   date_text_ = text_words::date_text_of(p);
   run_year_ = run_date.tm_year;

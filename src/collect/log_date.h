@@ -1,14 +1,13 @@
 // The timestamps of the log lines and their reading into a time record.
 #pragma once
 
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "core/columns.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/little_endian.h"
 
 namespace tallier {
 
@@ -31,17 +30,10 @@ void parse_timestamp(std::string_view stamp, timestamp_form form, const tm_recor
 
 // The words of a timestamp's text that the readers below test at once.
 struct timestamp_text_words {
-  // The eight characters at `p` as one little-endian number.
-  static uint64_t little_endian_word(const char* p) {
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
-    return w;
-  }
   // The date text, the first six characters of a timestamp of at least
   // fifteen, as one number (read as a whole word: six bytes stored apart
   // would stall the load that compares them).
-  static uint64_t date_text_of(const char* p) { return little_endian_word(p) & 0xFFFFFFFFFFFFull; }
+  static uint64_t date_text_of(const char* p) { return little_endian_word<uint64_t>(p) & 0xFFFFFFFFFFFFull; }
   // Whether the eight characters "hh:mm:ss" (as one little-endian number)
   // hold two digits in each of their three fields: each such byte has 3 as
   // its high half, and still has after adding 6 (a carry from a byte before
@@ -80,7 +72,7 @@ class timestamp_reader {
     const char* p = stamp.data();
     if (!known_ || form > timestamp_form::binkley || stamp.size() < 15) return false;
     if (text_words::date_text_of(p) != date_text_ ||
-        !text_words::two_digit_time(text_words::little_endian_word(p + 7)) ||
+        !text_words::two_digit_time(little_endian_word<uint64_t>(p + 7)) ||
         run_date.tm_year != run_year_ || run_date.tm_mon != run_month_) {
       return false;
     }
@@ -156,12 +148,12 @@ class known_day {
     using text_words = timestamp_text_words;
     const char* p = stamp.data();
     if (stamp.size() < 15 || text_words::date_text_of(p) != text_ ||
-        !text_words::two_digit_time(text_words::little_endian_word(p + 7))) {
+        !text_words::two_digit_time(little_endian_word<uint64_t>(p + 7))) {
       return false;
     }
     // The digits' values, and each field's number at its first place: the
     // hour at byte 0, the minute at 3, the second at 6 (no byte passes 99).
-    const uint64_t digits = text_words::little_endian_word(p + 7) & 0x0F0F000F0F000F0Full;
+    const uint64_t digits = little_endian_word<uint64_t>(p + 7) & 0x0F0F000F0F000F0Full;
     const uint64_t fields = (digits * 10 + (digits >> 8)) & 0x00FF0000FF0000FFull;
     // A field past its bound (23, 59, 59) has its high bit set once 128 less
     // the bound's successor is added.

@@ -1,8 +1,6 @@
 #include "collect/mailer_log.h"
 
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <type_traits>
 #include <string_view>
@@ -11,6 +9,7 @@
 #include "core/decimal.h"
 #include "collect/entry_name.h"
 #include "platform/letter_case.h"
+#include "platform/little_endian.h"
 #include "collect/log_date.h"
 #include "collect/log_reader.h"
 #include "core/path_split.h"
@@ -71,8 +70,7 @@ constexpr uint32_t upper_key(std::string_view text) {
   if (std::is_constant_evaluated()) {
     for (size_t i = 0; i < 4; ++i) bytes |= uint32_t{static_cast<unsigned char>(text[i])} << (8 * i);
   } else {
-    std::memcpy(&bytes, text.data(), sizeof bytes);
-    if constexpr (std::endian::native == std::endian::big) bytes = __builtin_bswap32(bytes);
+    bytes = little_endian_word<uint32_t>(text.data());
   }
   return static_cast<uint32_t>(upper_word(bytes));
 }

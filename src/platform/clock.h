@@ -122,10 +122,7 @@ class calendar_converter {
   // time fields 0 (tm_sec, tm_min and tm_hour are the low word's first
   // three places).
   bool whole_day(const day_and_time& t, calendar_time& midnight, tm_words& record) const {
-    if (!cached_ || t.mday != day_.tm_mday || t.mon != day_.tm_mon || t.year != day_.tm_year ||
-        from_second_ != 0 || to_second_ != day_seconds - 1) {
-      return false;
-    }
+    if (!remembers_day(t) || from_second_ != 0 || to_second_ != day_seconds - 1) return false;
     midnight = base_;
     record = tm_words::of(day_);
     record.low = tm_words::at_place(day_.tm_mday, 3);
@@ -137,10 +134,12 @@ class calendar_converter {
   static constexpr int32_t seconds_of_day(const day_and_time& t) {
     return int32_t{t.hour} * 3600 + int32_t{t.minute} * 60 + t.second;
   }
+  // Whether the day of `t` is the day remembered.
+  bool remembers_day(const day_and_time& t) const {
+    return cached_ && t.mday == day_.tm_mday && t.mon == day_.tm_mon && t.year == day_.tm_year;
+  }
   bool covers(const day_and_time& t) const {
-    if (!cached_ || t.mday != day_.tm_mday || t.mon != day_.tm_mon || t.year != day_.tm_year) {
-      return false;
-    }
+    if (!remembers_day(t)) return false;
     if (t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 || t.second < 0 ||
         t.second > 59) {
       return false;
