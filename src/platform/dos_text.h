@@ -311,33 +311,29 @@ class dos_text_writer {
   void write_bytes(std::string_view bytes);
   // Lines written in place, with no copy of their own, by a loop that holds
   // the writer's place meanwhile (in a local: no line stores and loads it):
-  // the caller writes at most `room` bytes of a line's text at
-  // line_space(room) (room at most max_line_room), then end_line(end of its
-  // text) writes its CR LF. Its other writes go to the writer in turn;
-  // give_back() hands the place back, the loop's last call (not a
+  // the caller writes at most `line_room` bytes of a line's text (the most
+  // any of its lines takes, given once) at line_space(), then end_line(end
+  // of its text) writes its CR LF. Its other writes go to the writer in
+  // turn; give_back() hands the place back, the loop's last call (not a
   // destructor's: the clean-up a destructor needs on a loop's exceptional
   // paths made the listing loop too long for the compiler to inline the
   // rest of it).
-  static constexpr size_t max_line_room = 1024;
   class in_place {
    public:
-    explicit in_place(dos_text_writer& writer)
-        : writer_(writer),
-          base_(writer.buf_.data()),
-          end_(base_ + writer.buf_.size()),
-          at_(base_ + writer.used_) {}
+    // The buffer always has the room of a line and its CR LF past
+    // drain_size (grown here once for a room above line_room_made), and the
+    // text in it is handed over whenever it reaches drain_size: so a line
+    // needs no test of the room left, only end_line's one test.
+    in_place(dos_text_writer& writer, size_t line_room);
     in_place(const in_place&) = delete;
     in_place& operator=(const in_place&) = delete;
 
-    [[gnu::always_inline]] char* line_space(size_t room) {
-      if (static_cast<size_t>(end_ - at_) < room + 2) drain();
-      return at_;
-    }
+    [[gnu::always_inline]] char* line_space() const { return at_; }
     [[gnu::always_inline]] void end_line(char* end) {
       *end++ = '\r';
       *end++ = '\n';
       at_ = end;
-      if (static_cast<size_t>(at_ - base_) >= drain_size) drain();
+      if (at_ >= drain_at_) drain();
     }
     // The writer's own writes, the place given back and taken again (out of
     // line: they are rare, and the loops that write in place are long).
@@ -353,7 +349,7 @@ class dos_text_writer {
 
     dos_text_writer& writer_;
     char* const base_;  // the buffer is sized once: its place stays
-    char* const end_;
+    char* const drain_at_;
     char* at_;
   };
 
@@ -369,6 +365,8 @@ class dos_text_writer {
  private:
   // The text is handed to the file when this much of it is buffered.
   static constexpr size_t drain_size = size_t{1} << 16;
+  // The room for a line past drain_size that a buffer is made with.
+  static constexpr size_t line_room_made = 1024;
   void drain();
   // Copies bytes into the buffer, handing it over as it fills.
   void put(std::string_view bytes);
@@ -376,7 +374,8 @@ class dos_text_writer {
   writable_file& file_;
   std::string own_buffer_;
   // Sized once, with room for a line after drain_size bytes: buf_.size()
-  // is its capacity, used_ the bytes of text in it.
+  // is its capacity, used_ the bytes of text in it, below drain_size
+  // between writes.
   std::string& buf_;
   size_t used_ = 0;
   io_status status_;

@@ -192,6 +192,34 @@ TEST(dos_text_writer, newlines_become_crlf) {
   EXPECT_TRUE(sink.synced);
 }
 
+TEST(dos_text_writer, lines_written_in_place_are_those_write_line_writes) {
+  // Lines of every length up to the room, across many drains, with the
+  // writer's own writes between them; a room past what the buffer is made
+  // with grows it.
+  for (size_t room : {size_t{1}, size_t{300}, size_t{5000}}) {
+    string_sink in_place_sink, plain_sink;
+    std::string buffer;
+    dos_text_writer in_place_writer(in_place_sink, buffer), plain(plain_sink);
+    dos_text_writer::in_place lines(in_place_writer, room);
+    for (size_t i = 0, written = 0; written < 200000; ++i) {
+      const std::string line(i * 7 % (room + 1), static_cast<char>('a' + i % 26));
+      if (i % 37 == 0) {
+        lines.write_line(line);
+      } else {
+        char* at = lines.line_space();
+        line.copy(at, line.size());
+        lines.end_line(at + line.size());
+      }
+      plain.write_line(line);
+      written += line.size() + 2;
+    }
+    lines.give_back();
+    EXPECT_TRUE(in_place_writer.finish(dos_text_writer::ending::handed_over).ok());
+    EXPECT_TRUE(plain.finish(dos_text_writer::ending::handed_over).ok());
+    EXPECT_EQ(in_place_sink.data, plain_sink.data) << room;
+  }
+}
+
 TEST(sync_files, gives_each_file_its_own_status_when_flushed_side_by_side) {
   namespace fs = std::filesystem;
   fs::path dir = fs::temp_directory_path() / ("tallier-sync-" + std::to_string(::getpid()));
