@@ -249,7 +249,7 @@ void line_rewriter::count_lines_built_for(bool wide_vectors, dos_text_reader& re
                                                                  top_offers& offers, listing_state& state) {
   dos_text_writer::in_place lines(out, max_entry_line + extra_room());
   for_each_listing_line(reader, &lines, [&](std::string_view line) __attribute__((always_inline)) {
-    lines.end_line(write_line<false>(line, lines.line_space(), downloads, offers, state));
+    return lines.end_line(write_line<false>(line, lines.line_space(), downloads, offers, state));
   });
   lines.give_back();
 }

@@ -183,10 +183,11 @@ void dos_text_writer::in_place::write_line(std::string_view line) {
   take_back();
 }
 
-void dos_text_writer::in_place::drain() {
+bool dos_text_writer::in_place::drain() {
   give_back();
   writer_.drain();
   take_back();
+  return writer_.status().ok();
 }
 
 io_status dos_text_writer::finish(ending how) {

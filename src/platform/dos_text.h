@@ -329,11 +329,13 @@ class dos_text_writer {
     in_place& operator=(const in_place&) = delete;
 
     [[gnu::always_inline]] char* line_space() const { return at_; }
-    [[gnu::always_inline]] void end_line(char* end) {
+    // False when the text handed over here could not be written: only
+    // then can the writer's status have changed.
+    [[gnu::always_inline]] bool end_line(char* end) {
       *end++ = '\r';
       *end++ = '\n';
       at_ = end;
-      if (at_ >= drain_at_) drain();
+      return at_ < drain_at_ || drain();
     }
     // The writer's own writes, the place given back and taken again (out of
     // line: they are rare, and the loops that write in place are long).
@@ -344,7 +346,8 @@ class dos_text_writer {
     void give_back() { writer_.used_ = static_cast<size_t>(at_ - base_); }
 
    private:
-    void drain();
+    // Hands the text over: false when a write failed.
+    bool drain();
     void take_back() { at_ = base_ + writer_.used_; }
 
     dos_text_writer& writer_;
