@@ -66,25 +66,33 @@ class dos_text_reader {
   template <class visitor>
   [[gnu::always_inline]] bool while_whole_lines(visitor visit) {
     char* const buf = buf_.data();
-    const size_t end = end_;
-    size_t pos = pos_;
+    const char* const end = buf + end_;
+    char* start = buf + pos_;
     for (;;) {
-      char* start = buf + pos;
-      const size_t limit = end - pos;
-      const size_t n = first_line_end(start, limit);
-      if (n == limit) break;
+      // The line end with the byte after it in the buffer (one on the
+      // buffer's last byte is read_line's): one test tells a CR LF, with no
+      // test of its own for the carriage return and its line feed.
+      const size_t limit = static_cast<size_t>(end - start);
+      const uint64_t ends = line_end_bits(start);
+      const size_t n = ends != 0 ? static_cast<size_t>(std::countr_zero(ends))
+                                 : line_end_past_64(start, limit);
+      if (n + 1 >= limit) break;
       size_t raw = n;  // where the newline is
-      if (start[n] == '\r') {
+      uint16_t pair;
+      std::memcpy(&pair, start + n, sizeof pair);
+      if (pair == crlf) {
         raw = n + 1;
-        if (raw == limit || start[raw] != '\n') break;
+      } else if (start[n] != '\n') {
+        break;
       }
-      pos += raw + 1;
+      char* const next = start + raw + 1;
       if (!visit(std::string_view(start, n))) {
-        pos_ = pos;
+        pos_ = static_cast<size_t>(next - buf);
         return false;
       }
+      start = next;
     }
-    pos_ = pos;
+    pos_ = static_cast<size_t>(start - buf);
     return true;
   }
 
@@ -242,6 +250,10 @@ class dos_text_reader {
       const size_t at = static_cast<size_t>(std::countr_zero(ends));
       return at < count ? at : count;
     }
+    return line_end_past_64(text, count);
+  }
+  // first_line_end for a text with no line end among its first 64 bytes.
+  static size_t line_end_past_64(const char* text, size_t count) {
     for (size_t i = 64; i < count; i += 16) {
       if (const uint32_t bits = bits_equal(text + i, '\n', '\r')) {
         const size_t at = i + static_cast<size_t>(std::countr_zero(bits));
@@ -266,6 +278,8 @@ class dos_text_reader {
     }
     return true;
   }
+  // The bytes of a CR LF read as a number.
+  static constexpr uint16_t crlf = std::endian::native == std::endian::little ? 0x0a0d : 0x0d0a;
   // The line feeds and carriage returns of the 64 bytes at `text` as bits
   // (the buffer has room for a block past its text).
   [[gnu::always_inline]] static uint64_t line_end_bits(const char* text) {
