@@ -17,6 +17,7 @@
 #include "platform/block_search.h"
 #include "platform/byte_search.h"
 #include "platform/env.h"
+#include "platform/little_endian.h"
 
 namespace tallier {
 
@@ -78,9 +79,7 @@ class dos_text_reader {
                                  : line_end_past_64(start, limit);
       if (n + 1 >= limit) break;
       size_t raw = n;  // where the newline is
-      uint16_t pair;
-      std::memcpy(&pair, start + n, sizeof pair);
-      if (pair == crlf) {
+      if (little_endian_word<uint16_t>(start + n) == crlf) {
         raw = n + 1;
       } else if (start[n] != '\n') {
         break;
@@ -278,8 +277,8 @@ class dos_text_reader {
     }
     return true;
   }
-  // The bytes of a CR LF read as a number.
-  static constexpr uint16_t crlf = std::endian::native == std::endian::little ? 0x0a0d : 0x0d0a;
+  // A CR LF read as a number (little_endian_word).
+  static constexpr uint16_t crlf = '\r' | '\n' << 8;
   // The line feeds and carriage returns of the 64 bytes at `text` as bits
   // (the buffer has room for a block past its text).
   [[gnu::always_inline]] static uint64_t line_end_bits(const char* text) {
