@@ -82,7 +82,8 @@ top_table::top_table(uint16_t top_size)
       // Area 0, the empty text, is the area of the empty rows.
       area_texts_(1),
       order_(top_size),
-      heap_(top_size) {
+      // The padding after the last key: above every key of a row.
+      heap_(size_t{top_size} + 3, ~uint64_t{0}) {
   for (uint32_t r = 0; r < top_size; ++r) {
     order_[r] = r;
     // All counts are 0, so rows in number order already form the heap.
@@ -95,19 +96,27 @@ top_table::top_table(uint16_t top_size)
 }
 
 void top_table::sift_down_root() {
-  // The root's key moves down into the hole left by each smaller child.
-  const size_t n = heap_.size();
-  const uint64_t moving = heap_[0];
+  // The root's key moves down into the hole left by the smallest of each
+  // node's four children. A node's children are one block of four (the
+  // heap's tail is padded with keys no key is below), so the smallest is
+  // picked without a branch and a sift reads about half the levels a heap
+  // of two children would.
+  const size_t n = rows_.size();
+  uint64_t* const heap = heap_.data();
+  const uint64_t moving = heap[0];
   size_t hole = 0;
   for (;;) {
-    size_t child = 2 * hole + 1;
-    if (child >= n) break;
-    if (child + 1 < n && heap_[child + 1] < heap_[child]) ++child;
-    if (moving < heap_[child]) break;
-    heap_[hole] = heap_[child];
+    const size_t first = 4 * hole + 1;
+    if (first >= n) break;
+    const uint64_t* c = heap + first;
+    const size_t low = c[1] < c[0] ? 1 : 0;
+    const size_t high = c[3] < c[2] ? 3 : 2;
+    const size_t child = first + (c[high] < c[low] ? high : low);
+    if (moving < heap[child]) break;
+    heap[hole] = heap[child];
     hole = child;
   }
-  heap_[hole] = moving;
+  heap[hole] = moving;
 }
 
 std::string_view top_table::name_of(uint32_t row) const {

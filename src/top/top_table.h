@@ -65,7 +65,7 @@ class top_table {
 
   // The min-heap of the rows by (count, row number), each entry the key
   // count << 32 | row number, so that a sift reads the heap alone: its root
-  // is the row an offer competes with.
+  // is the row an offer competes with. Each node has four children.
   void sift_down_root();
 
   // The hash index of the names held, letters folded: slots hold a row
