@@ -82,7 +82,8 @@ top_table::top_table(uint16_t top_size)
       // Area 0, the empty text, is the area of the empty rows.
       area_texts_(1),
       order_(top_size),
-      heap_(top_size) {
+      // The padding after the last key: above every key of a row.
+      heap_(size_t{top_size} + 3, ~uint64_t{0}) {
   for (uint32_t r = 0; r < top_size; ++r) {
     order_[r] = r;
     // All counts are 0, so rows in number order already form the heap.
@@ -95,19 +96,27 @@ top_table::top_table(uint16_t top_size)
 }
 
 void top_table::sift_down_root() {
-  // The root's key moves down into the hole left by each smaller child.
-  const size_t n = heap_.size();
-  const uint64_t moving = heap_[0];
+  // The root's key moves down into the hole left by the smallest of each
+  // node's four children. A node's children are one block of four (the
+  // heap's tail is padded with keys no key is below), so the smallest is
+  // picked without a branch and a sift reads about half the levels a heap
+  // of two children would.
+  const size_t n = rows_.size();
+  uint64_t* const heap = heap_.data();
+  const uint64_t moving = heap[0];
   size_t hole = 0;
   for (;;) {
-    size_t child = 2 * hole + 1;
-    if (child >= n) break;
-    if (child + 1 < n && heap_[child + 1] < heap_[child]) ++child;
-    if (moving < heap_[child]) break;
-    heap_[hole] = heap_[child];
+    const size_t first = 4 * hole + 1;
+    if (first >= n) break;
+    const uint64_t* c = heap + first;
+    const size_t low = c[1] < c[0] ? 1 : 0;
+    const size_t high = c[3] < c[2] ? 3 : 2;
+    const size_t child = first + (c[high] < c[low] ? high : low);
+    if (moving < heap[child]) break;
+    heap[hole] = heap[child];
     hole = child;
   }
-  heap_[hole] = moving;
+  heap[hole] = moving;
 }
 
 std::string_view top_table::name_of(uint32_t row) const {
@@ -134,40 +143,50 @@ uint32_t top_table::area_index(std::string_view area) {
   return last_area_;
 }
 
-bool top_table::holds_name(std::string_view name, uint32_t hash) const {
-  for (uint32_t i = hash & slot_mask_; slots_[i] != 0; i = (i + 1) & slot_mask_) {
-    const uint32_t row = slots_[i] - 1;
-    if (rows_[row].hash == hash && equal_nocase(name_of(row), name)) return true;
+top_table::name_probe top_table::probe_name(std::string_view name, uint32_t hash) const {
+  const uint32_t tag = tag_of(hash);
+  uint32_t free_slot = no_slot;
+  uint32_t i = hash & slot_mask_;
+  for (; slots_[i] != 0; i = (i + 1) & slot_mask_) {
+    const uint32_t slot = slots_[i];
+    if (slot == vacated) {
+      if (free_slot == no_slot) free_slot = i;
+    } else if ((slot & ~row_bits) == tag) {
+      const uint32_t row = (slot & row_bits) - 1;
+      if (rows_[row].hash == hash && equal_nocase(name_of(row), name)) return {true, i};
+    }
   }
-  return false;
+  return {false, free_slot == no_slot ? i : free_slot};
 }
 
-void top_table::index_row(uint32_t row) {
-  uint32_t i = rows_[row].hash & slot_mask_;
-  while (slots_[i] != 0) i = (i + 1) & slot_mask_;
-  slots_[i] = row + 1;
+void top_table::index_row(uint32_t row, uint32_t free_slot) {
+  if (slots_[free_slot] == 0) ++slots_used_;
+  slots_[free_slot] = tag_of(rows_[row].hash) | (row + 1);
+  if (slots_used_ > slots_.size() / 8 * 5) reindex();
 }
 
 void top_table::unindex_row(uint32_t row) {
-  uint32_t hole = rows_[row].hash & slot_mask_;
-  while (slots_[hole] != row + 1) hole = (hole + 1) & slot_mask_;
-  // Close the hole: move back every later entry of the run whose home slot
-  // does not lie cyclically between the hole and its own place.
-  for (uint32_t j = (hole + 1) & slot_mask_; slots_[j] != 0; j = (j + 1) & slot_mask_) {
-    const uint32_t home = rows_[slots_[j] - 1].hash & slot_mask_;
-    const bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
-    if (!stays) {
-      slots_[hole] = slots_[j];
-      hole = j;
-    }
+  uint32_t i = rows_[row].hash & slot_mask_;
+  while ((slots_[i] & row_bits) != row + 1) i = (i + 1) & slot_mask_;
+  slots_[i] = vacated;
+}
+
+void top_table::reindex() {
+  // Every filled row is indexed anew, leaving no slot vacated.
+  std::fill(slots_.begin(), slots_.end(), 0);
+  for (uint32_t row = 0; row < filled_; ++row) {
+    uint32_t i = rows_[row].hash & slot_mask_;
+    while (slots_[i] != 0) i = (i + 1) & slot_mask_;
+    slots_[i] = tag_of(rows_[row].hash) | (row + 1);
   }
-  slots_[hole] = 0;
+  slots_used_ = filled_;
 }
 
 void top_table::take_offer(std::string_view name, std::string_view area,
                            std::string_view description, count_t count) {
   const uint32_t hash = static_cast<uint32_t>(folded_name_hash(name));
-  if (holds_name(name, hash)) return;
+  const name_probe probe = probe_name(name, hash);
+  if (probe.held) return;
   // Asked only of an offer that would be taken: most offers are not.
   if (!ignored_names_.empty() && ignored_names_.ignores(name)) return;
   const uint32_t candidate = row_of(heap_[0]);
@@ -192,7 +211,7 @@ void top_table::take_offer(std::string_view name, std::string_view area,
   row.area = area_index(area);
   row.count = count;
   row.hash = hash;
-  index_row(candidate);
+  index_row(candidate, probe.free_slot);
   heap_[0] = count_key(count, candidate);
   sift_down_root();
   lowest_count_ = count_of(heap_[0]);

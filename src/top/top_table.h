@@ -65,16 +65,32 @@ class top_table {
 
   // The min-heap of the rows by (count, row number), each entry the key
   // count << 32 | row number, so that a sift reads the heap alone: its root
-  // is the row an offer competes with.
+  // is the row an offer competes with. Each node has four children.
   void sift_down_root();
 
-  // The hash index of the names held, letters folded: slots hold a row
-  // number + 1, or 0 when free (linear probing). Each row keeps the hash of
-  // its name, so that a name is hashed once and a probe or a move reads the
-  // row itself only when the hashes agree.
-  bool holds_name(std::string_view name, uint32_t hash) const;
-  void index_row(uint32_t row);
+  // The hash index of the names held, letters folded (linear probing). A
+  // slot holds a row number + 1 in its low 16 bits and the high 16 bits of
+  // the row's name hash above them, so that a probe reads a row only when
+  // those bits agree; 0 marks a free slot. A name leaving the table leaves
+  // its slot vacated rather than closing the gap, which would read the row
+  // of every later slot of the run: a probe passes vacated slots, a name
+  // coming in takes the first one on its way, and once vacated and used
+  // slots are five eighths of all, the rows are indexed anew.
+  struct name_probe {
+    bool held;
+    // Where the name would be indexed: the first vacated slot on its way,
+    // or the free slot that ends it. A row leaving the table before the
+    // name comes in leaves the slot as good a place as before.
+    uint32_t free_slot;
+  };
+  name_probe probe_name(std::string_view name, uint32_t hash) const;
+  void index_row(uint32_t row, uint32_t free_slot);
   void unindex_row(uint32_t row);
+  void reindex();
+  static constexpr uint32_t row_bits = 0xFFFF;
+  static constexpr uint32_t vacated = ~row_bits;
+  static constexpr uint32_t no_slot = ~uint32_t{0};
+  static uint32_t tag_of(uint32_t hash) { return hash & ~row_bits; }
 
   // A row is small, so that the rows an offer reads or writes stay in the
   // cache while the listings stream through it: its texts live elsewhere.
@@ -115,6 +131,7 @@ class top_table {
   std::vector<uint64_t> heap_;
   std::vector<uint32_t> slots_;
   uint32_t slot_mask_ = 0;
+  uint32_t slots_used_ = 0;  // not free: holding a row or vacated
   // The count of the heap's root; no count is above it in a table of no rows.
   count_t lowest_count_ = 0;
   // Rows 0 to filled_ - 1 are filled: empty rows are taken in order and a

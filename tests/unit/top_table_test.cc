@@ -232,6 +232,25 @@ TEST(top_table, matches_the_plain_table_on_random_offers) {
   }
 }
 
+// A table whose rows turn over many times: rising counts push out the
+// lowest rows while names come back in any letter case, some of them after
+// they were pushed out, and others with a count equal to the lowest. The
+// rows stay those of the plain table all along.
+TEST(top_table, matches_the_plain_table_while_its_rows_turn_over) {
+  std::mt19937 rng(77);
+  const size_t n = 300;
+  top_table t(static_cast<uint16_t>(n));
+  reference_table ref(n);
+  for (int k = 0; k < 30000; ++k) {
+    std::string name = std::to_string(rng() % (3 * n)) + ".ZIP";
+    name.insert(name.begin(), rng() % 2 ? 'f' : 'F');
+    const count_t count = static_cast<count_t>(k / 16 + rng() % 24);
+    t.offer(name, "A", name, count);
+    ref.offer(name, "A", name, count);
+    if (k % 1000 == 999) expect_same(t, ref, "after offer " + std::to_string(k));
+  }
+}
+
 // Tables of every shape, up to the largest size: the order after sorting
 // is the one the exchange sort gives the rows as they stood, equal counts
 // included. The counts come in runs (rising, falling, level or at random)
