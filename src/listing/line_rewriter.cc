@@ -28,6 +28,14 @@ static_assert(line_padding >= block_slack);
 constexpr bool is_reserved_first(char c) {
   return c == '"' || c == ',' || c == '<' || c == '=' || c == '>' || c == '\\' || c == '|';
 }
+// The first characters a file entry may have, one entry a byte value: a
+// character that is printable and not reserved. One look-up a line, where
+// the tests of the range and of each reserved character took several.
+constexpr std::array<bool, 256> entry_firsts = [] {
+  std::array<bool, 256> firsts{};
+  for (int c = 0x21; c <= 0x7E; ++c) firsts[c] = !is_reserved_first(static_cast<char>(c));
+  return firsts;
+}();
 
 // Reads the count of an old field from the text between its brackets: true
 // when the text holds nothing but digits and white space; the count is the
@@ -278,8 +286,7 @@ count_t line_rewriter::settle_owed(std::string_view name, count_t total, listing
 }
 
 [[gnu::always_inline]] inline bool line_rewriter::may_be_entry(std::string_view in) {
-  const auto first = static_cast<unsigned char>(in.empty() ? 0 : in[0]);
-  return first >= 0x21 && first <= 0x7E && in.size() >= min_entry_length && !is_reserved_first(in[0]);
+  return in.size() >= min_entry_length && entry_firsts[static_cast<unsigned char>(in[0])];
 }
 
 [[gnu::always_inline]] inline bool line_rewriter::find_entry(std::string_view in, const line_marks& m, size_t* filename_point,
