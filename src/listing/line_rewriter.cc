@@ -48,8 +48,12 @@ constexpr std::array<bool, 256> entry_firsts = [] {
     if (is_digit(c)) {
       if (number_done) continue;
       in_number = true;
-      const count_t digit = static_cast<count_t>(c - '0');
-      n = n > (max_count - digit) / 10 ? max_count : n * 10 + digit;
+      // Past the highest count the number stays at it: the overflow of
+      // either step tells, with no division.
+      if (__builtin_mul_overflow(n, count_t{10}, &n) ||
+          __builtin_add_overflow(n, static_cast<count_t>(c - '0'), &n)) {
+        n = max_count;
+      }
     } else if (is_c_space(c)) {
       number_done = number_done || in_number;
     } else {
