@@ -36,7 +36,7 @@ download_table::download_table(uint16_t max_downloads)
       filter_words_mask_((group_mask_ + 1) / 16 - 1),
       group_filter_(filter_words_mask_ + 1) {
   group_first_.reserve(max_downloads);
-  second_.reserve(64);
+  second_.resize(64);
 }
 
 [[gnu::always_inline]] inline bool download_table::key_of(std::string_view name, name_key& key) {
@@ -111,16 +111,22 @@ size_t download_table::group_slot(std::string_view name, size_t hash) const {
 
 bool download_table::count_download(const started_count& started) {
   name_key key;
-  const bool in_slot = key_of(started.name, key);
-  const size_t s = in_slot ? key_slot(key, started.hash) : long_name_slot(started);
+  if (!key_of(started.name, key)) return count_other(started, false, name_key{}, 0);
+  const size_t s = key_slot(key, started.hash);
+  if (by_name_[s].count == 0 || second_size_ == second_.size()) return count_other(started, true, key, s);
+  count_again(s);
+  return full();
+}
+
+bool download_table::count_other(const started_count& started, bool in_slot, name_key key, size_t s) {
+  if (!in_slot) s = long_name_slot(started);
+  if (second_size_ == second_.size()) second_.resize(2 * second_.size());
+  const std::string_view name = started.name;
   slot& row = by_name_[s];
   if (row.count != 0) {
-    saturating_increment(duplicate_downloads_);
-    saturating_increment(row.count);
-    second_.push_back({static_cast<uint32_t>(s), false, false});
+    count_again(s);
     return full();
   }
-  const std::string_view name = started.name;
   slot_rest& rest = by_name_rest_[s];
   if (in_slot) {
     std::memcpy(row.key, &key.head, 8);
@@ -132,7 +138,7 @@ bool download_table::count_download(const started_count& started) {
   }
   const size_t hash = folded_name_hash(name);
   uint32_t& group = by_group_[group_slot(name, hash)];
-  second_.push_back({static_cast<uint32_t>(s), true, group == 0});
+  second_[second_size_++] = {static_cast<uint32_t>(s), true, group == 0};
   if (group == 0) {
     group_filter_[filter_word(hash)] |= filter_bits(hash);
     group_first_.push_back(static_cast<uint32_t>(s));
@@ -157,15 +163,16 @@ count_t download_table::take_back_second() {
   // they were before it came: with linear probing nothing inserted later
   // depends on it. The group filter keeps its bits; it only ever says that
   // a name may be there.
-  for (auto entry = second_.rbegin(); entry != second_.rend(); ++entry) {
-    const size_t s = entry->name_slot;
+  for (size_t k = second_size_; k-- > 0;) {
+    const second_entry& entry = second_[k];
+    const size_t s = entry.name_slot;
     slot& row = by_name_[s];
     --row.count;
-    if (!entry->new_row) continue;
+    if (!entry.new_row) continue;
     const std::string_view name = name_of(s);
     uint32_t& group = by_group_[group_slot(name, folded_name_hash(name))];
     slot_rest& rest = by_name_rest_[s];
-    if (entry->new_group) {
+    if (entry.new_group) {
       group = 0;
       group_first_.pop_back();
     } else {
@@ -181,8 +188,8 @@ count_t download_table::take_back_second() {
     --rows_;
   }
   duplicate_downloads_ = duplicates_before_second_;
-  const auto taken = static_cast<count_t>(second_.size());
-  second_.clear();
+  const auto taken = static_cast<count_t>(second_size_);
+  second_size_ = 0;
   return taken;
 }
 

@@ -43,7 +43,7 @@ class download_table {
   // second the table filled in and could not hold whole is taken back, so
   // that a later run counts it whole.
   void start_second() {
-    second_.clear();
+    second_size_ = 0;
     duplicates_before_second_ = duplicate_downloads_;
   }
   count_t take_back_second();
@@ -131,6 +131,18 @@ class download_table {
   // The slot of the group of `name` (ignoring case), or the free slot where
   // it goes; `hash` is the name's folded hash.
   size_t group_slot(std::string_view name, size_t hash) const;
+  // count_download of a row already there while the second's list has
+  // room: the common case, inline in count_download.
+  [[gnu::always_inline]] void count_again(size_t s) {
+    saturating_increment(duplicate_downloads_);
+    saturating_increment(by_name_[s].count);
+    second_[second_size_++] = {static_cast<uint32_t>(s), false, false};
+  }
+  // count_download otherwise: a long name, a new row, or the second's list
+  // grown first; `s` is the slot found for a name `in_slot` (held in its
+  // slot, as `key`). Out of line and reached by a tail call, so that the
+  // common case needs no frame of its own.
+  [[gnu::noinline]] bool count_other(const started_count& started, bool in_slot, name_key key, size_t s);
   // lookup_nocase past the filter.
   bool lookup_group(const started_lookup& started, count_t* count) const;
   // The sum of the counts of a group's rows, given its entry of group_first_.
@@ -179,14 +191,17 @@ class download_table {
   size_t filter_words_mask_;
   std::vector<uint64_t> group_filter_;
   // The entries counted in the current second, in order: the slot of each
-  // one's row and whether it added the row, and its group. Reused from
-  // second to second, so counting allocates nothing once it has grown.
+  // one's row and whether it added the row, and its group: the first
+  // second_size_ of second_, which is sized ahead and grown out of line, so
+  // that the common count makes no call. Reused from second to second, so
+  // counting allocates nothing once it has grown.
   struct second_entry {
     uint32_t name_slot;
     bool new_row;
     bool new_group;
   };
   std::vector<second_entry> second_;
+  size_t second_size_ = 0;
   count_t duplicates_before_second_ = 0;
 };
 

@@ -106,11 +106,14 @@ class entry_tally {
     bool stamp_in_line = false;
   };
   // Whether `text` lies within `line` (compared as addresses, which the
-  // order of pointers into different objects does not give).
+  // order of pointers into different objects does not give). An entry's
+  // texts are pieces of its line or lie in other objects, so one that
+  // starts within the line lies within it: one unsigned compare, as an
+  // address before the line wraps round to a large distance.
   static bool within(std::string_view line, std::string_view text) {
     const auto at = reinterpret_cast<uintptr_t>(text.data());
     const auto first = reinterpret_cast<uintptr_t>(line.data());
-    return at >= first && at + text.size() <= first + line.size();
+    return at - first < line.size();
   }
   void tally(const held_entry& entry);
   // The timestamp of an entry that is not of the day known, read and

@@ -77,6 +77,27 @@ TEST(download_table, a_second_taken_back_leaves_the_table_as_it_was) {
   EXPECT_EQ(groups, (std::vector<std::pair<std::string, count_t>>{{"A.ZIP", 2}, {"B.ZIP", 1}}));
 }
 
+// A second of more entries than the table's list of them first holds (the
+// list grows within the second), new rows and repeats mixed: every one of
+// them is taken back, and the table is as it was before the second.
+TEST(download_table, a_long_second_taken_back_leaves_the_table_as_it_was) {
+  download_table t(150);
+  t.count_download("KEPT.ZIP");
+  t.start_second();
+  std::vector<std::string> second;
+  for (int i = 0; i < 300; ++i) second.push_back(std::to_string(i % 149) + ".ZIP");
+  bool filled = false;
+  for (const std::string& name : second) filled = t.count_download(name);
+  EXPECT_TRUE(filled);
+  EXPECT_EQ(t.take_back_second(), second.size());
+  EXPECT_EQ(t.file_count(), 1u);
+  EXPECT_EQ(t.duplicate_downloads(), 0u);
+  count_t count = 0;
+  EXPECT_FALSE(t.lookup_nocase("0.ZIP", &count));
+  ASSERT_TRUE(t.lookup_nocase("KEPT.ZIP", &count));
+  EXPECT_EQ(count, 1u);
+}
+
 // Names of every length about the part of a name its slot holds itself
 // (12 bytes) and of a word, in three letter cases, and names with NUL
 // bytes (one that ends in NUL is held apart, as a longer name is): each is

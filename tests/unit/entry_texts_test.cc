@@ -19,12 +19,13 @@ TEST(entry_texts, entries_of_lines_at_every_offset_of_the_buffer_keep_their_text
   // Lines of every length between the download lines, over several of the
   // reader's buffers (64 KiB), so that download lines end at every offset
   // of one and straddle its end. Each entry has a name and a second of its
-  // own; some names are upper-cased into a buffer of their own.
+  // own; some names, two in a row, are upper-cased into a buffer of their
+  // own, which the next one reuses while the one before is still held.
   std::string text, want;
   for (int i = 0; text.size() < 5 * 65536; ++i) {
     char time[16], name[16];
     std::snprintf(time, sizeof time, "%02d:%02d:%02d", 9 + i / 3600, i / 60 % 60, i % 60);
-    std::snprintf(name, sizeof name, i % 4 == 0 ? "f%d.zip" : "F%d.ZIP", i);
+    std::snprintf(name, sizeof name, i % 4 < 2 ? "f%d.zip" : "F%d.ZIP", i);
     text += std::string(static_cast<size_t>(i % 97), 'y') + "\r\n";
     text += std::string("= 05 Oct ") + time + " MAX1 DL-Z C:\\FILES\\" + name + "\r\n";
     char line[64];
