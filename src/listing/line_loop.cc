@@ -10,7 +10,7 @@ void line_rewriter::count_lines_apart(dos_text_reader& reader, dos_text_writer* 
                                       listing_state& state) {
   for_each_listing_line(reader, writer, [&](std::string_view line) {
     rewrite_line(line, line_, downloads, offers, state);
-    if (writer != nullptr) writer->write_line(line_);
+    return write_line_to(writer, line_);
   });
 }
 
@@ -18,7 +18,7 @@ void line_rewriter::strip_lines(dos_text_reader& reader, dos_text_writer* writer
                                 listing_state& state) {
   for_each_listing_line(reader, writer, [&](std::string_view line) {
     if (strip_count_fields(line, line_, state.changes) > 0) saturating_increment(state.hits);
-    if (writer != nullptr) writer->write_line(line_);
+    return write_line_to(writer, line_);
   });
 }
 

@@ -12,9 +12,10 @@ namespace tallier {
 // Every line of `reader` in order. A line that is only its line end (or one
 // last character) and a line longer than max_entry_line go to `writer`, when
 // there is one, as they are; every other line goes to `action(line)`, which
-// writes it there as it is to be. Stops early when a write fails: that text
-// will not be used. The writer is a dos_text_writer or the in-place writing
-// of one (dos_text_writer::in_place).
+// writes it there as it is to be and returns false when a write failed (so
+// that a writer's status is tested only where a write may have failed).
+// Stops early when a write fails: that text will not be used. The writer is
+// a dos_text_writer or the in-place writing of one (dos_text_writer::in_place).
 template <class Writer, class Action>
 [[gnu::always_inline]] inline void for_each_listing_line(dos_text_reader& reader, Writer* writer,
                                                          Action&& action) {
@@ -24,17 +25,15 @@ template <class Writer, class Action>
     // test tells.
     if (line.size() - 2 > max_entry_line - 2 &&
         (line.size() + (newline ? 1 : 0) == 1 || line.size() > max_entry_line)) [[unlikely]] {
-      if (writer != nullptr) {
-        if (line.size() > max_entry_line) {
-          writer->write_line(line);
-        } else {
-          writer->write(newline ? std::string_view("\n") : line);
-        }
+      if (writer == nullptr) return true;
+      if (line.size() > max_entry_line) {
+        writer->write_line(line);
+      } else {
+        writer->write(newline ? std::string_view("\n") : line);
       }
-    } else {
-      action(line);
+      return writer->status().ok();
     }
-    return writer == nullptr || writer->status().ok();
+    return action(line);
   };
   // The lines whole in the buffer with the reader's place in a register,
   // then one line the common case does not take, and so on.
@@ -48,6 +47,14 @@ template <class Writer, class Action>
     bool newline = false;
     if (!reader.read_line(&line, &newline) || !take(line, newline)) return;
   }
+}
+
+// Writes `line` and its line end to `writer` when there is one: false when a
+// write failed.
+inline bool write_line_to(dos_text_writer* writer, std::string_view line) {
+  if (writer == nullptr) return true;
+  writer->write_line(line);
+  return writer->status().ok();
 }
 
 }  // namespace tallier

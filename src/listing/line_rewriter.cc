@@ -247,10 +247,9 @@ void line_rewriter::count_lines_built_for(bool wide_vectors, dos_text_reader& re
 [[gnu::always_inline]] inline void line_rewriter::count_in_place(dos_text_reader& reader, dos_text_writer& out,
                                                                  const download_table& downloads,
                                                                  top_offers& offers, listing_state& state) {
-  dos_text_writer::in_place lines(out);
+  dos_text_writer::in_place lines(out, max_entry_line + extra_room());
   for_each_listing_line(reader, &lines, [&](std::string_view line) __attribute__((always_inline)) {
-    char* at = lines.line_space(line.size() + extra_room());
-    lines.end_line(write_line<false>(line, at, downloads, offers, state));
+    return lines.end_line(write_line<false>(line, lines.line_space(), downloads, offers, state));
   });
   lines.give_back();
 }

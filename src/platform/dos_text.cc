@@ -116,7 +116,7 @@ std::string dos_text_reader::rest_after_ctrl_z() {
 dos_text_writer::dos_text_writer(writable_file& file, std::string& buffer)
     : file_(file), buf_(buffer) {
   // Kept from text to text: sized, and its bytes set, only once.
-  if (buf_.size() < drain_size + max_line_room) buf_.resize(drain_size + max_line_room);
+  if (buf_.size() < drain_size + line_room_made) buf_.resize(drain_size + line_room_made);
 }
 
 void dos_text_writer::drain() {
@@ -154,6 +154,23 @@ void dos_text_writer::write_line(std::string_view line) {
 
 void dos_text_writer::write_bytes(std::string_view bytes) { put(bytes); }
 
+namespace {
+
+// The writer's buffer with the room of a line of `line_room` bytes and its
+// CR LF past drain_size.
+std::string& with_line_room(std::string& buffer, size_t drain_size, size_t line_room) {
+  if (buffer.size() < drain_size + line_room + 2) buffer.resize(drain_size + line_room + 2);
+  return buffer;
+}
+
+}  // namespace
+
+dos_text_writer::in_place::in_place(dos_text_writer& writer, size_t line_room)
+    : writer_(writer),
+      base_(with_line_room(writer.buf_, drain_size, line_room).data()),
+      drain_at_(base_ + drain_size),
+      at_(base_ + writer.used_) {}
+
 void dos_text_writer::in_place::write(std::string_view text) {
   give_back();
   writer_.write(text);
@@ -166,10 +183,11 @@ void dos_text_writer::in_place::write_line(std::string_view line) {
   take_back();
 }
 
-void dos_text_writer::in_place::drain() {
+bool dos_text_writer::in_place::drain() {
   give_back();
   writer_.drain();
   take_back();
+  return writer_.status().ok();
 }
 
 io_status dos_text_writer::finish(ending how) {

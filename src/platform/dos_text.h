@@ -17,6 +17,7 @@
 #include "platform/block_search.h"
 #include "platform/byte_search.h"
 #include "platform/env.h"
+#include "platform/little_endian.h"
 
 namespace tallier {
 
@@ -66,25 +67,31 @@ class dos_text_reader {
   template <class visitor>
   [[gnu::always_inline]] bool while_whole_lines(visitor visit) {
     char* const buf = buf_.data();
-    const size_t end = end_;
-    size_t pos = pos_;
+    const char* const end = buf + end_;
+    char* start = buf + pos_;
     for (;;) {
-      char* start = buf + pos;
-      const size_t limit = end - pos;
-      const size_t n = first_line_end(start, limit);
-      if (n == limit) break;
+      // The line end with the byte after it in the buffer (one on the
+      // buffer's last byte is read_line's): one test tells a CR LF, with no
+      // test of its own for the carriage return and its line feed.
+      const size_t limit = static_cast<size_t>(end - start);
+      const uint64_t ends = line_end_bits(start);
+      const size_t n = ends != 0 ? static_cast<size_t>(std::countr_zero(ends))
+                                 : line_end_past_64(start, limit);
+      if (n + 1 >= limit) break;
       size_t raw = n;  // where the newline is
-      if (start[n] == '\r') {
+      if (little_endian_word<uint16_t>(start + n) == crlf) {
         raw = n + 1;
-        if (raw == limit || start[raw] != '\n') break;
+      } else if (start[n] != '\n') {
+        break;
       }
-      pos += raw + 1;
+      char* const next = start + raw + 1;
       if (!visit(std::string_view(start, n))) {
-        pos_ = pos;
+        pos_ = static_cast<size_t>(next - buf);
         return false;
       }
+      start = next;
     }
-    pos_ = pos;
+    pos_ = static_cast<size_t>(start - buf);
     return true;
   }
 
@@ -242,6 +249,10 @@ class dos_text_reader {
       const size_t at = static_cast<size_t>(std::countr_zero(ends));
       return at < count ? at : count;
     }
+    return line_end_past_64(text, count);
+  }
+  // first_line_end for a text with no line end among its first 64 bytes.
+  static size_t line_end_past_64(const char* text, size_t count) {
     for (size_t i = 64; i < count; i += 16) {
       if (const uint32_t bits = bits_equal(text + i, '\n', '\r')) {
         const size_t at = i + static_cast<size_t>(std::countr_zero(bits));
@@ -266,6 +277,8 @@ class dos_text_reader {
     }
     return true;
   }
+  // A CR LF read as a number (little_endian_word).
+  static constexpr uint16_t crlf = '\r' | '\n' << 8;
   // The line feeds and carriage returns of the 64 bytes at `text` as bits
   // (the buffer has room for a block past its text).
   [[gnu::always_inline]] static uint64_t line_end_bits(const char* text) {
@@ -311,33 +324,31 @@ class dos_text_writer {
   void write_bytes(std::string_view bytes);
   // Lines written in place, with no copy of their own, by a loop that holds
   // the writer's place meanwhile (in a local: no line stores and loads it):
-  // the caller writes at most `room` bytes of a line's text at
-  // line_space(room) (room at most max_line_room), then end_line(end of its
-  // text) writes its CR LF. Its other writes go to the writer in turn;
-  // give_back() hands the place back, the loop's last call (not a
+  // the caller writes at most `line_room` bytes of a line's text (the most
+  // any of its lines takes, given once) at line_space(), then end_line(end
+  // of its text) writes its CR LF. Its other writes go to the writer in
+  // turn; give_back() hands the place back, the loop's last call (not a
   // destructor's: the clean-up a destructor needs on a loop's exceptional
   // paths made the listing loop too long for the compiler to inline the
   // rest of it).
-  static constexpr size_t max_line_room = 1024;
   class in_place {
    public:
-    explicit in_place(dos_text_writer& writer)
-        : writer_(writer),
-          base_(writer.buf_.data()),
-          end_(base_ + writer.buf_.size()),
-          at_(base_ + writer.used_) {}
+    // The buffer always has the room of a line and its CR LF past
+    // drain_size (grown here once for a room above line_room_made), and the
+    // text in it is handed over whenever it reaches drain_size: so a line
+    // needs no test of the room left, only end_line's one test.
+    in_place(dos_text_writer& writer, size_t line_room);
     in_place(const in_place&) = delete;
     in_place& operator=(const in_place&) = delete;
 
-    [[gnu::always_inline]] char* line_space(size_t room) {
-      if (static_cast<size_t>(end_ - at_) < room + 2) drain();
-      return at_;
-    }
-    [[gnu::always_inline]] void end_line(char* end) {
+    [[gnu::always_inline]] char* line_space() const { return at_; }
+    // False when the text handed over here could not be written: only
+    // then can the writer's status have changed.
+    [[gnu::always_inline]] bool end_line(char* end) {
       *end++ = '\r';
       *end++ = '\n';
       at_ = end;
-      if (static_cast<size_t>(at_ - base_) >= drain_size) drain();
+      return at_ < drain_at_ || drain();
     }
     // The writer's own writes, the place given back and taken again (out of
     // line: they are rare, and the loops that write in place are long).
@@ -348,12 +359,13 @@ class dos_text_writer {
     void give_back() { writer_.used_ = static_cast<size_t>(at_ - base_); }
 
    private:
-    void drain();
+    // Hands the text over: false when a write failed.
+    bool drain();
     void take_back() { at_ = base_ + writer_.used_; }
 
     dos_text_writer& writer_;
     char* const base_;  // the buffer is sized once: its place stays
-    char* const end_;
+    char* const drain_at_;
     char* at_;
   };
 
@@ -369,6 +381,8 @@ class dos_text_writer {
  private:
   // The text is handed to the file when this much of it is buffered.
   static constexpr size_t drain_size = size_t{1} << 16;
+  // The room for a line past drain_size that a buffer is made with.
+  static constexpr size_t line_room_made = 1024;
   void drain();
   // Copies bytes into the buffer, handing it over as it fills.
   void put(std::string_view bytes);
@@ -376,7 +390,8 @@ class dos_text_writer {
   writable_file& file_;
   std::string own_buffer_;
   // Sized once, with room for a line after drain_size bytes: buf_.size()
-  // is its capacity, used_ the bytes of text in it.
+  // is its capacity, used_ the bytes of text in it, below drain_size
+  // between writes.
   std::string& buf_;
   size_t used_ = 0;
   io_status status_;

@@ -53,6 +53,29 @@ std::vector<std::string> lines(const std::string& bytes, size_t step) {
 
 using strings = std::vector<std::string>;
 
+// lines() taken as the listing loop takes them: by while_whole_lines, with
+// read_line for each line it leaves; a visit that returns false (every
+// fifth) has had its line.
+strings lines_whole_first(const std::string& bytes, size_t step) {
+  memory_file f(bytes, step);
+  dos_text_reader reader(f);
+  strings out;
+  size_t visits = 0;
+  std::string_view line;
+  bool newline = false;
+  for (;;) {
+    if (!reader.while_whole_lines([&](std::string_view whole_line) {
+          out.push_back(std::string(whole_line) + "|");
+          return ++visits % 5 != 0;
+        })) {
+      continue;
+    }
+    if (!reader.read_line(&line, &newline)) break;
+    out.push_back(std::string(line) + (newline ? "|" : "$"));
+  }
+  return out;
+}
+
 TEST(dos_text_reader, pieces_drop_returns_and_stop_at_ctrl_z) {
   for (size_t step : {1, 3, 7, 100000}) {
     EXPECT_EQ(pieces("ab\r\ncd\r\n", 254, step), (strings{"ab\n", "cd\n"})) << step;
@@ -81,6 +104,9 @@ TEST(dos_text_reader, whole_lines_of_any_length) {
     EXPECT_EQ(lines("a\rb\r\n\rc\r\r", step), (strings{"ab|", "c$"})) << step;
   }
   EXPECT_EQ(lines(big + "\n" + big, 70000), (strings{big + "|", big + "$"}));
+  // A carriage return on the last byte read, a line feed of an earlier read
+  // after it in the buffer.
+  EXPECT_EQ(lines_whole_first("aaaaaa\n\nc\nbbb\r", 8), (strings{"aaaaaa|", "|", "c|", "bbb$"}));
 }
 
 // The pieces of at most `max` characters of a text without Ctrl-Z, as
@@ -101,7 +127,7 @@ TEST(dos_text_reader, line_ends_are_found_at_every_offset_among_their_neighbour_
   // Texts of the bytes next to the line feed and carriage return in value
   // (0x08 to 0x0F, which the search looks at more closely) and letters, with
   // line ends at every offset of a word, each read in pieces, in whole
-  // lines, and whole lines first as the log reader reads them. One text in
+  // lines, and whole lines first as the log and listing readers read them. One text in
   // four is long enough, and read in reads large enough, for lines that
   // cross blocks of 64 bytes in the buffer.
   const std::string alphabet = "\n\r\r\b\t\v\f\x0E\x0F\x01\x7F\x8A\xFF" "ab";
@@ -135,6 +161,8 @@ TEST(dos_text_reader, line_ends_are_found_at_every_offset_among_their_neighbour_
       whole.push_back(p.back() == '\n' ? p.substr(0, p.size() - 1) + "|" : p + "$");
     }
     EXPECT_EQ(lines(text, 1 + next() % 40), whole) << ::testing::PrintToString(text);
+    EXPECT_EQ(lines_whole_first(text, 1 + next() % (round % 4 == 0 ? 500 : 40)), whole)
+        << ::testing::PrintToString(text);
   }
 }
 
@@ -190,6 +218,34 @@ TEST(dos_text_writer, newlines_become_crlf) {
   EXPECT_TRUE(w.finish(dos_text_writer::ending::durable).ok());
   EXPECT_EQ(sink.data, std::string("a\r\nb\r\n\r\nn\0l\r\n", 13));
   EXPECT_TRUE(sink.synced);
+}
+
+TEST(dos_text_writer, lines_written_in_place_are_those_write_line_writes) {
+  // Lines of every length up to the room, across many drains, with the
+  // writer's own writes between them; a room past what the buffer is made
+  // with grows it.
+  for (size_t room : {size_t{1}, size_t{300}, size_t{5000}}) {
+    string_sink in_place_sink, plain_sink;
+    std::string buffer;
+    dos_text_writer in_place_writer(in_place_sink, buffer), plain(plain_sink);
+    dos_text_writer::in_place lines(in_place_writer, room);
+    for (size_t i = 0, written = 0; written < 200000; ++i) {
+      const std::string line(i * 7 % (room + 1), static_cast<char>('a' + i % 26));
+      if (i % 37 == 0) {
+        lines.write_line(line);
+      } else {
+        char* at = lines.line_space();
+        line.copy(at, line.size());
+        lines.end_line(at + line.size());
+      }
+      plain.write_line(line);
+      written += line.size() + 2;
+    }
+    lines.give_back();
+    EXPECT_TRUE(in_place_writer.finish(dos_text_writer::ending::handed_over).ok());
+    EXPECT_TRUE(plain.finish(dos_text_writer::ending::handed_over).ok());
+    EXPECT_EQ(in_place_sink.data, plain_sink.data) << room;
+  }
 }
 
 TEST(sync_files, gives_each_file_its_own_status_when_flushed_side_by_side) {
