@@ -31,20 +31,30 @@ class record_writer {
   void begin(std::string_view tag, size_t fields) {
     put(tag);
     put(" ");
-    put(std::to_string(fields));
+    put_number(fields);
     put("\n");
   }
   void field(std::string_view bytes) {
-    put(std::to_string(bytes.size()));
+    put_number(bytes.size());
     put("\n");
     put(bytes);
     put("\n");
   }
   void field(const file_identity& id) {
-    char text[96];
-    std::snprintf(text, sizeof text, "%" PRIu64 " %" PRIu64 " %" PRIu64 " %" PRId64, id.device,
-                  id.inode, id.size, id.mtime_ns);
-    field(std::string_view(text));
+    // The four numbers in decimal, blank-separated (each listing has two
+    // identities, so these are made without printf's formatting).
+    constexpr size_t number_room = 20;  // the digits of any 64-bit number, and a sign
+    char text[4 * (number_room + 1)];
+    char* end = text;
+    const auto number = [&end](auto value) { end = std::to_chars(end, end + number_room, value).ptr; };
+    number(id.device);
+    *end++ = ' ';
+    number(id.inode);
+    *end++ = ' ';
+    number(id.size);
+    *end++ = ' ';
+    number(id.mtime_ns);
+    field(std::string_view(text, static_cast<size_t>(end - text)));
   }
   void field(bool flag) { field(std::string_view(flag ? "1" : "0")); }
   void write(const pending_write& w) {
@@ -58,6 +68,12 @@ class record_writer {
   void put(std::string_view bytes) {
     size_ += bytes.size();
     if (out_ != nullptr) out_->append(bytes);
+  }
+  // A number in decimal, made on the stack: the journal has thousands.
+  void put_number(size_t value) {
+    char digits[20];
+    const char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    put(std::string_view(digits, static_cast<size_t>(end - digits)));
   }
 
   std::string* out_;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
-#include <deque>
 
 #include "core/name_hash.h"
 #include "platform/letter_case.h"
@@ -45,32 +44,44 @@ class place_counter {
 // front form one run that the pass at its head rotates (head to tail) and
 // that moves one place on, taking in every member it reaches, until the
 // `higher` passes are done.
+//
+// The run is kept in a ring with a place for every member, so that a
+// rotation moves only the members it carries round (or none, once every
+// member is in the run).
 void order_of_equal_counts(const uint32_t* members, const uint32_t* at, size_t m, size_t higher,
-                           std::deque<uint32_t>& run, uint32_t* out) {
-  run.clear();
+                           std::vector<uint32_t>& ring, uint32_t* out) {
+  if (ring.size() < m) ring.resize(m);
+  uint32_t* const place = ring.data();
+  const auto wrap = [m](size_t i) { return i >= m ? i - m : i; };
+  size_t start = 0;  // of the run in the ring
+  size_t size = 0;
   size_t next = 0;
   size_t head = at[0];
   for (;;) {
-    while (next < m && at[next] == head + run.size()) run.push_back(members[next++]);
+    while (next < m && at[next] == head + size) place[wrap(start + size++)] = members[next++];
     if (head >= higher) break;
     // The passes until the run reaches the next member, or the last pass.
     size_t passes = higher - head;
-    if (next < m) passes = std::min(passes, at[next] - run.size() - head);
-    const size_t turn = passes % run.size();
-    if (turn <= run.size() / 2) {
+    if (next < m) passes = std::min(passes, at[next] - size - head);
+    const size_t turn = passes % size;
+    if (size == m) {
+      start = wrap(start + turn);
+    } else if (turn <= size / 2) {
+      // The first `turn` members go round to the tail, in order.
       for (size_t k = 0; k < turn; ++k) {
-        run.push_back(run.front());
-        run.pop_front();
+        place[wrap(start + size)] = place[start];
+        start = wrap(start + 1);
       }
     } else {
-      for (size_t k = turn; k < run.size(); ++k) {
-        run.push_front(run.back());
-        run.pop_back();
+      // The same as the last size - turn members coming round to the front.
+      for (size_t k = turn; k < size; ++k) {
+        start = start == 0 ? m - 1 : start - 1;
+        place[start] = place[wrap(start + size)];
       }
     }
     head += passes;
   }
-  std::copy(run.begin(), run.end(), out);
+  for (size_t k = 0; k < size; ++k) out[k] = place[wrap(start + k)];
 }
 
 }  // namespace
@@ -236,7 +247,7 @@ void top_table::sort_for_report() {
   for (size_t k = 0; k < n; ++k) by_count[k] = static_cast<uint32_t>(keys[k]);  // the place
   std::vector<uint32_t> sorted(n);
   std::vector<uint32_t> at(n);
-  std::deque<uint32_t> run;
+  std::vector<uint32_t> ring;
   place_counter higher_places(n);
   for (size_t first = 0; first < n;) {
     size_t end = first + 1;
@@ -244,7 +255,7 @@ void top_table::sort_for_report() {
     for (size_t k = first; k < end; ++k) {
       at[k] = higher_places.marked_below(by_count[k]) + static_cast<uint32_t>(k - first);
     }
-    order_of_equal_counts(&by_count[first], &at[first], end - first, first, run, &sorted[first]);
+    order_of_equal_counts(&by_count[first], &at[first], end - first, first, ring, &sorted[first]);
     for (size_t k = first; k < end; ++k) higher_places.mark(by_count[k]);
     first = end;
   }

@@ -104,6 +104,17 @@ TEST(journal, round_trip_and_every_cut_refused) {
   EXPECT_EQ(decode_journal(first.substr(0, 30), &back), journal_text::earlier_version);
 }
 
+// A file's identity is one field of four decimal numbers, blank-separated,
+// the last one signed: the text a journal left by an earlier run holds.
+TEST(journal, identity_written_as_four_decimal_numbers) {
+  journal j;
+  j.place.directory = {UINT64_MAX, 0, UINT64_MAX, INT64_MIN};
+  EXPECT_NE(encode_journal(j).find("\n64\n18446744073709551615 0 18446744073709551615 -9223372036854775808\n"),
+            std::string::npos);
+  j.place.directory = {7, 11, 0, 1234};
+  EXPECT_NE(encode_journal(j).find("\n11\n7 11 0 1234\n"), std::string::npos);
+}
+
 TEST(journal, written_whole_and_read_back) {
   memory_env e;
   const journal j = board_journal(e, false);
