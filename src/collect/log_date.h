@@ -70,16 +70,18 @@ class timestamp_reader {
   bool read_of_known_date(std::string_view stamp, timestamp_form form, const tm_record& run_date,
                           day_and_time& t) const {
     const char* p = stamp.data();
-    if (!known_ || form > timestamp_form::binkley || stamp.size() < 15) return false;
-    if (text_words::date_text_of(p) != date_text_ ||
-        !text_words::two_digit_time(little_endian_word<uint64_t>(p + 7)) ||
-        run_date.tm_year != run_year_ || run_date.tm_mon != run_month_) {
+    uint64_t date_text;
+    if (stamp.size() < 15 || !known_date(form, run_date, date_text, t) ||
+        text_words::date_text_of(p) != date_text ||
+        !text_words::two_digit_time(little_endian_word<uint64_t>(p + 7))) {
       return false;
     }
     auto number_at = [p](size_t at) {
       return static_cast<int16_t>((p[at] - '0') * 10 + (p[at + 1] - '0'));
     };
-    t = {mday_, mon_, year_, number_at(7), number_at(10), number_at(13)};
+    t.hour = number_at(7);
+    t.minute = number_at(10);
+    t.second = number_at(13);
     return true;
   }
   // The date read_of_known_date knows for timestamps in the form `form`
@@ -147,13 +149,12 @@ class known_day {
                                    tm_words& record) const {
     using text_words = timestamp_text_words;
     const char* p = stamp.data();
-    if (stamp.size() < 15 || text_words::date_text_of(p) != text_ ||
-        !text_words::two_digit_time(little_endian_word<uint64_t>(p + 7))) {
-      return false;
-    }
+    if (stamp.size() < 15 || text_words::date_text_of(p) != text_) return false;
+    const uint64_t time_text = little_endian_word<uint64_t>(p + 7);
+    if (!text_words::two_digit_time(time_text)) return false;
     // The digits' values, and each field's number at its first place: the
     // hour at byte 0, the minute at 3, the second at 6 (no byte passes 99).
-    const uint64_t digits = little_endian_word<uint64_t>(p + 7) & 0x0F0F000F0F000F0Full;
+    const uint64_t digits = time_text & 0x0F0F000F0F000F0Full;
     const uint64_t fields = (digits * 10 + (digits >> 8)) & 0x00FF0000FF0000FFull;
     // A field past its bound (23, 59, 59) has its high bit set once 128 less
     // the bound's successor is added.
